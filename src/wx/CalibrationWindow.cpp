@@ -131,8 +131,7 @@ ControlLookup CalibrationWindow::Lookup() {
 }
 
 void CalibrationWindow::Report(const char* operation) {
-  mainWindow_->AddStatusMessage(
-      4, wxString("CalibrationDialog: ") + operation + " resource unavailable");
+  mainWindow_->AddStatusMessage(4, MissingControlText("CalibrationDialog", operation));
 }
 
 bool CalibrationWindow::ShowsGyroscope() const {
@@ -233,11 +232,9 @@ void CalibrationWindow::UpdateGUI() {
 }
 
 int CalibrationWindow::GetSensor() {
-  auto* book = FindLayoutControl<wxNotebook>(this, layout::kResults);
-  if (!book) {
-    Report("GetSensor");
-    return 0;
-  }
+  ControlLookup look = Lookup();
+  auto* book = look.Find<wxNotebook>(layout::kResults);
+  if (!look.Complete("GetSensor")) return 0;
   const int selection = book->GetSelection();
   if (selection < 0 || selection >= layout::kResultPages) {
     mainWindow_->AddStatusMessage(
@@ -248,11 +245,9 @@ int CalibrationWindow::GetSensor() {
 }
 
 uint32_t CalibrationWindow::GetNodeID() {
-  auto* choice = FindLayoutControl<wxChoice>(this, layout::kNode);
-  if (!choice) {
-    Report("GetNodeID");
-    return kNoNode;
-  }
+  ControlLookup look = Lookup();
+  auto* choice = look.Find<wxChoice>(layout::kNode);
+  if (!look.Complete("GetNodeID")) return kNoNode;
   const int selection = choice->GetSelection();
   if (selection < 0 || static_cast<size_t>(selection) >= nodeIDs_.size()) return kNoNode;
   return nodeIDs_[static_cast<size_t>(selection)];
@@ -399,11 +394,9 @@ void CalibrationWindow::OnUseFilter(wxCommandEvent&) {
 }
 
 void CalibrationWindow::OnButtonFileSource(wxCommandEvent&) {
-  auto* text = FindLayoutControl<wxTextCtrl>(this, layout::kLogFile);
-  if (!text) {
-    Report("OnButtonFileSource");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* text = look.Find<wxTextCtrl>(layout::kLogFile);
+  if (!look.Complete("OnButtonFileSource")) return;
   const wxFileName current(text->GetValue());
   const wxString chosen = Prompter::AskOpenPath(
       this, "Open file...", current.GetPath(), current.GetFullName(),

@@ -14,10 +14,14 @@ class wxWindow;
 // Posts a status line (level, text); the dialogs pass the main window's.
 using StatusPost = std::function<void(int level, const wxString& text)>;
 
+// The one text of a missing layout control, posted at level 4: the owner's
+// prefix, ": ", the operation and " resource unavailable" (without an owner,
+// the operation alone: the 3D view's zoom reports so).
+wxString MissingControlText(const wxString& owner, const wxString& operation);
+
 // Looks controls of one dialog up by their layout table rows. Complete()
 // tells whether every one asked for since the last Complete() was found;
-// when one was not, it posts "<prefix>: <operation> resource unavailable" at
-// level 4 (missing layout control).
+// when one was not, it posts MissingControlText(prefix, operation) at level 4.
 class ControlLookup {
 public:
   ControlLookup(const wxWindow* dialog, wxString prefix, StatusPost post);

@@ -24,6 +24,7 @@
 #include "wx/firmware/FirmwareDeviceList.h"
 #include "wx/firmware/FirmwareTreeModel.h"
 
+class ControlLookup;
 class FirmwareFrame;
 class MyTreeCtrl;
 class VelmoraStudio;
@@ -70,6 +71,8 @@ public:
 
 private:
   void Report(const wxString& operation);
+  // Lookups that report what they miss under this window's name.
+  ControlLookup Lookup();
   void Post(std::function<void()> call);
   void ValidateFile(FirmwareDevice& device);
   void ScheduleValidate();

@@ -36,9 +36,7 @@ void FirmwareWindow::ReceivedServiceResponse(const wxString& port, uint32_t node
 
 void FirmwareWindow::ShowDeviceInfo(FirmwareDevice& device, bool force) {
   namespace fw_layout = firmware_layout;
-  ControlLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
+  ControlLookup look = Lookup();
   auto* reset = look.Find<wxCheckBox>(fw_layout::kResetFactory);
   std::array<wxStaticText*, FirmwareDevice::kInfoTexts> labels{};
   for (size_t i = 0; i < labels.size(); ++i) {

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <utility>
 
+#include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
 #include "wx/LayoutLookup.h"
 #include "wx/Prompter.h"
@@ -174,7 +175,7 @@ MapWindow::~MapWindow() {
 }
 
 void MapWindow::Unavailable(const wxString& operation) {
-  frame_->AddStatusMessage(4, "MapDialog: " + operation + " resource unavailable");
+  frame_->AddStatusMessage(4, MissingControlText("MapDialog", operation));
 }
 
 void MapWindow::HidePDRSettings() {

@@ -38,7 +38,7 @@ SchedulerWindow::SchedulerWindow(VelmoraStudio* frame) : frame_(frame) {
   }
   for (wxRadioButton* button : buttons_) {
     if (!button) {
-      Post(4, "SchedulerDialog: Constructor resource unavailable");
+      Post(4, MissingControlText("SchedulerDialog", "Constructor"));
       return;
     }
     button->Bind(wxEVT_RADIOBUTTON, &SchedulerWindow::OnCommandChoice, this);

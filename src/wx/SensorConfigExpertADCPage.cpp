@@ -155,34 +155,28 @@ ExpertRecord SensorConfigExpertDialog::GetADCConfig(uint32_t node) {
 }
 
 void SensorConfigExpertDialog::OnCheckADCScale(wxCommandEvent& event) {
-  auto* first = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcFirstScale);
-  auto* second = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcSecondScale);
-  if (!first || !second) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADCScale resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* first = look.Find<wxComboBox>(expert_layout::kAdcFirstScale);
+  auto* second = look.Find<wxComboBox>(expert_layout::kAdcSecondScale);
+  if (!look.Complete("OnCheckADCScale")) return;
   first->Enable(event.GetInt() != 0);
   second->Enable(event.GetInt() != 0);
 }
 
 void SensorConfigExpertDialog::OnCheckADCOffset(wxCommandEvent& event) {
-  auto* first = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcFirstOffset);
-  auto* second = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcSecondOffset);
-  if (!first || !second) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADCOffset resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* first = look.Find<wxComboBox>(expert_layout::kAdcFirstOffset);
+  auto* second = look.Find<wxComboBox>(expert_layout::kAdcSecondOffset);
+  if (!look.Complete("OnCheckADCOffset")) return;
   first->Enable(event.GetInt() != 0);
   second->Enable(event.GetInt() != 0);
 }
 
 void SensorConfigExpertDialog::OnChoiceADCChannel(wxCommandEvent&) {
-  auto* first = FindLayoutControl<wxChoice>(this, expert_layout::kAdcFirstChannel);
-  auto* second = FindLayoutControl<wxChoice>(this, expert_layout::kAdcSecondChannel);
-  if (!first || !second) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChoiceADCChannel resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* first = look.Find<wxChoice>(expert_layout::kAdcFirstChannel);
+  auto* second = look.Find<wxChoice>(expert_layout::kAdcSecondChannel);
+  if (!look.Complete("OnChoiceADCChannel")) return;
   const std::optional<int> moved = ADCSecondChannelFollowing(
       first->GetSelection(), second->GetSelection(), static_cast<int>(second->GetCount()));
   if (moved) second->SetSelection(*moved);

@@ -393,21 +393,17 @@ void SensorConfigExpertDialog::OnChangeSensorChargegain(wxCommandEvent&) {
 }
 
 void SensorConfigExpertDialog::OnChangeSensorCoupling(wxCommandEvent&) {
-  auto* coupling = FindLayoutControl<wxChoice>(this, expert_layout::kAnalogCoupling);
-  if (!coupling) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChangeSensorCoupling resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* coupling = look.Find<wxChoice>(expert_layout::kAnalogCoupling);
+  if (!look.Complete("OnChangeSensorCoupling")) return;
   couplingAC_ = coupling->GetStringSelection() == "AC";
 }
 
 void SensorConfigExpertDialog::OnCheckIEPEEnable(wxCommandEvent&) {
-  auto* enabled = FindLayoutControl<wxCheckBox>(this, expert_layout::kIepeEnabled);
-  auto* voltage = FindLayoutControl<wxTextCtrl>(this, expert_layout::kIepeVoltage);
-  if (!enabled || !voltage) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckIEPEEnable resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* enabled = look.Find<wxCheckBox>(expert_layout::kIepeEnabled);
+  auto* voltage = look.Find<wxTextCtrl>(expert_layout::kIepeVoltage);
+  if (!look.Complete("OnCheckIEPEEnable")) return;
   voltage->Enable(enabled->IsChecked());
   voltage->SetBackgroundColour(wxNullColour);
   Refresh();

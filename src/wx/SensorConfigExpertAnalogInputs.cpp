@@ -274,20 +274,16 @@ ExpertRecord SensorConfigExpertDialog::GetADC2Config(uint32_t node, int32_t inpu
 }
 
 void SensorConfigExpertDialog::OnCheckADC2Scale(wxCommandEvent& event) {
-  auto* field = FindLayoutControl<wxComboBox>(this, expert_layout::kAnalogAdcScaling);
-  if (!field) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADC2Scale resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* field = look.Find<wxComboBox>(expert_layout::kAnalogAdcScaling);
+  if (!look.Complete("OnCheckADC2Scale")) return;
   // Checked or undetermined: the scale is there to be entered.
   field->Enable(event.GetInt() != 0);
 }
 
 void SensorConfigExpertDialog::OnCheckADC2Offset(wxCommandEvent& event) {
-  auto* field = FindLayoutControl<wxComboBox>(this, expert_layout::kAnalogAdcOffset);
-  if (!field) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADC2Offset resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* field = look.Find<wxComboBox>(expert_layout::kAnalogAdcOffset);
+  if (!look.Complete("OnCheckADC2Offset")) return;
   field->Enable(event.GetInt() != 0);
 }

@@ -153,11 +153,9 @@ bool SensorConfigExpertDialog::ApplyCustomChannel(uint32_t node, int32_t channel
 }
 
 void SensorConfigExpertDialog::OnCustomChannelRemoveAll(wxCommandEvent&) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCustomChannelRemoveAll resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(expert_layout::kTree);
+  if (!look.Complete("OnCustomChannelRemoveAll")) return;
   uint32_t node = 0;
   const wxTreeItemId selected = tree->GetSelection();
   if (!GetSelectedNode(node) || !selected.IsOk()) return;

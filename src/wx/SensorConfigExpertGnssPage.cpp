@@ -11,6 +11,7 @@
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/OtherAxisConfig.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
@@ -90,7 +91,7 @@ bool SensorConfigExpertDialog::UseGPSConfig(const VelmoraConfig& set) {
   auto* panel = PageControl<wxPanel>(this, kExpertGnssPrefix, "ext_panel");
   auto* title = FindLayoutControl<wxStaticText>(this, expert_layout::kGnssTitle);
   if (!controls.complete || !panel || !title) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseGPSConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseGPSConfig"));
     return false;
   }
   const auto gnss = ExpertGnssSettings(set);
@@ -117,7 +118,7 @@ bool SensorConfigExpertDialog::UseGPSConfig(const VelmoraConfig& set) {
 ExpertRecord SensorConfigExpertDialog::GetGPSConfig(uint32_t node) {
   const ExpertGnssControls controls(this);
   if (!controls.complete) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetGPSConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetGPSConfig"));
     return {};
   }
   const VelmoraConfig* current = CurrentSet(node);

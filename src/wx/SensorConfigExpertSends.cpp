@@ -71,11 +71,9 @@ void SensorConfigExpertDialog::OnButtonGetDefault(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnButtonGetAll(wxCommandEvent& event) {
-  auto* broadcast = FindLayoutControl<wxCheckBox>(this, expert_layout::kBroadcast);
-  if (!broadcast) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonGetAll resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* broadcast = look.Find<wxCheckBox>(expert_layout::kBroadcast);
+  if (!look.Complete("OnButtonGetAll")) return;
   const wxString port = Frame().GetSelectedPort();
   if (port.empty() || Frame().GetPortState(port) != SensorConfigFrame::kPortStarted) return;
   VelmoraConfig request;

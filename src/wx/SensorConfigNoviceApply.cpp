@@ -16,6 +16,7 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
 #include "dll/DebugLog.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeInfo.h"
 #include "wx/Prompter.h"
@@ -142,11 +143,9 @@ void SensorConfigNoviceDialog::PutMarks(const wxString& port, uint32_t node, Nov
 // ---- Dispatch
 
 void SensorConfigNoviceDialog::UpdateModifiedConfig(bool force) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonSetAll resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  if (!look.Complete("OnButtonSetAll")) return;
   const wxString port = Frame().GetSelectedPort();
   const wxTreeItemId item = tree->GetSelection();
   if (port.StartsWith(kApplyReplayPrefix) || !item.IsOk()) return;
@@ -320,11 +319,9 @@ void SensorConfigNoviceDialog::OnButtonApply(wxCommandEvent& event) {
 }
 
 void SensorConfigNoviceDialog::OnButtonRestore(wxCommandEvent&) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonRestore resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  if (!look.Complete("OnButtonRestore")) return;
   const wxTreeItemId item = tree->GetSelection();
   if (!item.IsOk()) return;
   const NoviceRestore restore = novice_send::RestoreEntries(tree->GetItemText(item));
@@ -339,11 +336,9 @@ void SensorConfigNoviceDialog::OnButtonRestore(wxCommandEvent&) {
 }
 
 void SensorConfigNoviceDialog::OnButtonRestoreAll(wxCommandEvent& event) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonRestoreAll resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  if (!look.Complete("OnButtonRestoreAll")) return;
   if (!tree->GetSelection().IsOk()) return;
   const std::vector<uint32_t> checked = GetCheckedNodes();
   if (checked.empty()) {

@@ -1,8 +1,5 @@
 #include "wx/SensorSettingsBase.h"
 
-#include "wx/DialogFit.h"
-#include "wx/DialogInfoBar.h"
-
 #include <wx/event.h>
 #include <wx/imaglist.h>
 #include <wx/infobar.h>
@@ -15,6 +12,7 @@
 #include "dll/CalibrationSettings.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
+#include "wx/ControlLookup.h"
 #include "wx/DialogFit.h"
 #include "wx/DialogInfoBar.h"
 #include "wx/RaiseWindow.h"
@@ -68,6 +66,12 @@ SensorConfigDialog::SensorConfigDialog(VelmoraStudio* mainWindow,
       store_(*frame_) {}
 
 SensorConfigDialog::~SensorConfigDialog() = default;
+
+ControlLookup SensorConfigDialog::Lookup() {
+  return ControlLookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+}
 
 void SensorConfigDialog::CreateInfoBar(wxWindow* placeholder) {
   infoBar_ = new wxInfoBarGeneric(this);
@@ -303,7 +307,7 @@ void SensorConfigDialog::SetTooltip(const wxString& name, const wxString& text) 
 
 bool SensorConfigDialog::SelectInTree(wxTreeCtrl* tree, const wxString& label) {
   if (!tree) {
-    frame_->AddStatusMessage(4, "SensorConfig: SelectInTree resource unavailable");
+    frame_->AddStatusMessage(4, MissingControlText("SensorConfig", "SelectInTree"));
     return false;
   }
   const wxTreeItemId root = tree->GetRootItem();

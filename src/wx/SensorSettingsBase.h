@@ -29,6 +29,7 @@
 #include "wx/sensor/SensorConfigStore.h"
 #include "wx/sensor/SensorLabels.h"
 
+class ControlLookup;
 class SensorConfigFrame;
 class VelmoraStudio;
 class wxCheckedListCtrl;
@@ -226,6 +227,9 @@ protected:
   void CreateNodeList(wxWindow* panel, wxWindow* placeholder);
 
   SensorConfigFrame& Frame() { return *frame_; }
+  // Looks the dialog's controls up; a missing one is reported under
+  // "SensorConfig" through the frame.
+  ControlLookup Lookup();
 
   VelmoraStudio* mainWindow_;
   // Cleared by the derived dialog at its first show, when it fits itself.

@@ -16,6 +16,7 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
@@ -94,7 +95,7 @@ void SensorConfigNoviceDialog::Build(wxWindow* parent) {
   auto* barPlaceholder = FindLayoutControl<wxStaticText>(
       this, onTop ? novice_layout::kInfoBarTop : novice_layout::kInfoBarBottom);
   if (!book || !listPlaceholder || !listPanel || !barPlaceholder) {
-    Frame().AddStatusMessage(4, "SensorConfig: Constructor resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "Constructor"));
     return;
   }
   if (auto* unused = FindLayoutControl<wxStaticText>(
@@ -168,16 +169,14 @@ void SensorConfigNoviceDialog::BindControls() {
 }
 
 void SensorConfigNoviceDialog::CreateBitmapButtons() {
-  auto* image = FindLayoutControl<wxStaticBitmap>(this, novice_layout::kAnalogImage);
-  auto* request = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRequest);
-  auto* restore = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRestore);
-  auto* requestAll = FindLayoutControl<wxButton>(this, novice_layout::kRequestAll);
-  auto* restoreAll = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRestoreAll);
-  auto* storeAll = FindLayoutControl<wxBitmapButton>(this, novice_layout::kStoreAll);
-  if (!image || !request || !restore || !requestAll || !restoreAll || !storeAll) {
-    Frame().AddStatusMessage(4, "SensorConfig: CreateBitmapButtons resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* image = look.Find<wxStaticBitmap>(novice_layout::kAnalogImage);
+  auto* request = look.Find<wxBitmapButton>(novice_layout::kRequest);
+  auto* restore = look.Find<wxBitmapButton>(novice_layout::kRestore);
+  auto* requestAll = look.Find<wxButton>(novice_layout::kRequestAll);
+  auto* restoreAll = look.Find<wxBitmapButton>(novice_layout::kRestoreAll);
+  auto* storeAll = look.Find<wxBitmapButton>(novice_layout::kStoreAll);
+  if (!look.Complete("CreateBitmapButtons")) return;
   image->SetBitmap(VelmoraStudio::GetBitmapBundle("analog", kNoviceAnalogImageSize, false));
   const std::pair<wxButton*, const char*> buttons[] = {{request, "view-refresh"},
                                                        {restore, "edit-undo-7-red"},
@@ -207,11 +206,9 @@ void SensorConfigNoviceDialog::OnSettingChanged(wxCommandEvent&) {
 }
 
 void SensorConfigNoviceDialog::OnCollapse(wxCollapsiblePaneEvent&) {
-  auto* book = FindLayoutControl<wxSimplebook>(this, novice_layout::kBook);
-  if (!book) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCollapse resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* book = look.Find<wxSimplebook>(novice_layout::kBook);
+  if (!look.Complete("OnCollapse")) return;
   if (wxWindow* page = book->GetCurrentPage()) page->Layout();
 }
 
@@ -239,11 +236,9 @@ void SensorConfigNoviceDialog::OnButtonClose(wxCommandEvent&) {
 }
 
 void SensorConfigNoviceDialog::SetStoreConfigMessage(const wxString& text) {
-  auto* message = FindLayoutControl<wxStaticText>(this, novice_layout::kAutostoreMessage);
-  if (!message) {
-    Frame().AddStatusMessage(4, "SensorConfig: SetStoreConfigMessage resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* message = look.Find<wxStaticText>(novice_layout::kAutostoreMessage);
+  if (!look.Complete("SetStoreConfigMessage")) return;
   message->SetLabel(text);
 }
 
@@ -302,16 +297,15 @@ bool SensorConfigNoviceDialog::FillPage(const wxString& label, const VelmoraConf
 
 void SensorConfigNoviceDialog::OnNodeListClicked(wxListEvent& event) {
   if (constructing_) return;
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  auto* title = FindLayoutControl<wxStaticText>(this, novice_layout::kTitle);
-  auto* book = FindLayoutControl<wxSimplebook>(this, novice_layout::kBook);
-  auto* apply = FindLayoutControl<wxButton>(this, novice_layout::kApply);
-  auto* request = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRequest);
-  auto* restore = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRestore);
-  if (!tree || !title || !book || !apply || !request || !restore) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnNodeListClicked resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  auto* title = look.Find<wxStaticText>(novice_layout::kTitle);
+  auto* book = look.Find<wxSimplebook>(novice_layout::kBook);
+  // Only checked: the handler stops without them as well.
+  look.Find<wxButton>(novice_layout::kApply);
+  look.Find<wxBitmapButton>(novice_layout::kRequest);
+  look.Find<wxBitmapButton>(novice_layout::kRestore);
+  if (!look.Complete("OnNodeListClicked")) return;
   const int code = event.GetInt();
   const wxString port = Frame().GetSelectedPort();
   uint32_t node = 0;
@@ -354,16 +348,15 @@ void SensorConfigNoviceDialog::OnNodeListClicked(wxListEvent& event) {
 
 void SensorConfigNoviceDialog::OnTreeSelect(wxTreeEvent& event) {
   if (constructing_) return;
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  auto* book = FindLayoutControl<wxSimplebook>(this, novice_layout::kBook);
-  auto* title = FindLayoutControl<wxStaticText>(this, novice_layout::kTitle);
-  auto* apply = FindLayoutControl<wxButton>(this, novice_layout::kApply);
-  auto* request = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRequest);
-  auto* restore = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRestore);
-  if (!tree || !book || !title || !apply || !request || !restore) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnTreeSelect resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  auto* book = look.Find<wxSimplebook>(novice_layout::kBook);
+  // Only checked: the handler stops without them as well.
+  look.Find<wxStaticText>(novice_layout::kTitle);
+  look.Find<wxButton>(novice_layout::kApply);
+  look.Find<wxBitmapButton>(novice_layout::kRequest);
+  look.Find<wxBitmapButton>(novice_layout::kRestore);
+  if (!look.Complete("OnTreeSelect")) return;
   if (event.GetItem().IsOk()) keepMessage_ = false;
   const wxTreeItemId selected = tree->GetSelection();
   if (selected.IsOk()) {
@@ -390,11 +383,9 @@ void SensorConfigNoviceDialog::OnTreeSelect(wxTreeEvent& event) {
 }
 
 void SensorConfigNoviceDialog::ClearSensorTree() {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: ClearSensorTree resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  if (!look.Complete("ClearSensorTree")) return;
   if (clearingTree_) return;
   clearingTree_ = true;
   const wxTreeItemId root = tree->GetRootItem();
@@ -403,11 +394,9 @@ void SensorConfigNoviceDialog::ClearSensorTree() {
 }
 
 void SensorConfigNoviceDialog::AddSensorsToTree(const VelmoraConfig& config, uint32_t node) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: AddSensorsToTree resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  if (!look.Complete("AddSensorsToTree")) return;
   const std::set<wxString>& modified = modifiedLabels_[Frame().GetSelectedPort()][node];
   if (!tree->GetRootItem().IsOk()) tree->AddRoot(novice_tree::kRootLabel);
   const wxTreeItemId root = tree->GetRootItem();
@@ -462,11 +451,9 @@ void SensorConfigNoviceDialog::AddSensorsToTree(const VelmoraConfig& config, uin
 }
 
 bool SensorConfigNoviceDialog::IsConfigSelected(ConfigType type) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: IsConfigSelected resource unavailable");
-    return false;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  if (!look.Complete("IsConfigSelected")) return false;
   const wxTreeItemId selected = tree->GetSelection();
   return selected.IsOk() && novice_tree::Matches(tree->GetItemText(selected), type);
 }
@@ -479,11 +466,9 @@ bool SensorConfigNoviceDialog::SelectInTree(const wxString& label) {
 // ---- Requests
 
 void SensorConfigNoviceDialog::OnButtonGet(wxCommandEvent&) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonGet resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  if (!look.Complete("OnButtonGet")) return;
   const wxTreeItemId selected = tree->GetSelection();
   if (!selected.IsOk()) return;
   VelmoraConfig request;
@@ -511,15 +496,13 @@ void SensorConfigNoviceDialog::OnButtonGetAll(wxCommandEvent& event) {
 // ---- Channel page
 
 bool SensorConfigNoviceDialog::UseChannels(const VelmoraConfig& config) {
-  auto* channel = FindLayoutControl<wxStaticText>(this, novice_layout::kChannelsChannel);
-  auto* sensor = FindLayoutControl<wxStaticText>(this, novice_layout::kChannelsSensor);
-  auto* wordSize = FindLayoutControl<wxStaticText>(this, novice_layout::kChannelsWordSize);
-  auto* values = FindLayoutControl<wxStaticText>(this, novice_layout::kChannelsValues);
-  auto* factors = FindLayoutControl<wxStaticText>(this, novice_layout::kChannelsConv);
-  if (!channel || !sensor || !wordSize || !values || !factors) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseChannels resource unavailable");
-    return false;
-  }
+  ControlLookup look = Lookup();
+  auto* channel = look.Find<wxStaticText>(novice_layout::kChannelsChannel);
+  auto* sensor = look.Find<wxStaticText>(novice_layout::kChannelsSensor);
+  auto* wordSize = look.Find<wxStaticText>(novice_layout::kChannelsWordSize);
+  auto* values = look.Find<wxStaticText>(novice_layout::kChannelsValues);
+  auto* factors = look.Find<wxStaticText>(novice_layout::kChannelsConv);
+  if (!look.Complete("UseChannels")) return false;
   wxEventBlocker blocker(this);
   for (wxStaticText* column : {channel, sensor, wordSize, values, factors})
     column->SetLabel(wxString());

@@ -99,7 +99,7 @@ SensorConfigExpertDialog::~SensorConfigExpertDialog() = default;
 void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
   wxXmlResource::Get()->LoadDialog(this, mainWindow, expert_layout::kObject);
   if (!AddPages()) {
-    Frame().AddStatusMessage(4, "SensorConfig: Constructor resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "Constructor"));
     return;
   }
   ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
@@ -240,7 +240,7 @@ void SensorConfigExpertDialog::OnShow(wxShowEvent& event) {
 void SensorConfigExpertDialog::OnCheckBroadcast(wxCommandEvent& event) {
   auto* box = FindLayoutControl<wxCheckBox>(this, expert_layout::kBroadcast);
   if (!box || !nodeList_) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckBroadcast resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnCheckBroadcast"));
     return;
   }
   nodeList_->EnableAll(!event.IsChecked());
@@ -264,11 +264,9 @@ void SensorConfigExpertDialog::OnRadioConfigCapab(wxCommandEvent&) {
 }
 
 void SensorConfigExpertDialog::SetStoreConfigMessage(const wxString& text) {
-  auto* message = FindLayoutControl<wxStaticText>(this, expert_layout::kAutostoreMessage);
-  if (!message) {
-    Frame().AddStatusMessage(4, "SensorConfig: SetStoreConfigMessage resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* message = look.Find<wxStaticText>(expert_layout::kAutostoreMessage);
+  if (!look.Complete("SetStoreConfigMessage")) return;
   message->SetLabel(text);
 }
 
@@ -297,18 +295,16 @@ bool SensorConfigExpertDialog::SelectInTree(const wxString& label) {
 
 bool SensorConfigExpertDialog::IsConfigSelected(ConfigType type) {
   if (!FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree)) {
-    Frame().AddStatusMessage(4, "SensorConfig: IsConfigSelected resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "IsConfigSelected"));
     return false;
   }
   return ExpertConfigSelected(SelectedLabels(), type);
 }
 
 void SensorConfigExpertDialog::ClearSensorTree() {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: ClearSensorTree resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(expert_layout::kTree);
+  if (!look.Complete("ClearSensorTree")) return;
   if (clearingTree_) return;
   clearingTree_ = true;
   const wxTreeItemId root = tree->GetRootItem();
@@ -325,11 +321,9 @@ std::vector<uint32_t> SensorConfigExpertDialog::CustomChannelNumbers(const wxStr
 }
 
 void SensorConfigExpertDialog::AddSensorsToTree(const VelmoraConfig& config, uint32_t node) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: AddSensorsToTree resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(expert_layout::kTree);
+  if (!look.Complete("AddSensorsToTree")) return;
   if (!tree->GetRootItem().IsOk()) tree->AddRoot("Root");
   const wxTreeItemId root = tree->GetRootItem();
   ExpertTreeMemory memory = ExpertTreeMemoryOf(*tree);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
 #include "wx/PlotAxisLocks.h"
 #include "wx/VelmoraStudio.h"
@@ -245,7 +246,7 @@ void StatusWindow::UpdateAxisLabels() {
   for (size_t i = 0; i < plots_.size() && i < specs.size(); ++i) {
     mpScaleY* scale = plots_[i]->GetScaleY();
     if (!scale) {
-      frame_->AddStatusMessage(4, "StatusDialog: UpdateAxisLabels resource unavailable");
+      frame_->AddStatusMessage(4, MissingControlText("StatusDialog", "UpdateAxisLabels"));
       continue;
     }
     scale->SetName(settings.GetGraphLabel(specs[i], false));

@@ -21,6 +21,7 @@
 #include "dll/VelmoraLongOps.h"
 #include "io/FFTHandler.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
@@ -236,7 +237,7 @@ void VelmoraStudio::InitializeTooltips() {
   auto* rtcSet = FindLayoutControl<wxButton>(this, frame_controls::kButtonRtcSet);
   auto* rtcGet = FindLayoutControl<wxButton>(this, frame_controls::kButtonRtcGet);
   if (!zoom || !pan || !rtcSet || !rtcGet) {
-    AddStatusMessage(4, "VelmoraStudio: InitializeTooltips resource unavailable");
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", "InitializeTooltips"));
     return;
   }
   zoom->SetToolTip("Zoom the X-axis of the plots in or out.");
@@ -332,7 +333,7 @@ void VelmoraStudio::ToggleToolboxPart(wxCommandEvent& event, const char* windowN
                                       const char* handler, bool& setting) {
   wxWindow* part = FindWindow(wxXmlResource::GetXRCID(windowName));
   if (!part) {
-    AddStatusMessage(4, wxString::Format("VelmoraStudio: %s resource unavailable", handler));
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", handler));
     return;
   }
   setting = event.GetInt() != 0;
@@ -378,7 +379,7 @@ void VelmoraStudio::UpdateSplitters(bool restore) {
   auto* container = FindLayoutControl<wxPanel>(this, frame_controls::kPanelContainer);
   auto* toolbox = FindLayoutControl<wxPanel>(this, frame_controls::kPanelToolbox);
   if (!splitterMain || !splitterLogLegend || !container || !toolbox) {
-    AddStatusMessage(4, "VelmoraStudio: UpdateSplitters resource unavailable");
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", "UpdateSplitters"));
     return;
   }
   if (restore) {

@@ -12,6 +12,7 @@
 #include "wx/CSVSettings.h"
 #include "wx/CalibrationDialog.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/ControlLookup.h"
 #include "wx/ConvertDialog.h"
 #include "wx/DialogEvents.h"
 #include "wx/DownloadDialog.h"
@@ -123,7 +124,7 @@ const FileTypeEntry kFileTypeEntries[] = {
 };
 
 void ReportMissingResource(VelmoraStudio& window, const char* handler) {
-  window.AddStatusMessage(4, wxString::Format("VelmoraStudio: %s resource unavailable", handler));
+  window.AddStatusMessage(4, MissingControlText("VelmoraStudio", handler));
 }
 
 // Raises the dialog its getter yields, or reports the handler's missing

@@ -36,4 +36,19 @@ TEST(ControlLookup, ALookupReportsOnceWhatIsMissing) {
   EXPECT_EQ(posted, std::vector<std::string>{"4 Test: Second resource unavailable"});
 }
 
+TEST(ControlLookup, TheMissingControlTextNamesItsOwnerWhenThereIsOne) {
+  const struct {
+    const char* owner;
+    const char* operation;
+    const char* text;
+  } kCases[] = {
+      {"MapDialog", "OnApply", "MapDialog: OnApply resource unavailable"},
+      {"SensorConfig", "UseSingleAxisConfig BarometerSpecificSettings",
+       "SensorConfig: UseSingleAxisConfig BarometerSpecificSettings resource unavailable"},
+      // The 3D view's zoom reports without its window's name.
+      {"", "OnSliderZoom", "OnSliderZoom resource unavailable"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(MissingControlText(c.owner, c.operation), c.text);
+}
+
 }  // namespace velmora::control_lookup_test
