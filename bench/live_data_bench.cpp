@@ -18,10 +18,10 @@
 
 #include "data/SensorInfo.h"
 #include "dll/ChannelSelection.h"
-#include "wx/PlotFetchRules.h"
-#include "wx/PlotPointRules.h"
-#include "wx/SpectrumPoints.h"
-#include "wx/controls/PlotSeries.h"
+#include "wx/plot/PlotSeries.h"
+#include "wx/shell/PlotFetchRules.h"
+#include "wx/shell/PlotPointRules.h"
+#include "wx/shell/SpectrumPoints.h"
 
 namespace {
 

@@ -26,11 +26,11 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
 #include "wx/LayoutLookup.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
+#include "wx/SensorSettingsDialog.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace {
 

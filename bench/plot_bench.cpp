@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "wx/controls/PlotColumnReducer.h"
 #include "wx/controls/mpFXYVector.h"
+#include "wx/plot/PlotColumnReducer.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "wx/ConnectionRules.h"
 #include "wx/GraphSpec.h"
 #include "wx/MyApp.h"
 #include "wx/PlotLayout.h"
 #include "wx/PortInfo.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/connection/ConnectionRules.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "data/SensorInfo.h"
-#include "wx/PlotPointRules.h"
-#include "wx/StatusPlotFeed.h"
-#include "wx/StatusPlotRules.h"
-#include "wx/controls/PlotSeries.h"
+#include "wx/plot/PlotSeries.h"
+#include "wx/shell/PlotPointRules.h"
+#include "wx/status/StatusPlotFeed.h"
+#include "wx/status/StatusPlotRules.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "support/FuzzSupport.h"
-#include "wx/ConnectionTexts.h"
+#include "wx/connection/ConnectionTexts.h"
 
 using namespace velmora::fuzz;
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "support/FuzzSupport.h"
-#include "wx/DecimalField.h"
+#include "wx/common/DecimalField.h"
 
 using namespace velmora::fuzz;
 

@@ -21,8 +21,8 @@
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/ZuvoDAQChannelConfig.h"
 #include "support/FuzzSupport.h"
-#include "wx/ExpertAxisPageRules.h"
-#include "wx/ExpertZuvoItemRules.h"
+#include "wx/expert/ExpertAxisPageRules.h"
+#include "wx/expert/ExpertZuvoItemRules.h"
 
 using namespace velmora;
 using namespace velmora::fuzz;

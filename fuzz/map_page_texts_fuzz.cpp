@@ -22,7 +22,7 @@
 #include <string>
 
 #include "support/FuzzSupport.h"
-#include "wx/MapPageTexts.h"
+#include "wx/map/MapPageTexts.h"
 
 using namespace velmora::fuzz;
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "support/FuzzSupport.h"
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using namespace velmora::fuzz;
 

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "support/FuzzSupport.h"
-#include "wx/SettingKeyTable.h"
 #include "wx/SettingsFields.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/settings/SettingKeyTable.h"
 
 using namespace velmora;
 using namespace velmora::fuzz;

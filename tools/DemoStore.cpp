@@ -8,9 +8,9 @@
 
 #include <iostream>
 
-#include "wx/ConnectionRules.h"
-#include "wx/PortStates.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/connection/ConnectionRules.h"
+#include "wx/shell/PortStates.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -5,7 +5,7 @@
 #include <wx/window.h>
 
 #include "wx/SensorPageControls.h"
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 AnalogChannelRead ReadAnalogChannelControls(const AnalogChannelControls& controls,
                                             AnalogMode mode) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "wx/AnalogChannelForm.h"
+#include "wx/sensor/AnalogChannelForm.h"
 
 class wxChoice;
 class wxString;

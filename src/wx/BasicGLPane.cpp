@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "wx/GlSceneCanvas.h"
-#include "wx/GuiHelpers.h"
+#include "wx/ResourceImages.h"
+#include "wx/controls/GlSceneCanvas.h"
 
 BasicGLPane::BasicGLPane(wxWindow* parent, const wxGLAttributes& attributes)
     : wxGLCanvas(parent, attributes, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas") {

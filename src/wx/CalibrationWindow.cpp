@@ -20,14 +20,16 @@
 #include <utility>
 
 #include "dll/VelmoraLongOps.h"
-#include "wx/CalibrationLayout.h"
-#include "wx/CalibrationRules.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/GraphDialog.h"
-#include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/calibration/CalibrationLayout.h"
+#include "wx/calibration/CalibrationRules.h"
 
 namespace layout = calibration_layout;
 using calibration_rules::Mark;
@@ -56,7 +58,7 @@ struct CalibrationInputs {
   std::array<wxComboBox*, calibration_rules::kFieldCount> fields{};
 };
 
-CalibrationInputs FindCalibrationInputs(NodeDialogLookup& look) {
+CalibrationInputs FindCalibrationInputs(ControlLookup& look) {
   CalibrationInputs inputs;
   inputs.file = look.Find<wxTextCtrl>(layout::kLogFile);
   for (size_t i = 0; i < inputs.filters.size(); ++i)
@@ -122,15 +124,14 @@ CalibrationWindow::~CalibrationWindow() {
   graphDialog_.reset();
 }
 
-NodeDialogLookup CalibrationWindow::Lookup() {
-  return NodeDialogLookup(this, "CalibrationDialog", [this](int level, const wxString& text) {
+ControlLookup CalibrationWindow::Lookup() {
+  return ControlLookup(this, "CalibrationDialog", [this](int level, const wxString& text) {
     mainWindow_->AddStatusMessage(level, text);
   });
 }
 
 void CalibrationWindow::Report(const char* operation) {
-  mainWindow_->AddStatusMessage(
-      4, wxString("CalibrationDialog: ") + operation + " resource unavailable");
+  mainWindow_->AddStatusMessage(4, MissingControlText("CalibrationDialog", operation));
 }
 
 bool CalibrationWindow::ShowsGyroscope() const {
@@ -149,7 +150,7 @@ void CalibrationWindow::OnInfoBarHide() {
 }
 
 void CalibrationWindow::OnButtonCalibrate(wxCommandEvent&) {
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   const CalibrationInputs inputs = FindCalibrationInputs(look);
   if (!look.Complete("OnButtonCalibrate")) return;
   results_.clear();
@@ -207,7 +208,7 @@ void CalibrationWindow::ShowResults(Results results) {
 }
 
 void CalibrationWindow::UpdateGUI() {
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   auto* choice = look.Find<wxChoice>(layout::kNode);
   auto* book = look.Find<wxNotebook>(layout::kResults);
   auto* plot = look.Find<wxButton>(layout::kShowPlot);
@@ -231,11 +232,9 @@ void CalibrationWindow::UpdateGUI() {
 }
 
 int CalibrationWindow::GetSensor() {
-  auto* book = FindLayoutControl<wxNotebook>(this, layout::kResults);
-  if (!book) {
-    Report("GetSensor");
-    return 0;
-  }
+  ControlLookup look = Lookup();
+  auto* book = look.Find<wxNotebook>(layout::kResults);
+  if (!look.Complete("GetSensor")) return 0;
   const int selection = book->GetSelection();
   if (selection < 0 || selection >= layout::kResultPages) {
     mainWindow_->AddStatusMessage(
@@ -246,11 +245,9 @@ int CalibrationWindow::GetSensor() {
 }
 
 uint32_t CalibrationWindow::GetNodeID() {
-  auto* choice = FindLayoutControl<wxChoice>(this, layout::kNode);
-  if (!choice) {
-    Report("GetNodeID");
-    return kNoNode;
-  }
+  ControlLookup look = Lookup();
+  auto* choice = look.Find<wxChoice>(layout::kNode);
+  if (!look.Complete("GetNodeID")) return kNoNode;
   const int selection = choice->GetSelection();
   if (selection < 0 || static_cast<size_t>(selection) >= nodeIDs_.size()) return kNoNode;
   return nodeIDs_[static_cast<size_t>(selection)];
@@ -362,7 +359,7 @@ void CalibrationWindow::OnButtonUseResult(wxCommandEvent&) {
 }
 
 void CalibrationWindow::LoadSettings(bool withFile) {
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   const CalibrationInputs inputs = FindCalibrationInputs(look);
   if (!look.Complete("LoadSettings")) return;
   const VelmoraStudioConfig& settings = mainWindow_->GetSettings();
@@ -389,7 +386,7 @@ void CalibrationWindow::OnButtonLoadDefaults(wxCommandEvent&) {
 }
 
 void CalibrationWindow::OnUseFilter(wxCommandEvent&) {
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   const CalibrationInputs inputs = FindCalibrationInputs(look);
   if (!look.Complete("OnUseFilter")) return;
   for (size_t i = 0; i < inputs.filters.size(); ++i)
@@ -397,11 +394,9 @@ void CalibrationWindow::OnUseFilter(wxCommandEvent&) {
 }
 
 void CalibrationWindow::OnButtonFileSource(wxCommandEvent&) {
-  auto* text = FindLayoutControl<wxTextCtrl>(this, layout::kLogFile);
-  if (!text) {
-    Report("OnButtonFileSource");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* text = look.Find<wxTextCtrl>(layout::kLogFile);
+  if (!look.Complete("OnButtonFileSource")) return;
   const wxFileName current(text->GetValue());
   const wxString chosen = Prompter::AskOpenPath(
       this, "Open file...", current.GetPath(), current.GetFullName(),
@@ -423,7 +418,7 @@ void CalibrationWindow::OnButtonClose(wxCommandEvent&) {
 }
 
 void CalibrationWindow::HideGyroscope() {
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   std::vector<wxWindow*> controls;
   for (const XrcControl* control : layout::kGyroscopeControls)
     controls.push_back(look.Find<wxWindow>(*control));
@@ -463,7 +458,7 @@ void CalibrationWindow::InitializeTooltips() {
       {&layout::kStart, "Calculate the calibration values."},
       {&layout::kLoadDefaults, "Load the default calibration settings."},
   };
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   std::vector<wxWindow*> windows;
   for (const auto& tip : kTips) windows.push_back(look.Find<wxWindow>(*tip.control));
   if (!look.Complete("InitializeTooltips")) return;

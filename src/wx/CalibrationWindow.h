@@ -22,7 +22,8 @@
 
 #include "dll/CalibrationSettings.h"
 #include "wx/CalibrationDialog.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogInfoBar.h"
 
 class GraphDialog;
 class VelmoraStudio;
@@ -72,7 +73,7 @@ public:
 
 private:
   // Lookups that report what they miss under this window's name.
-  NodeDialogLookup Lookup();
+  ControlLookup Lookup();
   void Report(const char* operation);
   // Whether the user mode or the settings show the gyroscope.
   bool ShowsGyroscope() const;

@@ -20,15 +20,16 @@
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
-#include "wx/ConnectionDialogLayout.h"
-#include "wx/GuiHelpers.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/PortLabels.h"
-#include "wx/PortStates.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
+#include "wx/DipScaling.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/connection/ConnectionDialogLayout.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/shell/PortLabels.h"
+#include "wx/shell/PortStates.h"
 
 namespace connection_controls = connection_dialog_layout;
 
@@ -57,7 +58,7 @@ struct ConnectionAdvancedControls {
   wxCheckBox* reliable;
 };
 
-ConnectionAdvancedControls FindConnectionAdvancedControls(NodeDialogLookup& look) {
+ConnectionAdvancedControls FindConnectionAdvancedControls(ControlLookup& look) {
   return {look.Find<wxChoice>(connection_controls::kRate),
           look.Find<wxChoice>(connection_controls::kFlowControl),
           look.Find<wxChoice>(connection_controls::kForcePVersion),
@@ -77,8 +78,8 @@ ConnectionDialog::ConnectionDialog(VelmoraStudio* frame, std::unique_ptr<KeepAwa
     : frame_(frame), keepAwake_(std::move(keepAwake)), sources_(std::move(sources)) {
   if (!wxXmlResource::Get()->LoadDialog(this, frame, connection_controls::kObject))
     Create(frame, wxID_ANY, "Connections");
-  NodeDialogLookup look(this, "Connection",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Connection",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* panel = look.Find<wxPanel>(connection_controls::kListPanel);
   auto* collapse = look.Find<wxCollapsiblePane>(connection_controls::kAdvancedCollapse);
   if (!look.Complete("Constructor") || !panel->GetSizer()) return;
@@ -314,8 +315,8 @@ void ConnectionDialog::OnDPIChanged(wxDPIChangedEvent& event) {
 }
 
 void ConnectionDialog::UpdateButtons() {
-  NodeDialogLookup look(this, "Connection",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Connection",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* remove = look.Find<wxButton>(connection_controls::kRemove);
   auto* connect = look.Find<wxButton>(connection_controls::kConnect);
   auto* show = look.Find<wxButton>(connection_controls::kShow);
@@ -334,8 +335,8 @@ void ConnectionDialog::UpdateButtons() {
 }
 
 void ConnectionDialog::InitializeTooltips() {
-  NodeDialogLookup look(this, "Connection",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Connection",
+                     [this](int level, const wxString& text) { Post(level, text); });
   const struct {
     const XrcControl& control;
     const char* tooltip;
@@ -401,8 +402,8 @@ wxString ConnectionDialog::GetListSelection() const {
 }
 
 void ConnectionDialog::OnListSelected(wxListEvent& event) {
-  NodeDialogLookup look(this, "Connection",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Connection",
+                     [this](int level, const wxString& text) { Post(level, text); });
   const ConnectionAdvancedControls c = FindConnectionAdvancedControls(look);
   auto* book = look.Find<wxSimplebook>(connection_controls::kAdvancedBook);
   if (!look.Complete("OnListSelected")) return;
@@ -440,8 +441,8 @@ void ConnectionDialog::OnListSelected(wxListEvent& event) {
 }
 
 bool ConnectionDialog::StoreSerialSettings(const wxString& port) {
-  NodeDialogLookup look(this, "Connection",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Connection",
+                     [this](int level, const wxString& text) { Post(level, text); });
   const ConnectionAdvancedControls c = FindConnectionAdvancedControls(look);
   if (!look.Complete("StoreSerialSettings") || port.empty()) return false;
   connection_rules::AdvancedControls controls;

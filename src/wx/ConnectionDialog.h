@@ -28,10 +28,11 @@
 #include <vector>
 
 #include "dll/ConnectionSettings.h"
-#include "wx/AvailablePorts.h"
-#include "wx/ConnectionRules.h"
-#include "wx/KeepAwake.h"
 #include "wx/PortInfo.h"
+#include "wx/PortSwitch.h"
+#include "wx/connection/AvailablePorts.h"
+#include "wx/connection/ConnectionRules.h"
+#include "wx/connection/KeepAwake.h"
 
 class VelmoraStudio;
 class wxImageList;
@@ -39,7 +40,7 @@ class wxListCtrl;
 class wxListEvent;
 class wxCollapsiblePaneEvent;
 
-class ConnectionDialog : public wxDialog {
+class ConnectionDialog : public wxDialog, public PortSwitch {
 public:
   // Loads the layout with the main window as parent; the list gets its
   // columns from LoadConnections. keepAwake and sources replace the system's
@@ -65,6 +66,9 @@ public:
   // Closes a port: the library removes the connection, the port is
   // disconnecting until the library reports it closed.
   virtual void StopConnection(const wxString& port);
+  // The Connect tool on a node's port.
+  void StartPort(const wxString& port) override { StartConnection(port); }
+  void StopPort(const wxString& port) override { StopConnection(port); }
   // The "Available Connections" report after a scan that may warn about a
   // missing driver.
   virtual void ShowAvailableConnections(wxCommandEvent& event);

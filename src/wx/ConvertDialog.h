@@ -5,7 +5,9 @@
 
 #include <wx/string.h>
 
-class ConvertDialog {
+#include "wx/DialogEvents.h"
+
+class ConvertDialog : public DialogEvents {
 public:
   virtual ~ConvertDialog() = default;
   // Progress of a conversion (type 4) or merging (type 6) job.
@@ -14,4 +16,9 @@ public:
   // Converts one file with the dialog's settings (an empty file: its source
   // list).
   virtual void StartConvert(const wxString& file, bool notifyFillLoss) = 0;
+  // The events of the main window it follows.
+  void ProgressArrived(const wxString& port, uint32_t, velmora::ProgressUpdateType type, int value,
+                       const wxString& text) override {
+    OnProgressUpdate(port, static_cast<int>(type), value, text);
+  }
 };

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "wx/DialogEvents.h"
+
 namespace velmora {
 struct VelmoraCommands;
 }
 
-class DownloadDialog {
+class DownloadDialog : public DialogEvents {
 public:
   virtual ~DownloadDialog() = default;
   virtual void OnSerialUpdate(const wxString& port, bool open, bool statusChange) = 0;
@@ -24,4 +26,19 @@ public:
                                 const wxString& text) = 0;
   // Advances the transfers' time-outs (once a second).
   virtual void UpdateTimeouts() = 0;
+  // The events of the main window it follows.
+  void PortUpdated(const wxString& port, bool open, bool statusChange) override {
+    OnSerialUpdate(port, open, statusChange);
+  }
+  void NodeListUpdated(const wxString& port, int node, bool removed) override {
+    OnNodeUpdate(port, node, removed);
+  }
+  void CommandAnswered(const wxString& port, uint32_t node,
+                       const std::shared_ptr<velmora::VelmoraCommands>& commands) override {
+    OnCommandUpdate(port, node, commands);
+  }
+  void ProgressArrived(const wxString& port, uint32_t node, velmora::ProgressUpdateType, int value,
+                       const wxString& text) override {
+    OnProgressUpdate(port, node, value, text);
+  }
 };

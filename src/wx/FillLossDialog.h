@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-class FillLossDialog {
+#include "wx/DialogEvents.h"
+
+class FillLossDialog : public DialogEvents {
 public:
   virtual ~FillLossDialog() = default;
   virtual void OnSerialUpdate(const wxString& port, bool open, bool statusChange) = 0;
@@ -19,4 +21,12 @@ public:
   // A recording to a native log file ended: offers to fill the file's lost
   // samples (then to convert it, when asked).
   virtual void CreateFillLossItem(const wxString& file, const wxString& port, bool convert) = 0;
+  // The events of the main window it follows.
+  void PortUpdated(const wxString& port, bool open, bool statusChange) override {
+    OnSerialUpdate(port, open, statusChange);
+  }
+  void ProgressArrived(const wxString& port, uint32_t node, velmora::ProgressUpdateType type,
+                       int value, const wxString& text) override {
+    OnProgressUpdate(port, node, static_cast<int>(type), value, text);
+  }
 };

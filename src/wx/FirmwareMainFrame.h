@@ -2,7 +2,7 @@
 // FirmwareFrame from VelmoraStudio.
 #pragma once
 
-#include "wx/FirmwareFrame.h"
+#include "wx/firmware/FirmwareFrame.h"
 
 class VelmoraStudio;
 

@@ -15,16 +15,16 @@
 #include <algorithm>
 
 #include "dll/DebugLog.h"
-#include "wx/FirmwareControlRules.h"
-#include "wx/FirmwareLayout.h"
+#include "wx/ControlLookup.h"
+#include "wx/DipScaling.h"
 #include "wx/FirmwareMainFrame.h"
-#include "wx/GuiHelpers.h"
 #include "wx/MyTreeCtrl.h"
-#include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/firmware/FirmwareControlRules.h"
+#include "wx/firmware/FirmwareLayout.h"
 
 namespace fw_layout = firmware_layout;
 
@@ -41,7 +41,7 @@ struct FirmwareChecks {
   wxCheckBox* hwRev;
 };
 
-FirmwareChecks FindFirmwareChecks(NodeDialogLookup& look) {
+FirmwareChecks FindFirmwareChecks(ControlLookup& look) {
   return {look.Find<wxCheckBox>(fw_layout::kValidateFwID),
           look.Find<wxCheckBox>(fw_layout::kValidateHwID),
           look.Find<wxCheckBox>(fw_layout::kValidateHwRev)};
@@ -66,9 +66,7 @@ FirmwareWindow::FirmwareWindow(VelmoraStudio* frame, FirmwareCalls calls)
     : frame_(frame), rules_(std::make_unique<FirmwareMainFrame>(frame)), calls_(std::move(calls)) {
   if (!wxXmlResource::Get()->LoadDialog(this, frame, fw_layout::kObject))
     Create(frame, wxID_ANY, "Firmware Update");
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
+  ControlLookup look = Lookup();
   auto* fileText = look.Find<wxTextCtrl>(fw_layout::kFileText);
   look.Find<wxStaticText>(fw_layout::kDetailsText);
   auto* validateAll = look.Find<wxCheckBox>(fw_layout::kValidateAll);
@@ -165,15 +163,19 @@ void FirmwareWindow::OnFileTextLeft(wxFocusEvent& event) {
 }
 
 void FirmwareWindow::Report(const wxString& operation) {
-  frame_->AddStatusMessage(4, "FirmwareDialog: " + operation + " resource unavailable");
+  frame_->AddStatusMessage(4, MissingControlText("FirmwareDialog", operation));
+}
+
+ControlLookup FirmwareWindow::Lookup() {
+  return ControlLookup(this, "FirmwareDialog", [this](int level, const wxString& text) {
+    frame_->AddStatusMessage(level, text);
+  });
 }
 
 void FirmwareWindow::Post(std::function<void()> call) { CallAfter(std::move(call)); }
 
 void FirmwareWindow::InitializeTooltips() {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
+  ControlLookup look = Lookup();
   const struct {
     const XrcControl* control;
     const char* tip;
@@ -262,11 +264,9 @@ int FirmwareWindow::GetSelectedNodeID() const {
 }
 
 void FirmwareWindow::LoadFile(const wxString& path) {
-  auto* text = FindLayoutControl<wxTextCtrl>(this, fw_layout::kFileText);
-  if (!text) {
-    Report("LoadFile");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* text = look.Find<wxTextCtrl>(fw_layout::kFileText);
+  if (!look.Complete("LoadFile")) return;
   wxFileName file(path);
   file.MakeAbsolute();
   frame_->GetSettings().fwuFile = file.GetFullPath();
@@ -278,11 +278,9 @@ void FirmwareWindow::LoadFile(const wxString& path) {
 }
 
 void FirmwareWindow::OnButtonSelectFile(wxCommandEvent&) {
-  auto* text = FindLayoutControl<wxTextCtrl>(this, fw_layout::kFileText);
-  if (!text) {
-    Report("OnButtonSelectFile");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* text = look.Find<wxTextCtrl>(fw_layout::kFileText);
+  if (!look.Complete("OnButtonSelectFile")) return;
   const wxFileName current(text->GetValue());
   const wxString chosen =
       Prompter::AskOpenPath(this, "Open file...", current.GetPath(), current.GetFullName(),
@@ -321,11 +319,9 @@ void FirmwareWindow::TakeTypedFile() {
 }
 
 void FirmwareWindow::OnButtonClearFile(wxCommandEvent&) {
-  auto* text = FindLayoutControl<wxTextCtrl>(this, fw_layout::kFileText);
-  if (!text) {
-    Report("OnButtonClearFile");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* text = look.Find<wxTextCtrl>(fw_layout::kFileText);
+  if (!look.Complete("OnButtonClearFile")) return;
   frame_->GetSettings().fwuFile.clear();
   text->SetValue(wxString());
   ValidateFile(GetDevice(0));
@@ -336,9 +332,7 @@ void FirmwareWindow::ScheduleValidate() {
 }
 
 void FirmwareWindow::ValidateFile(FirmwareDevice& device) {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
+  ControlLookup look = Lookup();
   const FirmwareChecks checks = FindFirmwareChecks(look);
   if (!look.Complete("ValidateFile")) return;
   UpdatePageTitle(device);
@@ -364,9 +358,7 @@ void FirmwareWindow::ValidateFile(FirmwareDevice& device) {
 }
 
 void FirmwareWindow::OnButtonReprogram(wxCommandEvent&) {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
+  ControlLookup look = Lookup();
   auto* reset = look.Find<wxCheckBox>(fw_layout::kResetFactory);
   const FirmwareChecks checks = FindFirmwareChecks(look);
   if (!look.Complete("OnButtonReprogram")) return;
@@ -391,9 +383,7 @@ void FirmwareWindow::OnResetFactoryDefaults(wxCommandEvent& event) {
 void FirmwareWindow::OnValidateCheck(wxCommandEvent&) { ScheduleValidate(); }
 
 void FirmwareWindow::OnValidateEnable(wxCommandEvent&) {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
+  ControlLookup look = Lookup();
   auto* all = look.Find<wxCheckBox>(fw_layout::kValidateAll);
   const FirmwareChecks checks = FindFirmwareChecks(look);
   if (!look.Complete("OnValidateEnable")) return;
@@ -410,9 +400,7 @@ void FirmwareWindow::OnValidateEnable(wxCommandEvent&) {
 }
 
 void FirmwareWindow::UpdateControlsState() {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
+  ControlLookup look = Lookup();
   auto* start = look.Find<wxButton>(fw_layout::kReprogram);
   auto* fileButton = look.Find<wxButton>(fw_layout::kFileButton);
   auto* clear = look.Find<wxBitmapButton>(fw_layout::kFileClear);
@@ -447,18 +435,14 @@ void FirmwareWindow::UpdateControlsState() {
 }
 
 void FirmwareWindow::UpdatePageTitle(const FirmwareDevice& device) {
-  auto* title = FindLayoutControl<wxStaticText>(this, fw_layout::kNodeID);
-  if (!title) {
-    Report("UpdatePageTitle");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* title = look.Find<wxStaticText>(fw_layout::kNodeID);
+  if (!look.Complete("UpdatePageTitle")) return;
   title->SetLabel(device.title.empty() ? wxString("No device selected") : device.title);
 }
 
 void FirmwareWindow::OnComponentDetails(wxCommandEvent& event) {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
+  ControlLookup look = Lookup();
   wxWindow* details[] = {look.Find<wxStaticText>(fw_layout::kDeviceRev),
                          look.Find<wxStaticText>(fw_layout::kDeviceFwID),
                          look.Find<wxStaticText>(fw_layout::kFileRev),

@@ -19,11 +19,12 @@
 #include <memory>
 #include <vector>
 
-#include "wx/FirmwareCalls.h"
-#include "wx/FirmwareDeviceList.h"
 #include "wx/FirmwareDialog.h"
-#include "wx/FirmwareTreeModel.h"
+#include "wx/firmware/FirmwareCalls.h"
+#include "wx/firmware/FirmwareDeviceList.h"
+#include "wx/firmware/FirmwareTreeModel.h"
 
+class ControlLookup;
 class FirmwareFrame;
 class MyTreeCtrl;
 class VelmoraStudio;
@@ -70,6 +71,8 @@ public:
 
 private:
   void Report(const wxString& operation);
+  // Lookups that report what they miss under this window's name.
+  ControlLookup Lookup();
   void Post(std::function<void()> call);
   void ValidateFile(FirmwareDevice& device);
   void ScheduleValidate();

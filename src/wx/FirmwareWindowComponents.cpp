@@ -4,13 +4,13 @@
 #include <wx/sizer.h>
 #include <wx/wupdlock.h>
 
-#include "wx/FirmwareComponents.h"
-#include "wx/FirmwareControlRules.h"
-#include "wx/FirmwareLayout.h"
+#include "wx/DipScaling.h"
 #include "wx/FirmwareWindow.h"
-#include "wx/GuiHelpers.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/firmware/FirmwareComponents.h"
+#include "wx/firmware/FirmwareControlRules.h"
+#include "wx/firmware/FirmwareLayout.h"
 
 namespace {
 

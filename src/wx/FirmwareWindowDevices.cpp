@@ -2,9 +2,9 @@
 // port reports, the refresh, and the tree kept in line with the devices.
 #include <wx/event.h>
 
-#include "wx/FirmwareFrame.h"
 #include "wx/FirmwareWindow.h"
 #include "wx/MyTreeCtrl.h"
+#include "wx/firmware/FirmwareFrame.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <array>
 
 #include "data/ServiceMessage.h"
-#include "wx/FirmwareFrame.h"
-#include "wx/FirmwareLayout.h"
-#include "wx/FirmwareProgress.h"
+#include "wx/ControlLookup.h"
 #include "wx/FirmwareWindow.h"
-#include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/firmware/FirmwareFrame.h"
+#include "wx/firmware/FirmwareLayout.h"
+#include "wx/firmware/FirmwareProgress.h"
 
 void FirmwareWindow::ReceivedServiceResponse(const wxString& port, uint32_t node,
                                              std::shared_ptr<velmora::ServiceResponse> response) {
@@ -36,9 +36,7 @@ void FirmwareWindow::ReceivedServiceResponse(const wxString& port, uint32_t node
 
 void FirmwareWindow::ShowDeviceInfo(FirmwareDevice& device, bool force) {
   namespace fw_layout = firmware_layout;
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
+  ControlLookup look = Lookup();
   auto* reset = look.Find<wxCheckBox>(fw_layout::kResetFactory);
   std::array<wxStaticText*, FirmwareDevice::kInfoTexts> labels{};
   for (size_t i = 0; i < labels.size(); ++i) {

@@ -1,6 +1,6 @@
 #include "wx/GraphDialog.h"
 
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpLayer.h"

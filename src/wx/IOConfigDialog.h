@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "wx/DialogEvents.h"
+
 namespace velmora {
 class VelmoraConfig;
 struct ServiceStoreConfigResponse;
 }  // namespace velmora
 
-class IOConfigDialog {
+class IOConfigDialog : public DialogEvents {
 public:
   virtual ~IOConfigDialog() = default;
   virtual void SerialUpdate(const wxString& port, bool open) = 0;
@@ -32,4 +34,14 @@ public:
   virtual void UpdateIOToolbar() = 0;
   // Rebuilds the dialog's toolbar for the toolbar settings.
   virtual void InitToolbar() = 0;
+  // The events of the main window it follows.
+  void PortUpdated(const wxString& port, bool open, bool) override { SerialUpdate(port, open); }
+  void NodeListUpdated(const wxString& port, int node, bool removed) override {
+    NodeUpdate(port, node, removed);
+  }
+  void ConfigurationStored(const wxString& port, uint32_t node,
+                           const velmora::ServiceStoreConfigResponse& reply) override {
+    StoreConfigUpdate(port, node, reply);
+  }
+  void ToolbarRebuilt() override { InitToolbar(); }
 };

@@ -25,12 +25,14 @@
 #include "data/config/OtherAxisConfig.h"
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
-#include "wx/IOConfigLayout.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/ioconfig/IOConfigLayout.h"
 
 namespace io_layout = io_config_layout;
 
@@ -61,8 +63,8 @@ velmora::VelmoraConfig IOWindowConfigRequest(bool factoryDefault) {
 IOConfigWindow::IOConfigWindow(VelmoraStudio* frame) : frame_(frame) {
   wxXmlResource::Get()->LoadDialog(this, frame, io_layout::kObject);
   const bool onTop = frame_->GetSettings().infobarOnTop;
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* apply = look.Find<wxButton>(io_layout::kApply);
   auto* placeholder =
       look.Find<wxStaticText>(onTop ? io_layout::kInfoBarTop : io_layout::kInfoBarBottom);
@@ -164,8 +166,8 @@ const IOCapabilityDescriptors& IOConfigWindow::SelectedCapabilities() {
 }
 
 uint32_t IOConfigWindow::GetSelectedNodeID() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* choice = look.Find<wxChoice>(io_layout::kNode);
   if (!look.Complete("GetSelectedNodeID")) return kIOWindowNoNode;
   const int selection = choice->GetSelection();
@@ -205,8 +207,8 @@ void IOConfigWindow::OnInfoBarHide(wxCommandEvent& event) {
 // ---- Port toolbar and the selection chain
 
 void IOConfigWindow::InitToolbar() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* panel = look.Find<wxPanel>(io_layout::kToolbarPanel);
   if (!look.Complete("InitToolbar") || !panel->GetSizer()) return;
 
@@ -259,8 +261,8 @@ void IOConfigWindow::OnNodeSelect(wxCommandEvent&) {
 }
 
 void IOConfigWindow::OnIOPortSelect(wxCommandEvent& event) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* book = look.Find<wxSimplebook>(io_layout::kSpecificCommon);
   auto* noIO = look.Find<wxStaticText>(io_layout::kNoIOText);
   auto* apply = look.Find<wxButton>(io_layout::kApply);
@@ -293,8 +295,8 @@ void IOConfigWindow::OnIOPortSelect(wxCommandEvent& event) {
 }
 
 void IOConfigWindow::SelectActiveIOModePage() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* modes = look.Find<wxChoice>(io_layout::kModeChoice);
   auto* trigger = look.Find<wxRadioBox>(io_layout::kTriggerInOut);
   auto* sync = look.Find<wxRadioBox>(io_layout::kSyncInOut);
@@ -320,8 +322,8 @@ void IOConfigWindow::SelectActiveIOModePage() {
 }
 
 void IOConfigWindow::OnIOModeSelect(wxCommandEvent& event) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* modes = look.Find<wxChoice>(io_layout::kModeChoice);
   auto* book = look.Find<wxSimplebook>(io_layout::kModeBook);
   auto* apply = look.Find<wxButton>(io_layout::kApply);
@@ -345,8 +347,8 @@ void IOConfigWindow::OnIOModeSelect(wxCommandEvent& event) {
 }
 
 void IOConfigWindow::OnTriggerInputOutput(wxCommandEvent&) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* direction = look.Find<wxRadioBox>(io_layout::kTriggerInOut);
   auto* book = look.Find<wxSimplebook>(io_layout::kTriggerInOutBook);
   if (!look.Complete("OnTriggerInputOutput")) return;
@@ -359,8 +361,8 @@ void IOConfigWindow::OnTriggerInputOutput(wxCommandEvent&) {
 }
 
 void IOConfigWindow::OnSyncInputOutput(wxCommandEvent&) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* direction = look.Find<wxRadioBox>(io_layout::kSyncInOut);
   auto* book = look.Find<wxSimplebook>(io_layout::kSyncInOutBook);
   if (!look.Complete("OnSyncInputOutput")) return;
@@ -414,8 +416,8 @@ void IOConfigWindow::NodeUpdate(const wxString& port, int node, bool removed) {
 }
 
 bool IOConfigWindow::UpdateNodeID(int node) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* choice = look.Find<wxChoice>(io_layout::kNode);
   if (!look.Complete("UpdateNodeID")) return false;
   if (!frame_->UpdateNodeChoice(choice, nodeIDs_, node, wxString())) return false;
@@ -425,8 +427,8 @@ bool IOConfigWindow::UpdateNodeID(int node) {
 }
 
 void IOConfigWindow::RemoveNodeID(uint32_t node) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* choice = look.Find<wxChoice>(io_layout::kNode);
   if (!look.Complete("RemoveNodeID")) return;
   const auto port = ioConfigurations_.find(frame_->GetSelectedPort());
@@ -493,8 +495,8 @@ void IOConfigWindow::StoreConfigUpdate(const wxString& port, uint32_t node,
 void IOConfigWindow::OnButtonClose(wxCommandEvent&) { Show(false); }
 
 void IOConfigWindow::OnButtonApply(wxCommandEvent&) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* modes = look.Find<wxChoice>(io_layout::kModeChoice);
   if (!look.Complete("OnButtonApply")) return;
   const uint32_t node = GetSelectedNodeID();
@@ -569,8 +571,8 @@ std::optional<uint8_t> IOConfigWindow::CommandTarget(uint32_t node) {
 }
 
 void IOConfigWindow::OnCommandSet(wxCommandEvent& event) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* command = look.Find<wxChoice>(io_layout::kOutputCommand);
   if (!look.Complete("OnCommandSet")) return;
   const uint32_t node = GetSelectedNodeID();
@@ -597,8 +599,8 @@ void IOConfigWindow::OnCommandSet(wxCommandEvent& event) {
 }
 
 void IOConfigWindow::UpdateIOToggleButton(bool enabled, bool high) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* toggle = look.Find<wxButton>(io_layout::kOutputToggle);
   if (!look.Complete("UpdateIOToggleButton")) return;
   toggle->Enable(enabled);
@@ -609,8 +611,8 @@ void IOConfigWindow::UpdateIOToggleButton(bool enabled, bool high) {
 }
 
 void IOConfigWindow::UpdateIOToolbar() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* shown = look.Find<wxCheckBox>(io_layout::kOutputToolbar);
   if (!look.Complete("UpdateIOToolbar")) return;
   shown->SetValue(frame_->GetSettings().toolbarShowIOButtons);

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "wx/IOConfigDialog.h"
-#include "wx/IOConfigRules.h"
-#include "wx/IOModePageRules.h"
+#include "wx/ioconfig/IOConfigRules.h"
+#include "wx/ioconfig/IOModePageRules.h"
 
 class VelmoraStudio;
 class wxAuiToolBar;

@@ -7,12 +7,13 @@
 #include <wx/radiobox.h>
 #include <wx/simplebook.h>
 
-#include "wx/IOConfigLayout.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/IOConfigWindow.h"
-#include "wx/IOModePageRules.h"
-#include "wx/IOVoltageRules.h"
-#include "wx/NodeDialogHelpers.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/ioconfig/IOConfigLayout.h"
+#include "wx/ioconfig/IOModePageRules.h"
+#include "wx/ioconfig/IOVoltageRules.h"
 
 namespace io_layout = io_config_layout;
 
@@ -87,8 +88,8 @@ bool IOConfigWindow::LoadIOModeTrigger() {
 }
 
 bool IOConfigWindow::LoadIOModeTriggerInput() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kInputInvertPolarity),
                                    look.Find<wxCheckBox>(io_layout::kInput50Ohm),
                                    look.Find<wxCheckBox>(io_layout::kInputLowEnable),
@@ -134,8 +135,8 @@ bool IOConfigWindow::LoadIOModeTriggerInput() {
 }
 
 bool IOConfigWindow::LoadIOModeTriggerOutput() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   const IOModesOutputControls output{look.Find<wxCheckBox>(io_layout::kOutputInvertPolarity),
                                      look.Find<wxCheckBox>(io_layout::kOutput50Ohm),
                                      look.Find<wxChoice>(io_layout::kOutputVoltage)};
@@ -189,8 +190,8 @@ bool IOConfigWindow::LoadIOModeTriggerOutput() {
 }
 
 bool IOConfigWindow::LoadIOModeSync() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* direction = look.Find<wxRadioBox>(io_layout::kSyncInOut);
   auto* book = look.Find<wxSimplebook>(io_layout::kSyncInOutBook);
   const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kSyncInInvertPolarity),
@@ -265,8 +266,8 @@ std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTrigger() {
 }
 
 std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTriggerInput() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kInputInvertPolarity),
                                    look.Find<wxCheckBox>(io_layout::kInput50Ohm),
                                    look.Find<wxCheckBox>(io_layout::kInputLowEnable),
@@ -299,8 +300,8 @@ std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTriggerInput(
 }
 
 std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTriggerOutput() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   const IOModesOutputControls output{look.Find<wxCheckBox>(io_layout::kOutputInvertPolarity),
                                      look.Find<wxCheckBox>(io_layout::kOutput50Ohm),
                                      look.Find<wxChoice>(io_layout::kOutputVoltage)};
@@ -331,8 +332,8 @@ std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTriggerOutput
 }
 
 std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeSync() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* direction = look.Find<wxRadioBox>(io_layout::kSyncInOut);
   const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kSyncInInvertPolarity),
                                    look.Find<wxCheckBox>(io_layout::kSyncIn50Ohm),

@@ -3,11 +3,12 @@
 #include <wx/checkbox.h>
 
 #include "data/config/IOConfigSettings.h"
-#include "wx/IOConfigLayout.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/IOConfigWindow.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/ioconfig/IOConfigLayout.h"
 
 namespace io_layout = io_config_layout;
 
@@ -34,8 +35,8 @@ std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeAnalog() {
 }
 
 bool IOConfigWindow::LoadIOCommon() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* select6v6 = look.Find<wxCheckBox>(io_layout::kCommon5Over6v6);
   if (!look.Complete("LoadIOCommon")) return false;
   const auto sync = IOFirstGatewaySync(SelectedConfiguration());
@@ -44,8 +45,8 @@ bool IOConfigWindow::LoadIOCommon() {
 }
 
 bool IOConfigWindow::LoadCapabilities() {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   std::vector<wxCheckBox*> boxes;
   for (const XrcControl& box : io_layout::kCapabilityBoxes)
     boxes.push_back(look.Find<wxCheckBox>(box));

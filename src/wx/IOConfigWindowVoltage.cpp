@@ -5,11 +5,12 @@
 #include <wx/combobox.h>
 #include <wx/stattext.h>
 
-#include "wx/IOConfigLayout.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/IOConfigWindow.h"
-#include "wx/IOVoltageRules.h"
-#include "wx/NodeDialogHelpers.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/ioconfig/IOConfigLayout.h"
+#include "wx/ioconfig/IOVoltageRules.h"
 
 namespace io_layout = io_config_layout;
 
@@ -41,8 +42,8 @@ void IOConfigWindow::UpdateVoltageChoice(bool is50Ohm, wxChoice* choice) {
 }
 
 void IOConfigWindow::OnTriggerImpedanceEnable(wxCommandEvent&) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kOutput50Ohm);
   auto* voltage = look.Find<wxChoice>(io_layout::kOutputVoltage);
   if (!look.Complete("OnTriggerImpedanceEnable")) return;
@@ -50,8 +51,8 @@ void IOConfigWindow::OnTriggerImpedanceEnable(wxCommandEvent&) {
 }
 
 void IOConfigWindow::OnSyncImpedanceEnable(wxCommandEvent&) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kSyncOut50Ohm);
   auto* voltage = look.Find<wxChoice>(io_layout::kSyncOutVoltage);
   if (!look.Complete("OnSyncImpedanceEnable")) return;
@@ -59,8 +60,8 @@ void IOConfigWindow::OnSyncImpedanceEnable(wxCommandEvent&) {
 }
 
 void IOConfigWindow::OnTriggerVoltageSelect(wxCommandEvent&) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kOutput50Ohm);
   auto* voltage = look.Find<wxChoice>(io_layout::kOutputVoltage);
   if (!look.Complete("OnTriggerVoltageSelect")) return;
@@ -69,8 +70,8 @@ void IOConfigWindow::OnTriggerVoltageSelect(wxCommandEvent&) {
 }
 
 void IOConfigWindow::OnSyncVoltageSelect(wxCommandEvent&) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kSyncOut50Ohm);
   auto* voltage = look.Find<wxChoice>(io_layout::kSyncOutVoltage);
   if (!look.Complete("OnSyncVoltageSelect")) return;
@@ -95,8 +96,8 @@ void IOVoltageApplyView(const std::vector<std::pair<wxWindow*, std::pair<bool, b
 }  // namespace
 
 void IOConfigWindow::OnTriggerInput(wxCommandEvent&) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* enable = look.Find<wxCheckBox>(io_layout::kInputTriggerEnable);
   auto* typeText = look.Find<wxStaticText>(io_layout::kInputTriggerTypeText);
   auto* type = look.Find<wxChoice>(io_layout::kInputTriggerType);
@@ -128,8 +129,8 @@ void IOConfigWindow::OnTriggerInput(wxCommandEvent&) {
 }
 
 void IOConfigWindow::OnTriggerOutput(wxCommandEvent&) {
-  NodeDialogLookup look(this, "IOConfigDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* enable = look.Find<wxCheckBox>(io_layout::kOutputTriggerEnable);
   auto* typeText = look.Find<wxStaticText>(io_layout::kOutputTriggerTypeText);
   auto* type = look.Find<wxChoice>(io_layout::kOutputTriggerType);

@@ -8,13 +8,14 @@
 #include <wx/treectrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include "wx/GraphChooserRules.h"
-#include "wx/LayoutGraphLayout.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LayoutWizardDialog.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/plotlayout/GraphChooserRules.h"
+#include "wx/plotlayout/LayoutGraphLayout.h"
 
 namespace {
 
@@ -61,12 +62,10 @@ std::vector<wxString> GraphTreeItemTokens(const wxTreeCtrl& tree, const wxTreeIt
 LayoutConfigDialog::LayoutConfigDialog(wxWindow* parent, VelmoraStudio* mainWindow)
     : mainWindow_(mainWindow) {
   wxXmlResource::Get()->LoadDialog(this, parent, chooser_layout::kObject);
-  auto* onlyAvailable = FindLayoutControl<wxCheckBox>(this, chooser_layout::kOnlyAvailable);
-  auto* labelDefault = FindLayoutControl<wxBitmapButton>(this, chooser_layout::kLabelDefault);
-  if (!onlyAvailable || !labelDefault) {
-    Unavailable("Constructor");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* onlyAvailable = look.Find<wxCheckBox>(chooser_layout::kOnlyAvailable);
+  auto* labelDefault = look.Find<wxBitmapButton>(chooser_layout::kLabelDefault);
+  if (!look.Complete("Constructor")) return;
   const auto id = [](const XrcControl& control) {
     return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
   };
@@ -91,19 +90,23 @@ LayoutConfigDialog::LayoutConfigDialog(wxWindow* parent, VelmoraStudio* mainWind
 LayoutConfigDialog::~LayoutConfigDialog() = default;
 
 void LayoutConfigDialog::Unavailable(const wxString& operation) {
-  mainWindow_->AddStatusMessage(4, "LayoutConfig: " + operation + " resource unavailable");
+  mainWindow_->AddStatusMessage(4, MissingControlText("LayoutConfig", operation));
+}
+
+ControlLookup LayoutConfigDialog::Lookup() {
+  return ControlLookup(this, "LayoutConfig", [this](int level, const wxString& text) {
+    mainWindow_->AddStatusMessage(level, text);
+  });
 }
 
 void LayoutConfigDialog::InitializeTooltips() {
-  auto* onlyAvailable = FindLayoutControl<wxCheckBox>(this, chooser_layout::kOnlyAvailable);
-  auto* label = FindLayoutControl<wxTextCtrl>(this, chooser_layout::kLabel);
-  auto* labelDefault = FindLayoutControl<wxBitmapButton>(this, chooser_layout::kLabelDefault);
-  auto* ok = FindLayoutControl<wxButton>(this, chooser_layout::kOk);
-  auto* close = FindLayoutControl<wxButton>(this, chooser_layout::kClose);
-  if (!onlyAvailable || !label || !labelDefault || !ok || !close) {
-    Unavailable("InitializeTooltips");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* onlyAvailable = look.Find<wxCheckBox>(chooser_layout::kOnlyAvailable);
+  auto* label = look.Find<wxTextCtrl>(chooser_layout::kLabel);
+  auto* labelDefault = look.Find<wxBitmapButton>(chooser_layout::kLabelDefault);
+  auto* ok = look.Find<wxButton>(chooser_layout::kOk);
+  auto* close = look.Find<wxButton>(chooser_layout::kClose);
+  if (!look.Complete("InitializeTooltips")) return;
   onlyAvailable->SetToolTip("Enable to only show the sensors available on the current hardware.");
   label->SetToolTip("This name will be used on the Y-axis of the selected sensor plot.");
   labelDefault->SetToolTip("Get the default label of the selected sensor plot.");
@@ -141,14 +144,12 @@ void LayoutConfigDialog::FillGraph() {
 
 void LayoutConfigDialog::SelectGraphItem(const GraphSpec& graph) {
   if (!constructed_) return;
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, chooser_layout::kTree);
-  auto* label = FindLayoutControl<wxTextCtrl>(this, chooser_layout::kLabel);
-  auto* labelDefault = FindLayoutControl<wxBitmapButton>(this, chooser_layout::kLabelDefault);
-  auto* ok = FindLayoutControl<wxButton>(this, chooser_layout::kOk);
-  if (!tree || !label || !labelDefault || !ok) {
-    Unavailable("SelectGraphItem");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(chooser_layout::kTree);
+  auto* label = look.Find<wxTextCtrl>(chooser_layout::kLabel);
+  auto* labelDefault = look.Find<wxBitmapButton>(chooser_layout::kLabelDefault);
+  auto* ok = look.Find<wxButton>(chooser_layout::kOk);
+  if (!look.Complete("SelectGraphItem")) return;
   VelmoraStudioConfig& settings = mainWindow_->GetSettings();
   label->Enable();
   labelDefault->Enable();
@@ -196,36 +197,30 @@ std::vector<wxString> LayoutConfigDialog::SelectionTokens(const wxTreeCtrl& tree
 }
 
 void LayoutConfigDialog::OnTreeGraphSelect(wxTreeEvent&) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, chooser_layout::kTree);
-  auto* label = FindLayoutControl<wxTextCtrl>(this, chooser_layout::kLabel);
-  if (!tree || !label) {
-    Unavailable("OnTreeGraphSelect");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(chooser_layout::kTree);
+  auto* label = look.Find<wxTextCtrl>(chooser_layout::kLabel);
+  if (!look.Complete("OnTreeGraphSelect")) return;
   const wxTreeItemId selection = tree->GetSelection();
   if (!selection.IsOk() || selection == tree->GetRootItem()) return;
   label->ChangeValue(mainWindow_->GetSettings().GetGraphLabel(GraphSpec(SelectionTokens(*tree))));
 }
 
 void LayoutConfigDialog::OnDefLabel(wxCommandEvent&) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, chooser_layout::kTree);
-  auto* label = FindLayoutControl<wxTextCtrl>(this, chooser_layout::kLabel);
-  if (!tree || !label) {
-    Unavailable("OnDefLabel");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(chooser_layout::kTree);
+  auto* label = look.Find<wxTextCtrl>(chooser_layout::kLabel);
+  if (!look.Complete("OnDefLabel")) return;
   // Recomputing the built-in label also stores it as the graph's label.
   label->ChangeValue(
       mainWindow_->GetSettings().GetGraphLabel(GraphSpec(SelectionTokens(*tree)), true));
 }
 
 void LayoutConfigDialog::OnAvailableOnlyCheckBox(wxCommandEvent&) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, chooser_layout::kTree);
-  auto* onlyAvailable = FindLayoutControl<wxCheckBox>(this, chooser_layout::kOnlyAvailable);
-  if (!tree || !onlyAvailable) {
-    Unavailable("OnAvailableOnlyCheckBox");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(chooser_layout::kTree);
+  auto* onlyAvailable = look.Find<wxCheckBox>(chooser_layout::kOnlyAvailable);
+  if (!look.Complete("OnAvailableOnlyCheckBox")) return;
   mainWindow_->GetSettings().showAvailableSensorsOnly = onlyAvailable->GetValue();
   // The chosen graph stays selected when the new tree still offers it.
   const GraphSpec chosen(SelectionTokens(*tree));
@@ -234,12 +229,10 @@ void LayoutConfigDialog::OnAvailableOnlyCheckBox(wxCommandEvent&) {
 }
 
 void LayoutConfigDialog::OnApplyGraph(wxCommandEvent&) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, chooser_layout::kTree);
-  auto* label = FindLayoutControl<wxTextCtrl>(this, chooser_layout::kLabel);
-  if (!tree || !label) {
-    Unavailable("OnApplyGraph");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(chooser_layout::kTree);
+  auto* label = look.Find<wxTextCtrl>(chooser_layout::kLabel);
+  if (!look.Complete("OnApplyGraph")) return;
   const wxTreeItemId selection = tree->GetSelection();
   if (!selection.IsOk() || selection == tree->GetRootItem()) return;
   VelmoraStudioConfig& settings = mainWindow_->GetSettings();

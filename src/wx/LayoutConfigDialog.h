@@ -16,6 +16,7 @@
 
 #include <vector>
 
+class ControlLookup;
 class GraphSpec;
 class VelmoraStudio;
 class wxTreeCtrl;
@@ -45,6 +46,8 @@ private:
   // root.
   std::vector<wxString> SelectionTokens(const wxTreeCtrl& tree) const;
   void Unavailable(const wxString& operation);
+  // Lookups that report what they miss under this window's name.
+  ControlLookup Lookup();
 
   VelmoraStudio* mainWindow_;
   bool constructed_ = false;

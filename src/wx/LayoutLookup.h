@@ -7,7 +7,7 @@
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
 
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 template <class T>
 T* FindLayoutControl(const wxWindow* top, const XrcControl& control) {

@@ -10,17 +10,17 @@
 
 #include <algorithm>
 
-#include "wx/GuiHelpers.h"
-#include "wx/GuiTables.h"
+#include "wx/ControlLookup.h"
+#include "wx/DipScaling.h"
 #include "wx/LayoutConfigDialog.h"
-#include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutLookup.h"
-#include "wx/MainFrameLayout.h"
-#include "wx/PlotLayoutRules.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/myTextValidator.h"
+#include "wx/plotlayout/LayoutConfigLayout.h"
+#include "wx/plotlayout/PlotLayoutRules.h"
+#include "wx/shell/MainFrameLayout.h"
 #include "wx/wxSeparatedComboBox.h"
 
 namespace {
@@ -42,14 +42,12 @@ const wxColour kLayoutCellColour(176, 196, 222);
 
 LayoutWizardWindow::LayoutWizardWindow(VelmoraStudio* mainWindow) : mainWindow_(mainWindow) {
   wxXmlResource::Get()->LoadDialog(this, mainWindow, wizard_layout::kObject);
-  auto* panel = FindLayoutControl<wxPanel>(this, wizard_layout::kPanel);
-  auto* choicePanel = FindLayoutControl<wxPanel>(this, wizard_layout::kChoicePanel);
-  auto* rows = FindLayoutControl<wxSpinCtrl>(this, wizard_layout::kRows);
-  auto* columns = FindLayoutControl<wxSpinCtrl>(this, wizard_layout::kColumns);
-  if (!panel || !choicePanel || !rows || !columns) {
-    Unavailable("Constructor");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* panel = look.Find<wxPanel>(wizard_layout::kPanel);
+  auto* choicePanel = look.Find<wxPanel>(wizard_layout::kChoicePanel);
+  auto* rows = look.Find<wxSpinCtrl>(wizard_layout::kRows);
+  auto* columns = look.Find<wxSpinCtrl>(wizard_layout::kColumns);
+  if (!look.Complete("Constructor")) return;
   Bind(wxEVT_SHOW, &LayoutWizardWindow::OnShow, this);
   Bind(wxEVT_CLOSE_WINDOW, &LayoutWizardWindow::OnClose, this);
   Bind(wxEVT_BUTTON, &LayoutWizardWindow::OnFinish, this, LayoutControlId(wizard_layout::kFinish));
@@ -128,7 +126,13 @@ LayoutWizardWindow::LayoutWizardWindow(VelmoraStudio* mainWindow) : mainWindow_(
 LayoutWizardWindow::~LayoutWizardWindow() = default;
 
 void LayoutWizardWindow::Unavailable(const wxString& operation) {
-  mainWindow_->AddStatusMessage(4, "LayoutConfig: " + operation + " resource unavailable");
+  mainWindow_->AddStatusMessage(4, MissingControlText("LayoutConfig", operation));
+}
+
+ControlLookup LayoutWizardWindow::Lookup() {
+  return ControlLookup(this, "LayoutConfig", [this](int level, const wxString& text) {
+    mainWindow_->AddStatusMessage(level, text);
+  });
 }
 
 void LayoutWizardWindow::AddPredefinedLayouts() {
@@ -137,16 +141,14 @@ void LayoutWizardWindow::AddPredefinedLayouts() {
 }
 
 void LayoutWizardWindow::InitializeTooltips() {
-  auto* rows = FindLayoutControl<wxSpinCtrl>(this, wizard_layout::kRows);
-  auto* columns = FindLayoutControl<wxSpinCtrl>(this, wizard_layout::kColumns);
-  auto* save = FindLayoutControl<wxButton>(this, wizard_layout::kSave);
-  auto* remove = FindLayoutControl<wxButton>(this, wizard_layout::kDelete);
-  auto* finish = FindLayoutControl<wxButton>(this, wizard_layout::kFinish);
-  auto* cancel = FindLayoutControl<wxButton>(this, wizard_layout::kCancel);
-  if (!rows || !columns || !save || !remove || !finish || !cancel) {
-    Unavailable("InitializeTooltips");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* rows = look.Find<wxSpinCtrl>(wizard_layout::kRows);
+  auto* columns = look.Find<wxSpinCtrl>(wizard_layout::kColumns);
+  auto* save = look.Find<wxButton>(wizard_layout::kSave);
+  auto* remove = look.Find<wxButton>(wizard_layout::kDelete);
+  auto* finish = look.Find<wxButton>(wizard_layout::kFinish);
+  auto* cancel = look.Find<wxButton>(wizard_layout::kCancel);
+  if (!look.Complete("InitializeTooltips")) return;
   rows->SetToolTip("Change the number of rows.");
   columns->SetToolTip("Change the number of columns.");
   save->SetToolTip("Save the selected layout.");
@@ -188,11 +190,9 @@ void LayoutWizardWindow::UpdateLayoutChoice() {
 }
 
 void LayoutWizardWindow::UpateDeleteButton() {
-  auto* remove = FindLayoutControl<wxButton>(this, wizard_layout::kDelete);
-  if (!remove) {
-    Unavailable("UpateDeleteButton");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* remove = look.Find<wxButton>(wizard_layout::kDelete);
+  if (!look.Complete("UpateDeleteButton")) return;
   const wxString selected = SelectedEntry();
   const auto& saved = mainWindow_->GetSettings().plotLayouts;
   const bool isSaved = std::any_of(saved.begin(), saved.end(),
@@ -206,12 +206,10 @@ void LayoutWizardWindow::ShowCells() {
 }
 
 void LayoutWizardWindow::FillLayout(const wxString& name) {
-  auto* rows = FindLayoutControl<wxSpinCtrl>(this, wizard_layout::kRows);
-  auto* columns = FindLayoutControl<wxSpinCtrl>(this, wizard_layout::kColumns);
-  if (!rows || !columns) {
-    Unavailable("FillLayout");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* rows = look.Find<wxSpinCtrl>(wizard_layout::kRows);
+  auto* columns = look.Find<wxSpinCtrl>(wizard_layout::kColumns);
+  if (!look.Complete("FillLayout")) return;
   VelmoraStudioConfig& settings = mainWindow_->GetSettings();
   grid_.Fill(::GetPlotLayout(settings, name));
   for (unsigned cell = 0; cell < labels_.size(); ++cell) {
@@ -226,12 +224,10 @@ void LayoutWizardWindow::FillLayout(const wxString& name) {
 }
 
 void LayoutWizardWindow::SavePlotLayout(const wxString& name) {
-  auto* rows = FindLayoutControl<wxSpinCtrl>(this, wizard_layout::kRows);
-  auto* columns = FindLayoutControl<wxSpinCtrl>(this, wizard_layout::kColumns);
-  if (!rows || !columns) {
-    Unavailable("SavePlotLayout");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* rows = look.Find<wxSpinCtrl>(wizard_layout::kRows);
+  auto* columns = look.Find<wxSpinCtrl>(wizard_layout::kColumns);
+  if (!look.Complete("SavePlotLayout")) return;
   // The grid follows the spin controls (OnSpin); read them once more so
   // that what is stored is what they show.
   grid_.Resize(GridExtentValue(*rows), GridExtentValue(*columns));
@@ -315,12 +311,10 @@ void LayoutWizardWindow::OnLayoutChoice(wxCommandEvent&) {
 }
 
 void LayoutWizardWindow::OnSpin(wxSpinEvent&) {
-  auto* rows = FindLayoutControl<wxSpinCtrl>(this, wizard_layout::kRows);
-  auto* columns = FindLayoutControl<wxSpinCtrl>(this, wizard_layout::kColumns);
-  if (!rows || !columns) {
-    Unavailable("OnSpin");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* rows = look.Find<wxSpinCtrl>(wizard_layout::kRows);
+  auto* columns = look.Find<wxSpinCtrl>(wizard_layout::kColumns);
+  if (!look.Complete("OnSpin")) return;
   // Hidden cells keep their graphs, so growing the grid again brings them
   // back.
   const bool changed = grid_.Resize(GridExtentValue(*rows), GridExtentValue(*columns));

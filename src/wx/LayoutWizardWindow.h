@@ -19,8 +19,9 @@
 #include <memory>
 
 #include "wx/LayoutWizardDialog.h"
-#include "wx/PlotLayoutGrid.h"
+#include "wx/plotlayout/PlotLayoutGrid.h"
 
+class ControlLookup;
 class LayoutConfigDialog;
 class VelmoraStudio;
 class wxCloseEvent;
@@ -73,6 +74,8 @@ private:
   void OnButtonChange(wxCommandEvent& event);
   void HideAll();
   void Unavailable(const wxString& operation);
+  // Lookups that report what they miss under this window's name.
+  ControlLookup Lookup();
 
   VelmoraStudio* mainWindow_;
   std::shared_ptr<LayoutConfigDialog> chooser_;

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-class LoggingDialog {
+#include "wx/DialogEvents.h"
+
+class LoggingDialog : public DialogEvents {
 public:
   virtual ~LoggingDialog() = default;
   virtual void SerialUpdate(const wxString& port, bool open, bool statusChange) = 0;
@@ -33,4 +35,16 @@ public:
   // OnRecordMenu with an event of no dropdown item.
   virtual void LoadLoggingSettings() = 0;
   virtual void InitToolbarAndBitmaps() = 0;
+  // The events of the main window it follows.
+  void PortUpdated(const wxString& port, bool open, bool statusChange) override {
+    SerialUpdate(port, open, statusChange);
+  }
+  void NodeListUpdated(const wxString& port, int node, bool removed) override {
+    NodeUpdate(port, node, removed);
+  }
+  void ConfigurationArrived(const wxString& port, uint32_t node,
+                            const std::shared_ptr<velmora::VelmoraConfig>&) override {
+    UpdateFlashNode(port, node);
+  }
+  void ToolbarRebuilt() override { InitToolbarAndBitmaps(); }
 };

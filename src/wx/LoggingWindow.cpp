@@ -16,11 +16,13 @@
 #include <algorithm>
 
 #include "wx/ConnectionDialog.h"
-#include "wx/LoggingLayout.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/PortStates.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/RaiseWindow.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/logging/LoggingLayout.h"
+#include "wx/shell/PortStates.h"
 
 namespace logging_controls = logging_layout;
 
@@ -38,8 +40,8 @@ LoggingWindow::LoggingWindow(VelmoraStudio* frame) : frame_(frame) {
   if (!wxXmlResource::Get()->LoadDialog(this, frame, logging_controls::kObject))
     Create(frame, wxID_ANY, "Logging");
   VelmoraStudioConfig& settings = frame_->GetSettings();
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* nodePanel = look.Find<wxPanel>(logging_controls::kFlashNodePanel);
   auto* exist = look.Find<wxChoice>(logging_controls::kExistBehaviour);
   auto* flashTimer = look.Find<wxCheckBox>(logging_controls::kFlashUseTimer);
@@ -138,8 +140,8 @@ void LoggingWindow::DismissInfoBar() {
 }
 
 void LoggingWindow::InitToolbarAndBitmaps() {
-  NodeDialogLookup look(this, "LoggingDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "LoggingDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* book = look.Find<wxSimplebook>(logging_controls::kBook);
   auto* panel = look.Find<wxPanel>(logging_controls::kToolbarPanel);
   if (!look.Complete("InitToolbarAndBitmaps") || !panel->GetSizer()) return;
@@ -167,8 +169,8 @@ void LoggingWindow::InitToolbarAndBitmaps() {
 }
 
 void LoggingWindow::OnToolbar(wxCommandEvent& event) {
-  NodeDialogLookup look(this, "LoggingDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "LoggingDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* book = look.Find<wxSimplebook>(logging_controls::kBook);
   if (!look.Complete("OnToolbar") || !toolbar_) return;
   const bool first = event.GetId() == toolbar_->FindToolByIndex(0)->GetId();
@@ -176,8 +178,8 @@ void LoggingWindow::OnToolbar(wxCommandEvent& event) {
 }
 
 void LoggingWindow::ShowTab(unsigned page) {
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* book = look.Find<wxSimplebook>(logging_controls::kBook);
   if (!look.Complete("ShowTab")) return;
   if (page < book->GetPageCount()) book->SetSelection(page);
@@ -219,8 +221,8 @@ void LoggingWindow::NodeUpdate(const wxString& port, int node, bool removed) {
 }
 
 void LoggingWindow::InitializeTooltips() {
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   const wxString fileTimer = "The time after which logging to file is stopped (hh:mm:ss).";
   const wxString flashTimer = "The time after which logging to flash is stopped (hh:mm:ss).";
   const wxString interval =

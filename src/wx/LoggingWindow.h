@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "dll/LogSettings.h"
-#include "wx/FlashLoggingStates.h"
 #include "wx/LoggingDialog.h"
-#include "wx/LoggingFileRules.h"
+#include "wx/logging/FlashLoggingStates.h"
+#include "wx/logging/LoggingFileRules.h"
 
 class VelmoraStudio;
 class wxAuiToolBar;

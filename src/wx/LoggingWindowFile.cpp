@@ -17,16 +17,17 @@
 
 #include "dll/Velmora.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/ControlLookup.h"
 #include "wx/ConvertDialog.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/FillLossDialog.h"
-#include "wx/GuiHelpers.h"
-#include "wx/LoggingLayout.h"
+#include "wx/LogFileControls.h"
 #include "wx/LoggingWindow.h"
-#include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/logging/LoggingLayout.h"
 
 namespace logging_controls = logging_layout;
 
@@ -50,7 +51,7 @@ struct LoggingFileControls {
   wxChoice* intervalType;
 };
 
-LoggingFileControls FindLoggingFileControls(NodeDialogLookup& look) {
+LoggingFileControls FindLoggingFileControls(ControlLookup& look) {
   return {look.Find<wxTextCtrl>(logging_controls::kFileName),
           look.Find<wxChoice>(logging_controls::kCompression),
           look.Find<wxChoice>(logging_controls::kExistBehaviour),
@@ -79,8 +80,8 @@ wxString LoggingNodeNames(const std::map<uint32_t, bool>& nodes,
 }  // namespace
 
 bool LoggingWindow::ReadFileForm(FileLoggingForm& form) {
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   const LoggingFileControls c = FindLoggingFileControls(look);
   if (!look.Complete("StoreLoggingSettings")) return false;
   form.fileName = c.name->GetValue();
@@ -118,8 +119,8 @@ bool LoggingWindow::StoreLoggingSettings() {
 }
 
 void LoggingWindow::LoadLoggingSettings() {
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   const LoggingFileControls c = FindLoggingFileControls(look);
   if (!look.Complete("LoadLoggingSettings")) return;
   const FileLoggingForm form = LoadFileLoggingForm(frame_->GetSettings(), DefaultMode());
@@ -146,8 +147,8 @@ void LoggingWindow::LoadLoggingSettings() {
 }
 
 void LoggingWindow::UpdateButtons(bool forceDisabled) {
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* book = look.Find<wxSimplebook>(logging_controls::kBook);
   auto* start = look.Find<wxButton>(logging_controls::kFileStart);
   if (!look.Complete("UpdateButtons")) return;
@@ -163,8 +164,8 @@ void LoggingWindow::UpdateButtons(bool forceDisabled) {
 }
 
 void LoggingWindow::UpdateGUIItems() {
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* name = look.Find<wxTextCtrl>(logging_controls::kFileName);
   auto* browse = look.Find<wxButton>(logging_controls::kFileButton);
   auto* description = look.Find<wxTextCtrl>(logging_controls::kDescription);
@@ -198,8 +199,8 @@ void LoggingWindow::UpdateGUIItems() {
 }
 
 void LoggingWindow::OnButtonFileStartStop(wxCommandEvent& event) {
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* save = look.Find<wxButton>(logging_controls::kSave);
   if (!look.Complete("OnButtonFileStartStop")) return;
   const wxString port = frame_->GetSelectedPort();
@@ -363,8 +364,8 @@ void LoggingWindow::HandOn(const wxString& port, const wxString& file) {
 }
 
 void LoggingWindow::OnButtonSelectFile(wxCommandEvent&) {
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* name = look.Find<wxTextCtrl>(logging_controls::kFileName);
   if (!look.Complete("OnButtonSelectFile")) return;
   const wxFileName path(name->GetValue());

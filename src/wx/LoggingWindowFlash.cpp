@@ -13,12 +13,13 @@
 
 #include <algorithm>
 
-#include "wx/LoggingLayout.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/LoggingWindow.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/logging/LoggingLayout.h"
 
 namespace logging_controls = logging_layout;
 
@@ -97,8 +98,8 @@ void LoggingWindow::OnButtonFlashStart(wxCommandEvent& event) {
 }
 
 void LoggingWindow::StartFlashLogging(const wxString& port, bool withTimer) {
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* useTimer = look.Find<wxCheckBox>(logging_controls::kFlashUseTimer);
   auto* hours = look.Find<wxSpinCtrl>(logging_controls::kFlashTimerHour);
   auto* minutes = look.Find<wxSpinCtrl>(logging_controls::kFlashTimerMin);
@@ -157,8 +158,8 @@ void LoggingWindow::StopFlashLogging(const wxString& port) {
 }
 
 void LoggingWindow::OnCheckUseFlashTimer(wxCommandEvent& event) {
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* panel = look.Find<wxPanel>(logging_controls::kFlashTimerPanel);
   if (!look.Complete("OnCheckUseFlashTimer")) return;
   panel->Enable(event.IsChecked());
@@ -223,8 +224,8 @@ void LoggingWindow::UpdateFlashTimer(const wxString& port, uint32_t node, int64_
 }
 
 void LoggingWindow::UpdateFlashStartStopButtons() {
-  NodeDialogLookup look(this, "Logging",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "Logging",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* start = look.Find<wxButton>(logging_controls::kFlashStart);
   auto* stop = look.Find<wxButton>(logging_controls::kFlashStop);
   if (!look.Complete("UpdateFlashStartStopButtons")) return;

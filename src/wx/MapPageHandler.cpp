@@ -5,7 +5,7 @@
 
 #include "data/TextEscape.h"
 #include "dll/DebugLog.h"
-#include "wx/MapPageTexts.h"
+#include "wx/map/MapPageTexts.h"
 
 MapPageHandler::MapPageHandler(const wxString& scheme)
     : wxWebViewHandler(scheme), fileSystem_(std::make_unique<wxFileSystem>()) {}

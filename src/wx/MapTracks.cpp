@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "data/QuaternionMath.h"
-#include "wx/GuiText.h"
+#include "wx/common/NumberTexts.h"
 
 using velmora::GPSsample;
 using velmora::pdr::PDRStep;

@@ -19,15 +19,16 @@
 #include <ctime>
 #include <utility>
 
-#include "wx/GuiHelpers.h"
-#include "wx/GuiText.h"
+#include "wx/ControlLookup.h"
+#include "wx/DipScaling.h"
 #include "wx/LayoutLookup.h"
-#include "wx/MapLayout.h"
-#include "wx/MapPageTexts.h"
-#include "wx/PdrCalls.h"
-#include "wx/PdrSwitch.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/common/NumberTexts.h"
+#include "wx/map/MapLayout.h"
+#include "wx/map/MapPageTexts.h"
+#include "wx/map/PdrCalls.h"
+#include "wx/map/PdrSwitch.h"
 
 namespace map_controls = map_layout;
 
@@ -174,7 +175,7 @@ MapWindow::~MapWindow() {
 }
 
 void MapWindow::Unavailable(const wxString& operation) {
-  frame_->AddStatusMessage(4, "MapDialog: " + operation + " resource unavailable");
+  frame_->AddStatusMessage(4, MissingControlText("MapDialog", operation));
 }
 
 void MapWindow::HidePDRSettings() {

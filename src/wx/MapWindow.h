@@ -30,9 +30,9 @@
 
 #include "wx/GraphSpec.h"
 #include "wx/MapDialog.h"
-#include "wx/MapPlotRules.h"
 #include "wx/MapTracks.h"
 #include "wx/MyPDRListener.h"
+#include "wx/map/MapPlotRules.h"
 
 class PdrCalls;
 class PdrSwitch;

@@ -9,13 +9,13 @@
 
 #include "data/TextEscape.h"
 #include "dll/DebugLog.h"
-#include "wx/GuiHelpers.h"
 #include "wx/LayoutLookup.h"
-#include "wx/MapLayout.h"
 #include "wx/MapPageHandler.h"
-#include "wx/MapPageTexts.h"
 #include "wx/MapWindow.h"
+#include "wx/ResourceImages.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/map/MapLayout.h"
+#include "wx/map/MapPageTexts.h"
 
 namespace map_controls = map_layout;
 

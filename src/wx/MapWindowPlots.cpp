@@ -15,18 +15,18 @@
 
 #include "calc/pdr/Step.h"
 #include "data/SensorInfo.h"
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/LayoutLookup.h"
-#include "wx/MapLayout.h"
 #include "wx/MapWindow.h"
-#include "wx/PdrCalls.h"
-#include "wx/PdrSwitch.h"
 #include "wx/PlotAxisLocks.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/map/MapLayout.h"
+#include "wx/map/PdrCalls.h"
+#include "wx/map/PdrSwitch.h"
 
 namespace {
 

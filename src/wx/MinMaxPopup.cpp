@@ -1,7 +1,7 @@
 #include "wx/MinMaxPopup.h"
 
-#include "wx/MinMaxPopupLayout.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/plot/MinMaxPopupLayout.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

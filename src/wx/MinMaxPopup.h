@@ -3,7 +3,7 @@
 // object "MinMaxPopup"; its reading of the fields is AxisRangeForm's.
 #pragma once
 
-#include "wx/AxisRangeForm.h"
+#include "wx/plot/AxisRangeForm.h"
 
 #include <wx/dialog.h>
 

@@ -31,12 +31,13 @@
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/CServer.h"
-#include "wx/CrashStaging.h"
-#include "wx/GuiHelpers.h"
-#include "wx/SingleInstanceSocket.h"
-#include "wx/StartupOptions.h"
+#include "wx/ControlLookup.h"
+#include "wx/ResourceImages.h"
 #include "wx/VelmoraStudio.h"
-#include "wx/WindowGeometry.h"
+#include "wx/common/WindowGeometry.h"
+#include "wx/shell/CrashStaging.h"
+#include "wx/shell/SingleInstanceSocket.h"
+#include "wx/shell/StartupOptions.h"
 
 namespace po = boost::program_options;
 
@@ -307,7 +308,7 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
   if (!window->IsConstructed()) {
     // The layout lacks a control the window cannot do without: end as for a
     // missing layout, without a window.
-    Report("VelmoraStudio: Constructor resource unavailable");
+    Report(MissingControlText("VelmoraStudio", "Constructor"));
     window->Destroy();
     endSplash();
     return false;

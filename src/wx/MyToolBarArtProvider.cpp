@@ -2,7 +2,7 @@
 
 #include <wx/dc.h>
 
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 
 namespace {
 

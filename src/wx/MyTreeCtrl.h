@@ -7,7 +7,7 @@
 
 #include <wx/treectrl.h>
 
-#include "wx/FirmwareTreeModel.h"
+#include "wx/firmware/FirmwareTreeModel.h"
 
 // The data of one item: the root and the ports have node ID 0; a port's sort
 // key is the number its name ends in.

@@ -5,7 +5,9 @@
 
 #include <wx/string.h>
 
-class NodeConfirm {
+#include "wx/DialogEvents.h"
+
+class NodeConfirm : public DialogEvents {
 public:
   virtual ~NodeConfirm() = default;
   virtual void SerialUpdate(bool open) = 0;
@@ -13,4 +15,9 @@ public:
   // 0 format, 1 store, 2 restore the sensor configuration, 3 request status,
   // 4 power down; relists the nodes.
   virtual void SetConfirmAction(int action) = 0;
+  // The events of the main window it follows.
+  void PortUpdated(const wxString&, bool open, bool) override { SerialUpdate(open); }
+  void NodeListUpdated(const wxString& port, int node, bool removed) override {
+    NodeUpdate(port, node, removed);
+  }
 };

@@ -9,11 +9,11 @@
 #include <wx/xrc/xmlres.h>
 
 #include "data/DeviceInfo.h"
-#include "wx/GuiHelpers.h"
-#include "wx/NodeConfirmLayout.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DipScaling.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/nodeconfirm/NodeConfirmLayout.h"
 
 namespace confirm_layout = node_confirm_layout;
 
@@ -30,7 +30,7 @@ constexpr uint16_t kNodeConfirmBroadcast = 0xffff;
 NodeConfirmWindow::NodeConfirmWindow(VelmoraStudio* frame) : frame_(frame) {
   if (!wxXmlResource::Get()->LoadDialog(this, frame, confirm_layout::kObject))
     Create(frame, wxID_ANY, "Confirm");
-  NodeDialogLookup look(this, "NodeConfirm", [this](int level, const wxString& text) {
+  ControlLookup look(this, "NodeConfirm", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* placeholder = look.Find<wxStaticText>(confirm_layout::kListPlaceholder);
@@ -64,18 +64,18 @@ NodeConfirmWindow::NodeConfirmWindow(VelmoraStudio* frame) : frame_(frame) {
   SetMinSize(GetSize());
 }
 
-void NodeConfirmWindow::Report(const wxString& operation) {
-  frame_->AddStatusMessage(4, "NodeConfirm: " + operation + " resource unavailable");
+ControlLookup NodeConfirmWindow::Lookup() {
+  return ControlLookup(this, "NodeConfirm", [this](int level, const wxString& text) {
+    frame_->AddStatusMessage(level, text);
+  });
 }
 
 void NodeConfirmWindow::InitializeTooltips() {
-  auto* no = FindLayoutControl<wxButton>(this, confirm_layout::kNo);
-  auto* yes = FindLayoutControl<wxButton>(this, confirm_layout::kYes);
-  auto* broadcast = FindLayoutControl<wxCheckBox>(this, confirm_layout::kBroadcast);
-  if (!no || !yes || !broadcast) {
-    Report("InitializeTooltips");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* no = look.Find<wxButton>(confirm_layout::kNo);
+  auto* yes = look.Find<wxButton>(confirm_layout::kYes);
+  auto* broadcast = look.Find<wxCheckBox>(confirm_layout::kBroadcast);
+  if (!look.Complete("InitializeTooltips")) return;
   no->SetToolTip("Do nothing and close this window.");
   yes->SetToolTip("Send the command and close this window.");
   broadcast->SetToolTip("Broadcast the command to all available devices.");
@@ -83,11 +83,9 @@ void NodeConfirmWindow::InitializeTooltips() {
 }
 
 void NodeConfirmWindow::SetConfirmAction(int action) {
-  auto* command = FindLayoutControl<wxStaticText>(this, confirm_layout::kCommandText);
-  if (!command) {
-    Report("SetConfirmAction");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* command = look.Find<wxStaticText>(confirm_layout::kCommandText);
+  if (!look.Complete("SetConfirmAction")) return;
   action_ = action;
   if (const auto label = NodeConfirmActionLabel(action)) command->SetLabel(*label);
   Layout();
@@ -95,12 +93,10 @@ void NodeConfirmWindow::SetConfirmAction(int action) {
 }
 
 void NodeConfirmWindow::OnCheckBroadcast(wxCommandEvent& event) {
-  auto* message = FindLayoutControl<wxStaticText>(this, confirm_layout::kMessage);
-  auto* broadcast = FindLayoutControl<wxCheckBox>(this, confirm_layout::kBroadcast);
-  if (!message || !broadcast) {
-    Report("OnCheckBroadcast");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* message = look.Find<wxStaticText>(confirm_layout::kMessage);
+  auto* broadcast = look.Find<wxCheckBox>(confirm_layout::kBroadcast);
+  if (!look.Complete("OnCheckBroadcast")) return;
   const bool all = event.GetInt() != 0;
   if (list_) list_->EnableAll(!all);
   message->SetLabel(all ? "Broadcast the command?" : "Send the command to the checked devices?");
@@ -117,11 +113,9 @@ std::vector<NodeConfirmRow> NodeConfirmWindow::Rows() const {
 }
 
 std::vector<uint16_t> NodeConfirmWindow::GetNodeIDs() {
-  auto* broadcast = FindLayoutControl<wxCheckBox>(this, confirm_layout::kBroadcast);
-  if (!broadcast) {
-    Report("GetNodeIDs");
-    return {};
-  }
+  ControlLookup look = Lookup();
+  auto* broadcast = look.Find<wxCheckBox>(confirm_layout::kBroadcast);
+  if (!look.Complete("GetNodeIDs")) return {};
   return NodeConfirmTargets(broadcast->IsChecked(), Rows());
 }
 

@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "wx/NodeConfirm.h"
-#include "wx/NodeConfirmRules.h"
+#include "wx/nodeconfirm/NodeConfirmRules.h"
 
+class ControlLookup;
 class VelmoraStudio;
 class wxCheckedListCtrl;
 
@@ -43,7 +44,8 @@ public:
   const NodeConfirmChecks& GetRememberedChecks() const { return checks_; }
 
 private:
-  void Report(const wxString& operation);
+  // Lookups that report what they miss under this window's name.
+  ControlLookup Lookup();
   // remember: the rows' check states are kept before the list changes.
   void UpdateNodeID(int node, bool remember = true);
   void RemoveNodeID(int node);

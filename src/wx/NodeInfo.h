@@ -12,7 +12,7 @@
 #include <map>
 
 #include "data/config/ConfigChannel.h"
-#include "wx/RgbaColour.h"
+#include "wx/settings/RgbaColour.h"
 
 struct NodeInfo {
   uint32_t nodeID = 0;  // 0: none

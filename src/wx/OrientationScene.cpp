@@ -12,8 +12,8 @@
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/BodySegment.h"
-#include "wx/GuiTables.h"
 #include "wx/Model_OBJ.h"
+#include "wx/tracker/TrackerViewNames.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "data/Quaternion.h"
-#include "wx/SceneCanvas.h"
+#include "wx/tracker/SceneCanvas.h"
 
 class Model_OBJ;
 namespace velmora {

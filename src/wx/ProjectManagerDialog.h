@@ -3,11 +3,15 @@
 // the main window raises it as the top-level window it is.
 #pragma once
 
-class ProjectManagerDialog {
+#include "wx/DialogEvents.h"
+
+class ProjectManagerDialog : public DialogEvents {
 public:
   virtual ~ProjectManagerDialog() = default;
   // Shows the dialog modally.
   virtual void ShowManager() = 0;
   // Rebuilds the dialog's toolbar for the toolbar settings.
   virtual void InitToolbar() = 0;
+  // The events of the main window it follows.
+  void ToolbarRebuilt() override { InitToolbar(); }
 };

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "wx/GuiHelpers.h"
+#include "wx/LogFileControls.h"
 
 Prompter::Script& Prompter::Current() {
   static Script script;

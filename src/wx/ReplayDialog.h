@@ -9,8 +9,10 @@
 #include <cstdint>
 
 #include "data/DeviceInfo.h"
+#include "wx/DialogEvents.h"
+#include "wx/PortSwitch.h"
 
-class ReplayDialog {
+class ReplayDialog : public DialogEvents, public PortSwitch {
 public:
   virtual ~ReplayDialog() = default;
   // "log:" and the path of the file the dialog replays.
@@ -28,4 +30,20 @@ public:
   virtual void OnSerialUpdate(const wxString& port, bool open) = 0;
   // Replay progress; acted on only for the dialog's own port.
   virtual void OnProgressUpdate(const wxString& port, int value) = 0;
+  // The Connect tool on the replayed port: the replay's own start and stop.
+  void StartPort(const wxString& port) override {
+    wxCommandEvent start(wxEVT_BUTTON);
+    start.SetString(port.AfterFirst(':'));
+    OnButtonStart(start);
+  }
+  void StopPort(const wxString&) override {
+    wxCommandEvent stop(wxEVT_BUTTON);
+    OnButtonStop(stop);
+  }
+  // The events of the main window it follows.
+  void PortUpdated(const wxString& port, bool open, bool) override { OnSerialUpdate(port, open); }
+  void ProgressArrived(const wxString& port, uint32_t, velmora::ProgressUpdateType, int value,
+                       const wxString&) override {
+    OnProgressUpdate(port, value);
+  }
 };

@@ -9,13 +9,12 @@
 #include <wx/log.h>
 #include <wx/math.h>
 #include <wx/mstream.h>
+#include <wx/stdpaths.h>
 
 #include <map>
 #include <memory>
 
 #include "dll/DebugLog.h"
-#include "wx/GuiHelpers.h"
-#include "wx/GuiRegistries.h"
 
 namespace {
 
@@ -123,3 +122,26 @@ void ResourceImages::ReplaceImageListBitmap(wxImageList* list, const wxString& n
 }
 
 void ResourceImages::Forget() { BitmapCache().clear(); }
+
+std::map<wxString, wxBitmap>& BitmapCache() {
+  static std::map<wxString, wxBitmap> cache;
+  return cache;
+}
+
+wxString GetResourceDirectory() {
+  static wxString found;
+  if (!found.empty()) return found;
+  const wxString separator = wxFileName::GetPathSeparator();
+  if (wxFileName::DirExists("resource")) {
+    found = "resource" + separator;
+    return found;
+  }
+  for (const wxString& dir : {wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath(),
+                              wxStandardPaths::Get().GetResourcesDir()}) {
+    if (wxFileName::FileExists(dir + separator + "velmora.xrs")) {
+      found = dir + separator;
+      return found;
+    }
+  }
+  return wxString();
+}

@@ -1,11 +1,14 @@
-// The program's images from the resource archive (or the "images" folder),
-// decoded once per name and size and kept for the run. The main window offers
-// these as its static members.
+// The program's resources: the folder that holds them, and its images from
+// the resource archive (or the "images" folder), decoded once per name and
+// size and kept for the run. The main window offers the images as its static
+// members. GUI thread only (so the cache is not locked).
 #pragma once
 
 #include <wx/bitmap.h>
 #include <wx/bmpbndl.h>
 #include <wx/string.h>
+
+#include <map>
 
 class wxImageList;
 
@@ -28,3 +31,15 @@ public:
 private:
   static wxBitmap Greyed(const wxBitmap& bitmap);
 };
+
+// The folder holding "velmora.xrs", the "images" folder and the layouts,
+// ending with "/": "resource/" under the working directory when it exists,
+// else the program's folder or the toolkit's resources folder when it holds
+// "velmora.xrs", else empty (searched again at the next call). A found folder
+// stays for the run.
+wxString GetResourceDirectory();
+
+// Decoded resource images keyed on name, width and height (a name asked for
+// at one width but two heights must not share an entry): empty at start,
+// emptied at program end.
+std::map<wxString, wxBitmap>& BitmapCache();

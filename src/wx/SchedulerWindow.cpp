@@ -10,11 +10,12 @@
 
 #include <algorithm>
 
-#include "wx/NodeDialogHelpers.h"
-#include "wx/NodeNames.h"
-#include "wx/SchedulerLayout.h"
-#include "wx/SchedulerRequests.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/scheduler/SchedulerLayout.h"
+#include "wx/scheduler/SchedulerRequests.h"
+#include "wx/shell/NodeNames.h"
 
 namespace scheduler_controls = scheduler_layout;
 
@@ -37,7 +38,7 @@ SchedulerWindow::SchedulerWindow(VelmoraStudio* frame) : frame_(frame) {
   }
   for (wxRadioButton* button : buttons_) {
     if (!button) {
-      Post(4, "SchedulerDialog: Constructor resource unavailable");
+      Post(4, MissingControlText("SchedulerDialog", "Constructor"));
       return;
     }
     button->Bind(wxEVT_RADIOBUTTON, &SchedulerWindow::OnCommandChoice, this);
@@ -59,8 +60,8 @@ void SchedulerWindow::Post(int level, const wxString& text) {
 }
 
 void SchedulerWindow::OnCommandChoice(wxCommandEvent& event) {
-  NodeDialogLookup look(this, "SchedulerDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "SchedulerDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* book = look.Find<wxSimplebook>(scheduler_controls::kBook);
   if (!look.Complete("OnCommandChoice")) return;
   int page = -1;
@@ -75,8 +76,8 @@ void SchedulerWindow::OnCommandChoice(wxCommandEvent& event) {
 }
 
 void SchedulerWindow::OnButtonSend(wxCommandEvent&) {
-  NodeDialogLookup look(this, "SchedulerDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "SchedulerDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* node = look.Find<wxChoice>(scheduler_controls::kNode);
   auto* output = look.Find<wxTextCtrl>(scheduler_controls::kOutput);
   auto* recurrence = look.Find<wxChoice>(scheduler_controls::kRecurrence);
@@ -126,16 +127,16 @@ void SchedulerWindow::OnButtonSend(wxCommandEvent&) {
 }
 
 void SchedulerWindow::OnButtonClear(wxCommandEvent&) {
-  NodeDialogLookup look(this, "SchedulerDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "SchedulerDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* output = look.Find<wxTextCtrl>(scheduler_controls::kOutput);
   if (!look.Complete("OnButtonClear")) return;
   output->Clear();
 }
 
 void SchedulerWindow::OnCommandUpdate(std::shared_ptr<velmora::VelmoraCommands> commands) {
-  NodeDialogLookup look(this, "SchedulerDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "SchedulerDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* output = look.Find<wxTextCtrl>(scheduler_controls::kOutput);
   if (!look.Complete("OnCommandUpdate")) return;
   output->AppendText(SchedulerReceivedText(commands));
@@ -153,16 +154,16 @@ void SchedulerWindow::NodeUpdate(const wxString& port, int node, bool removed) {
 }
 
 void SchedulerWindow::UpdateNodeID(int node) {
-  NodeDialogLookup look(this, "SchedulerDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "SchedulerDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* choice = look.Find<wxChoice>(scheduler_controls::kNode);
   if (!look.Complete("UpdateNodeID")) return;
   frame_->UpdateNodeChoice(choice, nodeIDs_, node, wxString());
 }
 
 void SchedulerWindow::RemoveNodeID(int node) {
-  NodeDialogLookup look(this, "SchedulerDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "SchedulerDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* choice = look.Find<wxChoice>(scheduler_controls::kNode);
   if (!look.Complete("RemoveNodeID")) return;
   const auto it = std::find(nodeIDs_.begin(), nodeIDs_.end(), static_cast<uint32_t>(node));

@@ -1,5 +1,5 @@
 // The sensor dialogs' custom channels and the sampling channel of a new
-// analog-input group (SensorConfigDialog.h).
+// analog-input group (SensorSettingsBase.h).
 #include <wx/msgdlg.h>
 
 #include "data/VelmoraConfig.h"
@@ -8,10 +8,10 @@
 #include "dll/VelmoraLongOps.h"
 #include "wx/NodeInfo.h"
 #include "wx/Prompter.h"
-#include "wx/SensorChannelRules.h"
-#include "wx/SensorConfigDialog.h"
-#include "wx/SensorConfigFrame.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/sensor/SensorChannelRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/ADCConfig.h"
-#include "wx/ADCFieldRules.h"
-#include "wx/ExpertSamplingRules.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertAnalogLayout.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigFrame.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertAnalogLayout.h"
+#include "wx/expert/ExpertSamplingRules.h"
+#include "wx/sensor/ADCFieldRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ADCChannel;
@@ -39,7 +39,7 @@ struct ExpertAdcControls {
   wxCheckBox* adjustOffset = nullptr;
   std::array<wxComboBox*, 2> offsets{};
 
-  explicit ExpertAdcControls(NodeDialogLookup& lookup) {
+  explicit ExpertAdcControls(ControlLookup& lookup) {
     first = lookup.Find<wxChoice>(expert_layout::kAdcFirstChannel);
     second = lookup.Find<wxChoice>(expert_layout::kAdcSecondChannel);
     firstGpio = lookup.Find<wxCheckBox>(expert_layout::kAdcFirstGpio);
@@ -82,7 +82,7 @@ std::optional<std::array<T, 2>> ExpertAdcRead(const std::array<wxComboBox*, 2>& 
 }  // namespace
 
 bool SensorConfigExpertDialog::UseADCConfig(const VelmoraConfig& config) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertAdcControls c(lookup);
@@ -114,7 +114,7 @@ bool SensorConfigExpertDialog::UseADCConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetADCConfig(uint32_t node) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertAdcControls c(lookup);
@@ -155,34 +155,28 @@ ExpertRecord SensorConfigExpertDialog::GetADCConfig(uint32_t node) {
 }
 
 void SensorConfigExpertDialog::OnCheckADCScale(wxCommandEvent& event) {
-  auto* first = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcFirstScale);
-  auto* second = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcSecondScale);
-  if (!first || !second) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADCScale resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* first = look.Find<wxComboBox>(expert_layout::kAdcFirstScale);
+  auto* second = look.Find<wxComboBox>(expert_layout::kAdcSecondScale);
+  if (!look.Complete("OnCheckADCScale")) return;
   first->Enable(event.GetInt() != 0);
   second->Enable(event.GetInt() != 0);
 }
 
 void SensorConfigExpertDialog::OnCheckADCOffset(wxCommandEvent& event) {
-  auto* first = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcFirstOffset);
-  auto* second = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcSecondOffset);
-  if (!first || !second) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADCOffset resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* first = look.Find<wxComboBox>(expert_layout::kAdcFirstOffset);
+  auto* second = look.Find<wxComboBox>(expert_layout::kAdcSecondOffset);
+  if (!look.Complete("OnCheckADCOffset")) return;
   first->Enable(event.GetInt() != 0);
   second->Enable(event.GetInt() != 0);
 }
 
 void SensorConfigExpertDialog::OnChoiceADCChannel(wxCommandEvent&) {
-  auto* first = FindLayoutControl<wxChoice>(this, expert_layout::kAdcFirstChannel);
-  auto* second = FindLayoutControl<wxChoice>(this, expert_layout::kAdcSecondChannel);
-  if (!first || !second) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChoiceADCChannel resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* first = look.Find<wxChoice>(expert_layout::kAdcFirstChannel);
+  auto* second = look.Find<wxChoice>(expert_layout::kAdcSecondChannel);
+  if (!look.Complete("OnChoiceADCChannel")) return;
   const std::optional<int> moved = ADCSecondChannelFollowing(
       first->GetSelection(), second->GetSelection(), static_cast<int>(second->GetCount()));
   if (moved) second->SetSelection(*moved);

@@ -18,17 +18,18 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/KRynBoardConfig.h"
 #include "wx/AnalogChannelControls.h"
-#include "wx/AnalogChannelForm.h"
-#include "wx/AnalogFrontEnd.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/NodeInfo.h"
-#include "wx/SensorConfigExpertAnalogLayout.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsExpertDialog.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/expert/ExpertAnalogLayout.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/sensor/AnalogChannelForm.h"
+#include "wx/sensor/AnalogFrontEnd.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorRateRules.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ChannelConfig;
@@ -108,7 +109,7 @@ void SensorConfigExpertDialog::RegisterAnalogPages() {
 // ---- A record to the controls
 
 bool SensorConfigExpertDialog::UseKrynBoardConfig(const VelmoraConfig& config, int32_t input) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* adcIndex = lookup.Find<wxChoice>(expert_layout::kAnalogAdcIndex);
@@ -193,7 +194,7 @@ bool SensorConfigExpertDialog::UseKrynBoardConfig(const VelmoraConfig& config, i
 
 ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t input,
                                                           wxString& errors, wxString& notices) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* mode = lookup.Find<wxChoice>(expert_layout::kAnalogMode);
@@ -269,7 +270,7 @@ ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t
 // ---- Handlers
 
 void SensorConfigExpertDialog::OnChoiceAnalogMode(wxCommandEvent& event) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* mode = lookup.Find<wxChoice>(expert_layout::kAnalogMode);
@@ -334,7 +335,7 @@ void SensorConfigExpertDialog::OnChoiceAnalogMode(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* capacity = lookup.Find<wxTextCtrl>(expert_layout::kAnalogSensorCapacity);
@@ -365,7 +366,7 @@ void SensorConfigExpertDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnChangeSensorChargegain(wxCommandEvent&) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);
@@ -392,21 +393,17 @@ void SensorConfigExpertDialog::OnChangeSensorChargegain(wxCommandEvent&) {
 }
 
 void SensorConfigExpertDialog::OnChangeSensorCoupling(wxCommandEvent&) {
-  auto* coupling = FindLayoutControl<wxChoice>(this, expert_layout::kAnalogCoupling);
-  if (!coupling) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChangeSensorCoupling resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* coupling = look.Find<wxChoice>(expert_layout::kAnalogCoupling);
+  if (!look.Complete("OnChangeSensorCoupling")) return;
   couplingAC_ = coupling->GetStringSelection() == "AC";
 }
 
 void SensorConfigExpertDialog::OnCheckIEPEEnable(wxCommandEvent&) {
-  auto* enabled = FindLayoutControl<wxCheckBox>(this, expert_layout::kIepeEnabled);
-  auto* voltage = FindLayoutControl<wxTextCtrl>(this, expert_layout::kIepeVoltage);
-  if (!enabled || !voltage) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckIEPEEnable resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* enabled = look.Find<wxCheckBox>(expert_layout::kIepeEnabled);
+  auto* voltage = look.Find<wxTextCtrl>(expert_layout::kIepeVoltage);
+  if (!look.Complete("OnCheckIEPEEnable")) return;
   voltage->Enable(enabled->IsChecked());
   voltage->SetBackgroundColour(wxNullColour);
   Refresh();

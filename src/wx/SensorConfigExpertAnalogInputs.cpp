@@ -14,14 +14,14 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
 #include "data/config/KRynBoardConfig.h"
-#include "wx/ADC2Rebuild.h"
-#include "wx/ADCFieldRules.h"
-#include "wx/ExpertSamplingRules.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertAnalogLayout.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigFrame.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertAnalogLayout.h"
+#include "wx/expert/ExpertSamplingRules.h"
+#include "wx/sensor/ADC2Rebuild.h"
+#include "wx/sensor/ADCFieldRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ADC2Config;
@@ -51,7 +51,7 @@ struct ExpertInputsControls {
   wxCheckBox* logging = nullptr;
   wxComboBox* rate = nullptr;
 
-  explicit ExpertInputsControls(NodeDialogLookup& lookup) {
+  explicit ExpertInputsControls(ControlLookup& lookup) {
     section = lookup.Find<wxPanel>(expert_layout::kAnalogAdc);
     index = lookup.Find<wxChoice>(expert_layout::kAnalogAdcIndex);
     channel = lookup.Find<wxChoice>(expert_layout::kAnalogAdcSamplingChannel);
@@ -93,7 +93,7 @@ wxCommandEvent ExpertInputsBoxEvent(bool on) {
 }  // namespace
 
 bool SensorConfigExpertDialog::UseADC2Config(const VelmoraConfig& config, int32_t input) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertInputsControls c(lookup);
@@ -201,7 +201,7 @@ bool SensorConfigExpertDialog::UseADC2Config(const VelmoraConfig& config, int32_
 
 ExpertRecord SensorConfigExpertDialog::GetADC2Config(uint32_t node, int32_t input, wxString& errors,
                                                      wxString& warnings) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertInputsControls c(lookup);
@@ -274,20 +274,16 @@ ExpertRecord SensorConfigExpertDialog::GetADC2Config(uint32_t node, int32_t inpu
 }
 
 void SensorConfigExpertDialog::OnCheckADC2Scale(wxCommandEvent& event) {
-  auto* field = FindLayoutControl<wxComboBox>(this, expert_layout::kAnalogAdcScaling);
-  if (!field) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADC2Scale resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* field = look.Find<wxComboBox>(expert_layout::kAnalogAdcScaling);
+  if (!look.Complete("OnCheckADC2Scale")) return;
   // Checked or undetermined: the scale is there to be entered.
   field->Enable(event.GetInt() != 0);
 }
 
 void SensorConfigExpertDialog::OnCheckADC2Offset(wxCommandEvent& event) {
-  auto* field = FindLayoutControl<wxComboBox>(this, expert_layout::kAnalogAdcOffset);
-  if (!field) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADC2Offset resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* field = look.Find<wxComboBox>(expert_layout::kAnalogAdcOffset);
+  if (!look.Complete("OnCheckADC2Offset")) return;
   field->Enable(event.GetInt() != 0);
 }

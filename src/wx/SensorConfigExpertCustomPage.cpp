@@ -13,14 +13,14 @@
 #include <array>
 
 #include "data/config/ConfigChannel.h"
-#include "wx/ExpertCustomChannelRules.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigExpertSystemPagesLayout.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorExpertPages.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertCustomChannelRules.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/expert/ExpertPageRules.h"
+#include "wx/expert/ExpertSystemPagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 
@@ -44,7 +44,7 @@ struct ExpertCustomFields {
   wxComboBox* sensorID = nullptr;
   wxComboBox* modulo = nullptr;
 
-  explicit ExpertCustomFields(NodeDialogLookup& lookup) {
+  explicit ExpertCustomFields(ControlLookup& lookup) {
     channel = lookup.Find<wxComboBox>(expert_layout::kCustomChannel);
     wordSize = lookup.Find<wxComboBox>(expert_layout::kCustomWordSize);
     values = lookup.Find<wxComboBox>(expert_layout::kCustomValues);
@@ -78,7 +78,7 @@ void SensorConfigExpertDialog::RegisterCustomChannelPage() {
 }
 
 bool SensorConfigExpertDialog::UseCustomChannel(int32_t channel) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertCustomFields f(lookup);
@@ -114,7 +114,7 @@ bool SensorConfigExpertDialog::UseCustomChannel(int32_t channel) {
 }
 
 bool SensorConfigExpertDialog::ApplyCustomChannel(uint32_t node, int32_t channel) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertCustomFields f(lookup);
@@ -153,11 +153,9 @@ bool SensorConfigExpertDialog::ApplyCustomChannel(uint32_t node, int32_t channel
 }
 
 void SensorConfigExpertDialog::OnCustomChannelRemoveAll(wxCommandEvent&) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCustomChannelRemoveAll resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(expert_layout::kTree);
+  if (!look.Complete("OnCustomChannelRemoveAll")) return;
   uint32_t node = 0;
   const wxTreeItemId selected = tree->GetSelection();
   if (!GetSelectedNode(node) || !selected.IsOk()) return;
@@ -176,7 +174,7 @@ void SensorConfigExpertDialog::OnCustomChannelRemoveAll(wxCommandEvent&) {
 }
 
 void SensorConfigExpertDialog::OnCustomChannelDataType(wxCommandEvent&) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* fixedPoint = lookup.Find<wxComboBox>(expert_layout::kCustomFixedPoint);

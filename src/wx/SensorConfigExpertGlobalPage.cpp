@@ -15,13 +15,14 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
 #include "dll/DebugLog.h"
-#include "wx/ExpertGlobalRules.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/LayoutLookup.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertNodePagesLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertGlobalRules.h"
+#include "wx/expert/ExpertNodePagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ConfigType;
@@ -94,7 +95,7 @@ void SensorConfigExpertDialog::ShowPageLines(const wxString& lines, bool refused
 }
 
 bool SensorConfigExpertDialog::UseGlobalConfig(const VelmoraConfig& config) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* sampling = lookup.Find<wxCheckBox>(expert_layout::kGlobalEnableSampling);
@@ -139,7 +140,7 @@ bool SensorConfigExpertDialog::UseGlobalConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetGlobalConfig(uint32_t node) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* sampling = lookup.Find<wxCheckBox>(expert_layout::kGlobalEnableSampling);
@@ -184,7 +185,7 @@ ExpertRecord SensorConfigExpertDialog::GetGlobalConfig(uint32_t node) {
 
 void SensorConfigExpertDialog::OnChangeSamplingRate(wxCommandEvent& event) {
   if (constructing_) return;
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* rate = lookup.Find<wxComboBox>(expert_layout::kGlobalSamplingRate);

@@ -11,13 +11,14 @@
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/OtherAxisConfig.h"
-#include "wx/ExpertAxisPageRules.h"
-#include "wx/ExpertMotionRules.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
-#include "wx/SensorConfigExpertAxisLayout.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertAxisLayout.h"
+#include "wx/expert/ExpertAxisPageRules.h"
+#include "wx/expert/ExpertMotionRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AxisConfigDescriptorType;
@@ -90,7 +91,7 @@ bool SensorConfigExpertDialog::UseGPSConfig(const VelmoraConfig& set) {
   auto* panel = PageControl<wxPanel>(this, kExpertGnssPrefix, "ext_panel");
   auto* title = FindLayoutControl<wxStaticText>(this, expert_layout::kGnssTitle);
   if (!controls.complete || !panel || !title) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseGPSConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseGPSConfig"));
     return false;
   }
   const auto gnss = ExpertGnssSettings(set);
@@ -117,7 +118,7 @@ bool SensorConfigExpertDialog::UseGPSConfig(const VelmoraConfig& set) {
 ExpertRecord SensorConfigExpertDialog::GetGPSConfig(uint32_t node) {
   const ExpertGnssControls controls(this);
   if (!controls.complete) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetGPSConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetGPSConfig"));
     return {};
   }
   const VelmoraConfig* current = CurrentSet(node);

@@ -10,13 +10,13 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/CorrelationConfig.h"
 #include "data/config/IMAConfig.h"
-#include "wx/ExpertBlockRules.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertNodePagesLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertBlockRules.h"
+#include "wx/expert/ExpertNodePagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ConfigType;
@@ -48,7 +48,7 @@ void SensorConfigExpertDialog::RegisterImaPages() {
 }
 
 bool SensorConfigExpertDialog::UseIMAConfig(const VelmoraConfig& config) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* interval = lookup.Find<wxTextCtrl>(expert_layout::kImaInterval);
@@ -77,7 +77,7 @@ bool SensorConfigExpertDialog::UseIMAConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetIMAConfig(uint32_t node) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* interval = lookup.Find<wxTextCtrl>(expert_layout::kImaInterval);
@@ -116,7 +116,7 @@ ExpertRecord SensorConfigExpertDialog::GetIMAConfig(uint32_t node) {
 }
 
 bool SensorConfigExpertDialog::UseCorrelationConfig(const VelmoraConfig& config) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* windowSize = lookup.Find<wxSpinCtrl>(expert_layout::kCorrWindowSize);
@@ -137,7 +137,7 @@ bool SensorConfigExpertDialog::UseCorrelationConfig(const VelmoraConfig& config)
 }
 
 ExpertRecord SensorConfigExpertDialog::GetCorrelationConfig() {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* windowSize = lookup.Find<wxSpinCtrl>(expert_layout::kCorrWindowSize);

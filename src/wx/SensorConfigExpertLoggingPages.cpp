@@ -12,12 +12,12 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/LoggingConfig.h"
 #include "data/config/RTCConfig.h"
-#include "wx/ExpertLoggingRtcRules.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertSystemPagesLayout.h"
-#include "wx/SensorConfigFrame.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertLoggingRtcRules.h"
+#include "wx/expert/ExpertSystemPagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ConfigType;
@@ -50,7 +50,7 @@ void SensorConfigExpertDialog::RegisterLoggingPages() {
 // ---- Flash logging
 
 bool SensorConfigExpertDialog::UseLoggingConfig(const VelmoraConfig& config) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* autostart = lookup.Find<wxCheckBox>(expert_layout::kLoggingAutostart);
@@ -68,7 +68,7 @@ bool SensorConfigExpertDialog::UseLoggingConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetLoggingConfig() {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* autostart = lookup.Find<wxCheckBox>(expert_layout::kLoggingAutostart);
@@ -91,7 +91,7 @@ ExpertRecord SensorConfigExpertDialog::GetLoggingConfig() {
 // ---- RTC
 
 bool SensorConfigExpertDialog::UseRTCConfig(const VelmoraConfig& config) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* enable = lookup.Find<wxCheckBox>(expert_layout::kRtcEnable);
@@ -130,7 +130,7 @@ bool SensorConfigExpertDialog::UseRTCConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetRTCConfig(uint32_t node) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* enable = lookup.Find<wxCheckBox>(expert_layout::kRtcEnable);

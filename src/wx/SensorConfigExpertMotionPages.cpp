@@ -14,13 +14,14 @@
 #include "data/config/AccelExtConfig.h"
 #include "data/config/CompassConfig.h"
 #include "data/config/GyroConfig.h"
-#include "wx/ExpertMotionRules.h"
+#include "wx/ControlLookup.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigExpertMotionLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/expert/ExpertMotionLayout.h"
+#include "wx/expert/ExpertMotionRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AccelConfig;
@@ -120,7 +121,7 @@ ExpertRecord SensorConfigExpertDialog::ReportPageRead(ExpertRecord record, const
 bool SensorConfigExpertDialog::UseRizozezuConfig(const velmora::RizozezuConfig& record,
                                                  const wxString& prefix) {
   if (!FindScaleOffsetBlock(this, prefix, 3).Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseRizozezuConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseRizozezuConfig"));
     return false;
   }
   if (!UseScaleOffset(record, prefix)) return false;
@@ -131,7 +132,7 @@ bool SensorConfigExpertDialog::GetRizozezuConfig(velmora::RizozezuConfig& record
                                                  const wxString& prefix, wxString& errors,
                                                  bool extended) {
   if (!FindScaleOffsetBlock(this, prefix, 3).Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetRizozezuConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetRizozezuConfig"));
     return false;
   }
   // Both read, so that every line reaches the text. The hardware fields are
@@ -148,7 +149,7 @@ void SensorConfigExpertDialog::LoadAccelType(int32_t hardwareType) {
   auto* range = PageControl<wxChoice>(this, expert_layout::kAccelPrefix, "range");
   auto* rate = PageControl<wxChoice>(this, expert_layout::kAccelPrefix, "rate");
   if (!range || !rate) {
-    Frame().AddStatusMessage(4, "SensorConfig: LoadAccelType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "LoadAccelType"));
     return;
   }
   ShowLegacyControls(true);
@@ -161,7 +162,7 @@ void SensorConfigExpertDialog::LoadCompassType(int32_t hardwareType) {
   auto* range = PageControl<wxChoice>(this, expert_layout::kCompassPrefix, "range");
   auto* rate = PageControl<wxChoice>(this, expert_layout::kCompassPrefix, "rate");
   if (!range || !rate) {
-    Frame().AddStatusMessage(4, "SensorConfig: LoadCompassType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "LoadCompassType"));
     return;
   }
   ShowLegacyControls(true);
@@ -173,7 +174,7 @@ void SensorConfigExpertDialog::LoadCompassType(int32_t hardwareType) {
 void SensorConfigExpertDialog::LoadGyroType() {
   auto* range = PageControl<wxChoice>(this, expert_layout::kGyroPrefix, "range");
   if (!range) {
-    Frame().AddStatusMessage(4, "SensorConfig: LoadGyroType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "LoadGyroType"));
     return;
   }
   ShowLegacyControls(true);
@@ -188,7 +189,7 @@ void SensorConfigExpertDialog::ShowLegacyControls(bool legacy) {
 void SensorConfigExpertDialog::OnSensorMode(wxCommandEvent& event) {
   auto* choice = dynamic_cast<wxChoice*>(FindWindow(event.GetId()));
   if (!choice) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnSensorMode resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnSensorMode"));
     return;
   }
   if (choice->GetStringSelection() != kExpertMotionWakeOnMotion) return;
@@ -210,7 +211,7 @@ bool SensorConfigExpertDialog::UseAccelConfig(const VelmoraConfig& set) {
   auto* channel = PageControl<wxComboBox>(this, p, "ext_channel");
   if (!range || !rate || !panel || !instance || !valueMask || !valueMaskText || !wordSize ||
       !channel) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseAccelConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseAccelConfig"));
     return false;
   }
   const bool extended = set.HasConfig(ConfigType::AccelConfigExt);
@@ -249,7 +250,7 @@ bool SensorConfigExpertDialog::UseCompassConfig(const VelmoraConfig& set) {
   auto* rate = PageControl<wxChoice>(this, p, "rate");
   auto* panel = PageControl<wxPanel>(this, p, "ext_panel");
   if (!range || !rate || !panel) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseCompassConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseCompassConfig"));
     return false;
   }
   if (!set.HasConfig(ConfigType::CompassConfig)) return false;
@@ -276,7 +277,7 @@ bool SensorConfigExpertDialog::UseGyroConfig(const VelmoraConfig& set) {
   auto* rate = PageControl<wxComboBox>(this, p, "rate");
   auto* panel = PageControl<wxPanel>(this, p, "ext_panel");
   if (!range || !filter || !rate || !panel) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseGyroConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseGyroConfig"));
     return false;
   }
   if (!set.HasConfig(ConfigType::GyroConfig)) return false;
@@ -302,7 +303,7 @@ bool SensorConfigExpertDialog::GetAccelConfig(AccelConfig& record, uint32_t node
   auto* range = PageControl<wxChoice>(this, expert_layout::kAccelPrefix, "range");
   auto* rate = PageControl<wxChoice>(this, expert_layout::kAccelPrefix, "rate");
   if (!range || !rate) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetAccelConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetAccelConfig"));
     return false;
   }
   std::optional<int32_t> type;
@@ -328,7 +329,7 @@ bool SensorConfigExpertDialog::GetCompassConfig(CompassConfig& record, uint32_t 
   auto* range = PageControl<wxChoice>(this, expert_layout::kCompassPrefix, "range");
   auto* rate = PageControl<wxChoice>(this, expert_layout::kCompassPrefix, "rate");
   if (!range || !rate) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetCompassConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetCompassConfig"));
     return false;
   }
   const VelmoraConfig* set = CurrentSet(node);
@@ -352,7 +353,7 @@ bool SensorConfigExpertDialog::GetGyroConfig(GyroConfig& record, uint32_t node, 
   auto* filter = PageControl<wxChoice>(this, expert_layout::kGyroPrefix, "filter");
   auto* rate = PageControl<wxComboBox>(this, expert_layout::kGyroPrefix, "rate");
   if (!range || !filter || !rate) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetGyroConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetGyroConfig"));
     return false;
   }
   const bool common = GetRizozezuConfig(record, node, expert_layout::kGyroPrefix, errors, false);
@@ -401,7 +402,7 @@ ExpertRecord SensorConfigExpertDialog::GetAccelConfigExt(uint32_t node) {
   auto* wordSize = PageControl<wxComboBox>(this, p, "ext_word_size");
   auto* channel = PageControl<wxComboBox>(this, p, "ext_channel");
   if (!instance || !valueMask || !wordSize || !channel) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetAccelConfigExt resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetAccelConfigExt"));
     return nullptr;
   }
   std::optional<velmora::ChannelMap> channels;

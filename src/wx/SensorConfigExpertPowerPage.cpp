@@ -12,13 +12,13 @@
 #include "data/config/OtherAxisCapability.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/PowerManagementSettings.h"
-#include "wx/ExpertPowerRules.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigExpertSystemPagesLayout.h"
-#include "wx/SensorConfigFrame.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/expert/ExpertPowerRules.h"
+#include "wx/expert/ExpertSystemPagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AxisConfigDescriptorType;
@@ -48,7 +48,7 @@ struct ExpertPowerFields {
   wxTextCtrl* chargeCurrentLimit = nullptr;
   wxTextCtrl* chargeApplication = nullptr;
 
-  explicit ExpertPowerFields(NodeDialogLookup& lookup) {
+  explicit ExpertPowerFields(ControlLookup& lookup) {
     uniEnable = lookup.Find<wxCheckBox>(expert_layout::kPowerUniEnableSupply);
     uniOnDemand = lookup.Find<wxCheckBox>(expert_layout::kPowerUniEnableOnDemand);
     uniDropout = lookup.Find<wxTextCtrl>(expert_layout::kPowerUniDropout);
@@ -149,7 +149,7 @@ void SensorConfigExpertDialog::RegisterPowerPage() {
 
 bool SensorConfigExpertDialog::UsePowerManagementSettings(const VelmoraConfig& config, int kind,
                                                           int32_t instance) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* book = lookup.Find<wxSimplebook>(expert_layout::kPowerBook);
@@ -179,7 +179,7 @@ bool SensorConfigExpertDialog::UsePowerManagementSettings(const VelmoraConfig& c
 
 bool SensorConfigExpertDialog::UsePowerManagementCapabilities(const VelmoraConfig& config, int kind,
                                                               int32_t instance) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* text = lookup.Find<wxTextCtrl>(expert_layout::kPowerCapabilitiesText);
@@ -206,7 +206,7 @@ bool SensorConfigExpertDialog::UsePowerManagementCapabilities(const VelmoraConfi
 
 ExpertRecord SensorConfigExpertDialog::GetPowerManagementSettings(uint32_t node, int kind,
                                                                   int32_t instance) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   ExpertPowerFields fields(lookup);

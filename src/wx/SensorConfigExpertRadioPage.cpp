@@ -10,13 +10,14 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/RadioConfig.h"
-#include "wx/ExpertRadioRules.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/LayoutLookup.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertNodePagesLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertNodePagesLayout.h"
+#include "wx/expert/ExpertRadioRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ConfigType;
@@ -42,7 +43,7 @@ void SensorConfigExpertDialog::RegisterRadioPage() {
 }
 
 bool SensorConfigExpertDialog::UseRadioConfig(const VelmoraConfig& config) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* chip = lookup.Find<wxChoice>(expert_layout::kRadioChip);
@@ -95,7 +96,7 @@ bool SensorConfigExpertDialog::UseRadioConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetRadioConfig(uint32_t node) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* enable = lookup.Find<wxCheckBox>(expert_layout::kRadioEnable);

@@ -20,11 +20,12 @@
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/TripleAxisConfig.h"
 #include "dll/DebugLog.h"
-#include "wx/ExpertSamplingRules.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigFrame.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/expert/ExpertSamplingRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 using velmora::ConfigType;
 using velmora::VelmoraConfig;
@@ -131,7 +132,7 @@ bool SensorConfigExpertDialog::GetSamplingConfig(velmora::SamplingConfig& record
                                                  int maximumRate, bool extended, bool force) {
   const ExpertSamplingControls controls(this, prefix, false);
   if (!controls.Complete(false)) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetSamplingConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetSamplingConfig"));
     return false;
   }
   ReadSamplingBoxes(prefix, record.enableSampling, record.enableTransmit, record.enableLogging);
@@ -170,7 +171,7 @@ bool SensorConfigExpertDialog::GetSamplerConfig(velmora::SamplerConfig& record, 
                                                 int instance) {
   const ExpertSamplingControls controls(this, prefix, true);
   if (!controls.Complete(true)) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetSamplerConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetSamplerConfig"));
     return false;
   }
   ReadSamplingBoxes(prefix, record.enableSampling, record.enableTransmit, record.enableLogging);
@@ -222,7 +223,7 @@ bool SensorConfigExpertDialog::UseSamplingConfig(const velmora::SamplingConfig& 
                                                  const wxString& prefix, unsigned maximumRate) {
   const ExpertSamplingControls controls(this, prefix, false);
   if (!controls.Complete(false)) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseSamplingConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseSamplingConfig"));
     return false;
   }
   controls.sampling->SetValue(record.enableSampling);
@@ -246,7 +247,7 @@ bool SensorConfigExpertDialog::UseSamplerConfig(const velmora::SamplerConfig& re
                                                 const wxString& prefix, unsigned maximumRate) {
   const ExpertSamplingControls controls(this, prefix, true);
   if (!controls.Complete(true)) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseSamplerConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseSamplerConfig"));
     return false;
   }
   controls.sampling->SetValue(record.enableSampling);

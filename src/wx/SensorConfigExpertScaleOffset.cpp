@@ -12,10 +12,11 @@
 #include "data/config/TripleAxisConfig.h"
 #include "dll/CalibrationSettings.h"
 #include "dll/DebugLog.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigFrame.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ConfigType;
@@ -68,7 +69,7 @@ bool SensorConfigExpertDialog::ReadScaleOffset(const wxString& prefix, ScaleOffs
   const ScaleOffsetLimits limits = LimitsFor(records, rangeFactor, resolution);
   const ScaleOffsetBlock block = FindScaleOffsetBlock(this, prefix, limits.axes);
   if (!block.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetScaleOffset resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetScaleOffset"));
     return false;
   }
   values.adoptScale = false;
@@ -102,7 +103,7 @@ bool SensorConfigExpertDialog::ShowScaleOffset(const wxString& prefix, size_t ax
                                                double rangeFactor) {
   ScaleOffsetBlock block = FindScaleOffsetBlock(this, prefix, axes);
   if (!block.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseScaleOffset resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseScaleOffset"));
     return false;
   }
   std::array<double, 3> offsets{};
@@ -214,7 +215,7 @@ void SensorConfigExpertDialog::SetScaleOffset(const wxString& prefix,
                                               const velmora::CalibrationResults& results) {
   const ScaleOffsetBlock block = FindScaleOffsetBlock(this, prefix, 3);
   if (!block.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: SetScaleOffset resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "SetScaleOffset"));
     return;
   }
   block.adjustScaling->SetValue(true);

@@ -11,12 +11,12 @@
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/SchedulerSettings.h"
-#include "wx/ExpertSchedulerRules.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertSystemPagesLayout.h"
-#include "wx/SensorConfigFrame.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertSchedulerRules.h"
+#include "wx/expert/ExpertSystemPagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AxisConfigDescriptorType;
@@ -52,7 +52,7 @@ void SensorConfigExpertDialog::RegisterSchedulerPage() {
 }
 
 bool SensorConfigExpertDialog::UseSchedulerConfig(const VelmoraConfig& config) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* enable = lookup.Find<wxCheckBox>(expert_layout::kSchedulerEnable);
@@ -73,7 +73,7 @@ bool SensorConfigExpertDialog::UseSchedulerConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetSchedulerConfig(uint32_t node) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* enable = lookup.Find<wxCheckBox>(expert_layout::kSchedulerEnable);

@@ -7,11 +7,12 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/AbstractConfig.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigFrame.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AxisConfigDescriptorType;
@@ -37,7 +38,7 @@ bool SensorConfigExpertDialog::Confirmed(const wxString& question) {
 
 void SensorConfigExpertDialog::SendRequest(wxCommandEvent& event, const char* handler,
                                            bool defaults) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
@@ -70,11 +71,9 @@ void SensorConfigExpertDialog::OnButtonGetDefault(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnButtonGetAll(wxCommandEvent& event) {
-  auto* broadcast = FindLayoutControl<wxCheckBox>(this, expert_layout::kBroadcast);
-  if (!broadcast) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonGetAll resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* broadcast = look.Find<wxCheckBox>(expert_layout::kBroadcast);
+  if (!look.Complete("OnButtonGetAll")) return;
   const wxString port = Frame().GetSelectedPort();
   if (port.empty() || Frame().GetPortState(port) != SensorConfigFrame::kPortStarted) return;
   VelmoraConfig request;
@@ -94,7 +93,7 @@ void SensorConfigExpertDialog::OnButtonGetAll(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnButtonSetDefault(wxCommandEvent&) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
@@ -121,7 +120,7 @@ void SensorConfigExpertDialog::OnButtonSetDefault(wxCommandEvent&) {
   SendConfig(port, message, every ? SensorConfigStore::kAllNodes : node);
 }
 
-ExpertGetOutcome SensorConfigExpertDialog::RunPageGet(const SensorTreeLabels& item, uint32_t node,
+ExpertGetOutcome SensorConfigExpertDialog::RunPageGet(const ExpertTreeLabels& item, uint32_t node,
                                                       bool applyAll) {
   const wxString port = Frame().GetSelectedPort();
   ExpertGetRequest request;
@@ -160,7 +159,7 @@ bool SensorConfigExpertDialog::ShowAnalogTexts(const ExpertGetOutcome& outcome) 
 }
 
 void SensorConfigExpertDialog::OnButtonSet(wxCommandEvent& event) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
@@ -192,7 +191,7 @@ void SensorConfigExpertDialog::OnButtonSet(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnButtonSetAll(wxCommandEvent& event) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);

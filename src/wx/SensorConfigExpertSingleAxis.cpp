@@ -25,17 +25,18 @@
 #include "data/config/ZuvoDAQCapabilities.h"
 #include "data/config/ZuvoDAQSettings.h"
 #include "dll/DebugLog.h"
-#include "wx/ExpertAxisPageRules.h"
-#include "wx/ExpertMotionRules.h"
-#include "wx/ExpertZuvoItemRules.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/OptionLabels.h"
-#include "wx/SensorConfigExpertAxisLayout.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
-#include "wx/SensorPageRules.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertAxisLayout.h"
+#include "wx/expert/ExpertAxisPageRules.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/expert/ExpertMotionRules.h"
+#include "wx/expert/ExpertZuvoItemRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorPageRules.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AxisConfigDescriptorType;
@@ -106,7 +107,7 @@ void SensorConfigExpertDialog::RegisterAxisPages() {
 void SensorConfigExpertDialog::LoadSingleAxisType(uint32_t sensorID, const wxString& prefix) {
   auto* range = PageControl<wxChoice>(this, prefix, "range");
   if (!range) {
-    Frame().AddStatusMessage(4, "SensorConfig: LoadSingleAxisType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "LoadSingleAxisType"));
     return;
   }
   range->Clear();
@@ -140,7 +141,7 @@ bool SensorConfigExpertDialog::UseSingleAxisConfig(const VelmoraConfig& set, uin
       !PageControl<wxCheckBox>(this, prefix, "adjust_offset") ||
       !PageControl<wxComboBox>(this, prefix, "scaling_X") ||
       !PageControl<wxComboBox>(this, prefix, "offset_X") || !panel || !title || !book) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseSingleAxisConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseSingleAxisConfig"));
     return false;
   }
   title->SetLabel(ChipTitle(
@@ -178,7 +179,7 @@ bool SensorConfigExpertDialog::UseSingleAxisConfig(const VelmoraConfig& set, uin
         interpolation->SetValue(settings->bInterpolation);
       } else {
         Frame().AddStatusMessage(
-            4, "SensorConfig: UseSingleAxisConfig BarometerSpecificSettings resource unavailable");
+            4, MissingControlText("SensorConfig", "UseSingleAxisConfig BarometerSpecificSettings"));
       }
       break;
     }
@@ -207,7 +208,7 @@ ExpertRecord SensorConfigExpertDialog::GetSingleAxisConfig(uint32_t node, uint32
       !PageControl<wxCheckBox>(this, prefix, "adjust_offset") ||
       !PageControl<wxComboBox>(this, prefix, "scaling_X") ||
       !PageControl<wxComboBox>(this, prefix, "offset_X")) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetSingleAxisConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetSingleAxisConfig"));
     return {};
   }
   const VelmoraConfig* current = CurrentSet(node);
@@ -248,7 +249,7 @@ ExpertRecord SensorConfigExpertDialog::GetSingleAxisConfig(uint32_t node, uint32
         settings->bInterpolation = interpolation->GetValue();
       } else {
         Frame().AddStatusMessage(
-            4, "SensorConfig: GetSingleAxisConfig BarometerSpecificSettings resource unavailable");
+            4, MissingControlText("SensorConfig", "GetSingleAxisConfig BarometerSpecificSettings"));
       }
       const BarometerMode chosen = BarometerModeOf(modeItem, settings->bSensorMode);
       settings->bSensorMode = chosen.mode;
@@ -280,12 +281,10 @@ ExpertRecord SensorConfigExpertDialog::GetSingleAxisConfig(uint32_t node, uint32
 }
 
 bool SensorConfigExpertDialog::UseSingeAxisCapability(const VelmoraConfig& set, int32_t instance) {
-  auto* text = FindLayoutControl<wxTextCtrl>(this, expert_layout::kZuvoCapabilitiesText);
-  auto* book = FindLayoutControl<wxSimplebook>(this, expert_layout::kZuvoBook);
-  if (!text || !book) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseSingeAxisCapability resource unavailable");
-    return false;
-  }
+  ControlLookup look = Lookup();
+  auto* text = look.Find<wxTextCtrl>(expert_layout::kZuvoCapabilitiesText);
+  auto* book = look.Find<wxSimplebook>(expert_layout::kZuvoBook);
+  if (!look.Complete("UseSingeAxisCapability")) return false;
   text->ChangeValue(wxString());
   if (!ExpertSingleAxisListed(set.GetInstances(ConfigType::SingleAxisConfig, kZuvoChannelSensorID,
                                                AxisConfigDescriptorType::Capability),

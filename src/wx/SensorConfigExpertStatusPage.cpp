@@ -9,13 +9,13 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/StatusConfig.h"
-#include "wx/ExpertBlockRules.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertNodePagesLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertBlockRules.h"
+#include "wx/expert/ExpertNodePagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ConfigType;
@@ -48,7 +48,7 @@ struct ExpertStatusBoxes {
   wxComboBox* interval = nullptr;
   wxComboBox* channel = nullptr;
 
-  explicit ExpertStatusBoxes(NodeDialogLookup& lookup) {
+  explicit ExpertStatusBoxes(ControlLookup& lookup) {
     enable = lookup.Find<wxCheckBox>(expert_layout::kStatusEnable);
     enableText = lookup.Find<wxStaticText>(expert_layout::kStatusEnableText);
     battery = lookup.Find<wxCheckBox>(expert_layout::kStatusEnableBat);
@@ -73,7 +73,7 @@ void SensorConfigExpertDialog::RegisterStatusPage() {
 }
 
 bool SensorConfigExpertDialog::UseStatusConfig(const VelmoraConfig& config) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertStatusBoxes c(lookup);
@@ -102,7 +102,7 @@ bool SensorConfigExpertDialog::UseStatusConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetStatusConfig(uint32_t node) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* enable = lookup.Find<wxCheckBox>(expert_layout::kStatusEnable);

@@ -1,8 +1,8 @@
 // SensorConfigExpertDialog: the controls' help texts (ExpertTooltips.h), set
 // once as the dialog is built.
-#include "wx/ExpertTooltips.h"
-#include "wx/SensorConfigExpertDialog.h"
+#include "wx/SensorSettingsExpertDialog.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/expert/ExpertTooltips.h"
 
 void SensorConfigExpertDialog::InitializeTooltips() {
   if (nodeList_)

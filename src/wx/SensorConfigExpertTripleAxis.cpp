@@ -17,13 +17,14 @@
 #include "data/config/SensorSpecificSettings.h"
 #include "data/config/TripleAxisConfig.h"
 #include "dll/DebugLog.h"
-#include "wx/ExpertMotionRules.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertMotionLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
-#include "wx/SensorPageRules.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertMotionLayout.h"
+#include "wx/expert/ExpertMotionRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorPageRules.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AccelHighGSpecificSettings;
@@ -137,7 +138,7 @@ void SensorConfigExpertDialog::LoadTripleAxisType(uint32_t sensorID, const wxStr
   auto* range = PageControl<wxChoice>(this, prefix, "range");
   auto* mode = PageControl<wxChoice>(this, prefix, "mode");
   if (!range || !mode) {
-    Frame().AddStatusMessage(4, "SensorConfig: LoadTripleAxisType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "LoadTripleAxisType"));
     return;
   }
   ShowLegacyControls(false);
@@ -159,7 +160,7 @@ bool SensorConfigExpertDialog::UseTripleAxisConfig(const VelmoraConfig& set, uin
   const wxString prefix = ExpertTripleAxisPrefix(sensorID);
   const ExpertTripleControls c(this, prefix);
   if (!c.Complete(true)) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseTripleAxisConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseTripleAxisConfig"));
     return false;
   }
   uint32_t node = 0;
@@ -185,7 +186,7 @@ bool SensorConfigExpertDialog::UseTripleAxisConfig(const VelmoraConfig& set, uin
   if (kind == TripleAxisKind::Gyro) {
     auto* box = FindLayoutControl<wxCheckBox>(this, expert_layout::kGyroTempComp);
     if (!box) {
-      Frame().AddStatusMessage(4, "SensorConfig: UseTripleAxisConfig resource unavailable");
+      Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseTripleAxisConfig"));
     } else if (box->IsShown()) {
       box->SetValue(static_cast<const GyroSpecificSettings&>(settings).gTempCompensation);
     }
@@ -193,7 +194,7 @@ bool SensorConfigExpertDialog::UseTripleAxisConfig(const VelmoraConfig& set, uin
     const ExpertHighGControls highG(this);
     if (!highG.Complete()) {
       Frame().AddStatusMessage(
-          4, "SensorConfig: UseTripleAxisConfig AccelHighGSpecificSettings resource unavailable");
+          4, MissingControlText("SensorConfig", "UseTripleAxisConfig AccelHighGSpecificSettings"));
     } else {
       const auto& own = static_cast<const AccelHighGSpecificSettings&>(settings);
       highG.hpf->SetValue(own.ahgEnableHPF);
@@ -211,7 +212,7 @@ ExpertRecord SensorConfigExpertDialog::GetTripleAxisConfig(uint32_t node, uint32
   const wxString prefix = ExpertTripleAxisPrefix(sensorID);
   const ExpertTripleControls c(this, prefix);
   if (!c.Complete(false)) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetTripleAxisConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetTripleAxisConfig"));
     return nullptr;
   }
   const VelmoraConfig* set = CurrentSet(node);
@@ -249,7 +250,8 @@ ExpertRecord SensorConfigExpertDialog::GetTripleAxisConfig(uint32_t node, uint32
       const ExpertHighGControls highG(this);
       if (!highG.Complete()) {
         Frame().AddStatusMessage(
-            4, "SensorConfig: GetTripleAxisConfig AccelHighGSpecificSettings resource unavailable");
+            4,
+            MissingControlText("SensorConfig", "GetTripleAxisConfig AccelHighGSpecificSettings"));
       } else {
         settings->ahgEnableHPF = highG.hpf->GetValue();
         if (highG.hpfFreq->GetSelection() != wxNOT_FOUND)
@@ -267,7 +269,7 @@ ExpertRecord SensorConfigExpertDialog::GetTripleAxisConfig(uint32_t node, uint32
       auto* box = FindLayoutControl<wxCheckBox>(this, expert_layout::kGyroTempComp);
       if (!box) {
         Frame().AddStatusMessage(
-            4, "SensorConfig: GetTripleAxisConfig GyroSpecificSettings resource unavailable");
+            4, MissingControlText("SensorConfig", "GetTripleAxisConfig GyroSpecificSettings"));
       } else if (box->IsShown()) {
         settings->gTempCompensation = box->GetValue();
       }

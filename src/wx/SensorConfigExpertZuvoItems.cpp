@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "data/config/ZuvoDAQSettings.h"
-#include "wx/ExpertZuvoItemRules.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
-#include "wx/SensorConfigExpertAxisLayout.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertAxisLayout.h"
+#include "wx/expert/ExpertZuvoItemRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 
@@ -90,7 +91,7 @@ bool SensorConfigExpertDialog::UseZuvoDAQSettings(const velmora::ZuvoDAQSettings
   auto* text = FindLayoutControl<wxTextCtrl>(this, expert_layout::kZuvoChannelText);
   const ExpertZuvoControls controls(this);
   if (!list || !book || !text || !controls.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseZuvoDAQSettings resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseZuvoDAQSettings"));
     return false;
   }
   // The blank page stays until a row is focused.
@@ -125,7 +126,7 @@ bool SensorConfigExpertDialog::GetZuvoDAQSettings(velmora::ZuvoDAQSettings& sett
                                                   wxString& errors) {
   const ExpertZuvoControls controls(this);
   if (!controls.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetZuvoDAQSettings resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetZuvoDAQSettings"));
     return false;
   }
   const ZuvoItemsReading reading = WriteZuvoItems(
@@ -140,12 +141,10 @@ bool SensorConfigExpertDialog::GetZuvoDAQSettings(velmora::ZuvoDAQSettings& sett
 }
 
 void SensorConfigExpertDialog::OnZuvoListClicked(wxListEvent& event) {
-  auto* book = FindLayoutControl<wxSimplebook>(this, expert_layout::kZuvoChannelsBook);
-  auto* list = FindLayoutControl<wxListCtrl>(this, expert_layout::kZuvoChannelsList);
-  if (!book || !list) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnZuvoListClicked resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* book = look.Find<wxSimplebook>(expert_layout::kZuvoChannelsBook);
+  auto* list = look.Find<wxListCtrl>(expert_layout::kZuvoChannelsList);
+  if (!look.Complete("OnZuvoListClicked")) return;
   const long row = event.GetIndex();
   if (row < 0 || row >= list->GetItemCount()) return;
   const auto page = static_cast<size_t>(list->GetItemData(row));

@@ -3,7 +3,7 @@
 // dialog (so they are dropped with it).
 #pragma once
 
-#include "wx/SensorConfigFrame.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 class VelmoraStudio;
 class wxEvtHandler;

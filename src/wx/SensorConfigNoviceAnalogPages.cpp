@@ -19,18 +19,19 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
 #include "data/config/KRynBoardConfig.h"
-#include "wx/ADC2Rebuild.h"
-#include "wx/ADCFieldRules.h"
 #include "wx/AnalogChannelControls.h"
-#include "wx/AnalogChannelForm.h"
-#include "wx/AnalogFrontEnd.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeInfo.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/ADC2Rebuild.h"
+#include "wx/sensor/ADCFieldRules.h"
+#include "wx/sensor/AnalogChannelForm.h"
+#include "wx/sensor/AnalogFrontEnd.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::ADC2Config;
 using velmora::ChannelConfig;
@@ -105,21 +106,18 @@ void SensorConfigNoviceDialog::BindAnalogControls() {
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetKrynBoardConfig(
     uint32_t node, int channel, wxString& errors, wxString& notices) {
-  auto* mode = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogMode);
-  auto* coupling = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogCoupling);
-  auto* gainField = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogGain);
-  auto* capacity = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogSensorCapacity);
-  auto* chargeGain = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogChargeGain);
-  auto* corner = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogCornerFreq);
-  auto* current = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogCurrentInject);
-  auto* lowPass = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogLpf);
-  auto* iepeEnabled = FindLayoutControl<wxCheckBox>(this, novice_layout::kIepeEnabled);
-  auto* iepeVoltage = FindLayoutControl<wxComboBox>(this, novice_layout::kIepeVoltage);
-  if (!mode || !coupling || !gainField || !capacity || !chargeGain || !corner || !current ||
-      !lowPass || !iepeEnabled || !iepeVoltage) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetKrynBoardConfig resource unavailable");
-    return nullptr;
-  }
+  ControlLookup look = Lookup();
+  auto* mode = look.Find<wxChoice>(novice_layout::kAnalogMode);
+  auto* coupling = look.Find<wxChoice>(novice_layout::kAnalogCoupling);
+  auto* gainField = look.Find<wxComboBox>(novice_layout::kAnalogGain);
+  auto* capacity = look.Find<wxComboBox>(novice_layout::kAnalogSensorCapacity);
+  auto* chargeGain = look.Find<wxChoice>(novice_layout::kAnalogChargeGain);
+  auto* corner = look.Find<wxChoice>(novice_layout::kAnalogCornerFreq);
+  auto* current = look.Find<wxComboBox>(novice_layout::kAnalogCurrentInject);
+  auto* lowPass = look.Find<wxComboBox>(novice_layout::kAnalogLpf);
+  auto* iepeEnabled = look.Find<wxCheckBox>(novice_layout::kIepeEnabled);
+  auto* iepeVoltage = look.Find<wxComboBox>(novice_layout::kIepeVoltage);
+  if (!look.Complete("GetKrynBoardConfig")) return nullptr;
   const wxString port = Frame().GetSelectedPort();
   auto& sets = Store().Current(port);
   const auto set = sets.find(node);
@@ -191,21 +189,18 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetKrynBoardC
 // ---- Analog board: a record to the controls
 
 bool SensorConfigNoviceDialog::UseKrynBoardConfig(const VelmoraConfig& config, int channel) {
-  auto* mode = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogMode);
-  auto* coupling = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogCoupling);
-  auto* gainField = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogGain);
-  auto* capacity = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogSensorCapacity);
-  auto* chargeGain = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogChargeGain);
-  auto* corner = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogCornerFreq);
-  auto* current = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogCurrentInject);
-  auto* lowPass = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogLpf);
-  auto* iepeEnabled = FindLayoutControl<wxCheckBox>(this, novice_layout::kIepeEnabled);
-  auto* iepeVoltage = FindLayoutControl<wxComboBox>(this, novice_layout::kIepeVoltage);
-  if (!mode || !coupling || !gainField || !capacity || !chargeGain || !corner || !current ||
-      !lowPass || !iepeEnabled || !iepeVoltage) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseKrynBoardConfig resource unavailable");
-    return false;
-  }
+  ControlLookup look = Lookup();
+  auto* mode = look.Find<wxChoice>(novice_layout::kAnalogMode);
+  auto* coupling = look.Find<wxChoice>(novice_layout::kAnalogCoupling);
+  auto* gainField = look.Find<wxComboBox>(novice_layout::kAnalogGain);
+  auto* capacity = look.Find<wxComboBox>(novice_layout::kAnalogSensorCapacity);
+  auto* chargeGain = look.Find<wxChoice>(novice_layout::kAnalogChargeGain);
+  auto* corner = look.Find<wxChoice>(novice_layout::kAnalogCornerFreq);
+  auto* current = look.Find<wxComboBox>(novice_layout::kAnalogCurrentInject);
+  auto* lowPass = look.Find<wxComboBox>(novice_layout::kAnalogLpf);
+  auto* iepeEnabled = look.Find<wxCheckBox>(novice_layout::kIepeEnabled);
+  auto* iepeVoltage = look.Find<wxComboBox>(novice_layout::kIepeVoltage);
+  if (!look.Complete("UseKrynBoardConfig")) return false;
   uint32_t node = 0;
   if (!config.HasConfig(ConfigType::KrynBoardConfig) || !GetSelectedNode(node)) return false;
   const KrynBoardConfig& boards = config.GetKrynBoardConfig();
@@ -266,20 +261,17 @@ bool SensorConfigNoviceDialog::UseKrynBoardConfig(const VelmoraConfig& config, i
 // ---- Analog board: handlers
 
 void SensorConfigNoviceDialog::OnChoiceAnalogMode(wxCommandEvent& event) {
-  auto* mode = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogMode);
-  auto* coupling = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogCoupling);
-  auto* chargeGain = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogChargeGain);
-  auto* capacity = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogSensorCapacity);
-  auto* current = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogCurrentInject);
-  auto* corner = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogCornerFreq);
-  auto* gainField = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogGain);
-  auto* lowPass = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogLpf);
-  auto* iepeVoltage = FindLayoutControl<wxComboBox>(this, novice_layout::kIepeVoltage);
-  if (!mode || !coupling || !chargeGain || !capacity || !current || !corner || !gainField ||
-      !lowPass || !iepeVoltage) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChoiceAnalogMode resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* mode = look.Find<wxChoice>(novice_layout::kAnalogMode);
+  auto* coupling = look.Find<wxChoice>(novice_layout::kAnalogCoupling);
+  auto* chargeGain = look.Find<wxChoice>(novice_layout::kAnalogChargeGain);
+  auto* capacity = look.Find<wxComboBox>(novice_layout::kAnalogSensorCapacity);
+  auto* current = look.Find<wxComboBox>(novice_layout::kAnalogCurrentInject);
+  auto* corner = look.Find<wxChoice>(novice_layout::kAnalogCornerFreq);
+  auto* gainField = look.Find<wxComboBox>(novice_layout::kAnalogGain);
+  auto* lowPass = look.Find<wxComboBox>(novice_layout::kAnalogLpf);
+  auto* iepeVoltage = look.Find<wxComboBox>(novice_layout::kIepeVoltage);
+  if (!look.Complete("OnChoiceAnalogMode")) return;
   const wxString text = mode->GetStringSelection();
   {
     wxEventBlocker blocker(this);
@@ -336,13 +328,12 @@ void SensorConfigNoviceDialog::OnChoiceAnalogMode(wxCommandEvent& event) {
 }
 
 void SensorConfigNoviceDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
-  auto* chargeGain = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogChargeGain);
-  auto* capacity = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogSensorCapacity);
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  if (!chargeGain || !capacity || !tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChangeSensorCapacity resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* chargeGain = look.Find<wxChoice>(novice_layout::kAnalogChargeGain);
+  auto* capacity = look.Find<wxComboBox>(novice_layout::kAnalogSensorCapacity);
+  // Only checked: the handler stops without it as well.
+  look.Find<wxTreeCtrl>(novice_layout::kTree);
+  if (!look.Complete("OnChangeSensorCapacity")) return;
   if (capacity->IsEnabled() && capacity->GetValue() != kAnalogUndefined) {
     const auto cs = ParseAnalogCapacitance(capacity->GetValue());
     PaintAnalogField(capacity, cs ? wxNullColour : kAnalogInvalid);
@@ -365,14 +356,12 @@ void SensorConfigNoviceDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
 }
 
 void SensorConfigNoviceDialog::OnChangeSensorChargegain(wxCommandEvent& event) {
-  auto* mode = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogMode);
-  auto* capacity = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogSensorCapacity);
-  auto* chargeGain = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogChargeGain);
-  auto* corner = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogCornerFreq);
-  if (!mode || !capacity || !chargeGain || !corner) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChangeSensorChargegain resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* mode = look.Find<wxChoice>(novice_layout::kAnalogMode);
+  auto* capacity = look.Find<wxComboBox>(novice_layout::kAnalogSensorCapacity);
+  auto* chargeGain = look.Find<wxChoice>(novice_layout::kAnalogChargeGain);
+  auto* corner = look.Find<wxChoice>(novice_layout::kAnalogCornerFreq);
+  if (!look.Complete("OnChangeSensorChargegain")) return;
   {
     wxEventBlocker blocker(this);
     const int selection = chargeGain->GetSelection();
@@ -396,22 +385,18 @@ void SensorConfigNoviceDialog::OnChangeSensorChargegain(wxCommandEvent& event) {
 }
 
 void SensorConfigNoviceDialog::OnChangeSensorCoupling(wxCommandEvent& event) {
-  auto* coupling = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogCoupling);
-  if (!coupling) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChangeSensorCoupling resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* coupling = look.Find<wxChoice>(novice_layout::kAnalogCoupling);
+  if (!look.Complete("OnChangeSensorCoupling")) return;
   voltageCouplingAC_ = coupling->GetStringSelection() == "AC";
   if (event.GetId() == coupling->GetId()) OnSettingChanged(event);
 }
 
 void SensorConfigNoviceDialog::OnCheckIEPEEnable(wxCommandEvent& event) {
-  auto* enabled = FindLayoutControl<wxCheckBox>(this, novice_layout::kIepeEnabled);
-  auto* voltage = FindLayoutControl<wxComboBox>(this, novice_layout::kIepeVoltage);
-  if (!enabled || !voltage) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckIEPEEnable resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* enabled = look.Find<wxCheckBox>(novice_layout::kIepeEnabled);
+  auto* voltage = look.Find<wxComboBox>(novice_layout::kIepeVoltage);
+  if (!look.Complete("OnCheckIEPEEnable")) return;
   voltage->Enable(enabled->IsChecked());
   PaintAnalogField(voltage, wxNullColour);
   Refresh();
@@ -429,20 +414,17 @@ void SensorConfigNoviceDialog::EnableAnalogScaleFields(bool scaling, bool offset
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetADC2Config(
     uint32_t node, int channel, wxString& errors, wxString& notices) {
-  auto* sampling = FindLayoutControl<wxCheckBox>(this, novice_layout::kAnalogAdcEnableSampling);
-  auto* transmit = FindLayoutControl<wxCheckBox>(this, novice_layout::kAnalogAdcTransmit);
-  auto* logging = FindLayoutControl<wxCheckBox>(this, novice_layout::kAnalogAdcLog);
-  auto* rateField = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogAdcSamplingRate);
-  auto* inputMode = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogAdcInputMode);
-  auto* adjustScaling = FindLayoutControl<wxCheckBox>(this, novice_layout::kAnalogAdcAdjustScaling);
-  auto* adjustOffset = FindLayoutControl<wxCheckBox>(this, novice_layout::kAnalogAdcAdjustOffset);
-  auto* scaleField = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogAdcScaling);
-  auto* offsetField = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogAdcOffset);
-  if (!sampling || !transmit || !logging || !rateField || !inputMode || !adjustScaling ||
-      !adjustOffset || !scaleField || !offsetField) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetADC2Config resource unavailable");
-    return nullptr;
-  }
+  ControlLookup look = Lookup();
+  auto* sampling = look.Find<wxCheckBox>(novice_layout::kAnalogAdcEnableSampling);
+  auto* transmit = look.Find<wxCheckBox>(novice_layout::kAnalogAdcTransmit);
+  auto* logging = look.Find<wxCheckBox>(novice_layout::kAnalogAdcLog);
+  auto* rateField = look.Find<wxComboBox>(novice_layout::kAnalogAdcSamplingRate);
+  auto* inputMode = look.Find<wxChoice>(novice_layout::kAnalogAdcInputMode);
+  auto* adjustScaling = look.Find<wxCheckBox>(novice_layout::kAnalogAdcAdjustScaling);
+  auto* adjustOffset = look.Find<wxCheckBox>(novice_layout::kAnalogAdcAdjustOffset);
+  auto* scaleField = look.Find<wxComboBox>(novice_layout::kAnalogAdcScaling);
+  auto* offsetField = look.Find<wxComboBox>(novice_layout::kAnalogAdcOffset);
+  if (!look.Complete("GetADC2Config")) return nullptr;
   const wxString port = Frame().GetSelectedPort();
   auto& sets = Store().Current(port);
   const auto set = sets.find(node);
@@ -528,20 +510,17 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetADC2Config
 }
 
 bool SensorConfigNoviceDialog::UseADC2Config(const VelmoraConfig& config, int channel) {
-  auto* sampling = FindLayoutControl<wxCheckBox>(this, novice_layout::kAnalogAdcEnableSampling);
-  auto* transmit = FindLayoutControl<wxCheckBox>(this, novice_layout::kAnalogAdcTransmit);
-  auto* logging = FindLayoutControl<wxCheckBox>(this, novice_layout::kAnalogAdcLog);
-  auto* rateField = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogAdcSamplingRate);
-  auto* inputMode = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogAdcInputMode);
-  auto* adjustScaling = FindLayoutControl<wxCheckBox>(this, novice_layout::kAnalogAdcAdjustScaling);
-  auto* adjustOffset = FindLayoutControl<wxCheckBox>(this, novice_layout::kAnalogAdcAdjustOffset);
-  auto* scaleField = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogAdcScaling);
-  auto* offsetField = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogAdcOffset);
-  if (!sampling || !transmit || !logging || !rateField || !inputMode || !adjustScaling ||
-      !adjustOffset || !scaleField || !offsetField) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseADC2Config resource unavailable");
-    return false;
-  }
+  ControlLookup look = Lookup();
+  auto* sampling = look.Find<wxCheckBox>(novice_layout::kAnalogAdcEnableSampling);
+  auto* transmit = look.Find<wxCheckBox>(novice_layout::kAnalogAdcTransmit);
+  auto* logging = look.Find<wxCheckBox>(novice_layout::kAnalogAdcLog);
+  auto* rateField = look.Find<wxComboBox>(novice_layout::kAnalogAdcSamplingRate);
+  auto* inputMode = look.Find<wxChoice>(novice_layout::kAnalogAdcInputMode);
+  auto* adjustScaling = look.Find<wxCheckBox>(novice_layout::kAnalogAdcAdjustScaling);
+  auto* adjustOffset = look.Find<wxCheckBox>(novice_layout::kAnalogAdcAdjustOffset);
+  auto* scaleField = look.Find<wxComboBox>(novice_layout::kAnalogAdcScaling);
+  auto* offsetField = look.Find<wxComboBox>(novice_layout::kAnalogAdcOffset);
+  if (!look.Complete("UseADC2Config")) return false;
   inputMode->Disable();
   uint32_t node = 0;
   if (!config.HasConfig(ConfigType::ADC2Config) || !GetSelectedNode(node)) return false;

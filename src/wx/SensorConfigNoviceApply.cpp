@@ -16,14 +16,15 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
 #include "dll/DebugLog.h"
-#include "wx/GlobalSamplingRules.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeInfo.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
+#include "wx/SensorSettingsDialog.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/GlobalSamplingRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 using velmora::AbstractConfig;
 using velmora::ConfigType;
@@ -48,68 +49,68 @@ using Getter = SensorConfigNoviceDialog::PageGetter;
 const std::array<Getter, kNoviceGetCount>& ApplyGetters() {
   static const std::array<Getter, kNoviceGetCount> getters{{
       // Radio
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall&,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetRadioConfig(node); },
       // Global
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall&,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetGlobalConfig(node); },
       // TripleAxis
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall& call,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall& call,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> {
         return d.GetTripleAxisConfig(node, static_cast<uint32_t>(call.argument));
       },
       // AccelExt
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&, NoviceApplyTexts&)
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall&, NoviceApplyTexts&)
           -> std::shared_ptr<AbstractConfig> { return d.GetAccelConfigExt(node); },
       // Accel
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall&,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetAccelConfig(node); },
       // Compass
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall&,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetCompassConfig(node); },
       // Gyro
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall&,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetGyroConfig(node); },
       // SingleAxis
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall& call,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall& call,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> {
         return d.GetSingleAxisConfig(node, static_cast<uint32_t>(call.argument));
       },
       // IMA
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall&,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetIMAConfig(node); },
       // RTC
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall&,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetRTCConfig(node); },
       // GNSS
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall&,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetGPSConfig(node); },
       // Status
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall&,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetStatusConfig(node); },
       // IEPE: the board page shows its own message.
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall& call,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall& call,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> {
         wxString discarded;
         return d.GetKrynBoardConfig(node, call.argument, discarded, discarded);
       },
       // ADC2
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall& call,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall& call,
          NoviceApplyTexts& texts) -> std::shared_ptr<AbstractConfig> {
         return d.GetADC2Config(node, call.argument, texts.adcErrors, texts.adcNotices);
       },
       // KrynBoard
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall& call,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall& call,
          NoviceApplyTexts& texts) -> std::shared_ptr<AbstractConfig> {
         return d.GetKrynBoardConfig(node, call.argument, texts.boardErrors, texts.boardNotices);
       },
       // ZuvoDAQ
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall& call,
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall& call,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> {
         return d.GetZuvoDAQSettings(node, static_cast<uint32_t>(call.argument));
       },
       // PowerManagement
-      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&, NoviceApplyTexts&)
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceSendCall&, NoviceApplyTexts&)
           -> std::shared_ptr<AbstractConfig> { return d.GetPowerManagementSettings(node); },
   }};
   return getters;
@@ -142,11 +143,9 @@ void SensorConfigNoviceDialog::PutMarks(const wxString& port, uint32_t node, Nov
 // ---- Dispatch
 
 void SensorConfigNoviceDialog::UpdateModifiedConfig(bool force) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonSetAll resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  if (!look.Complete("OnButtonSetAll")) return;
   const wxString port = Frame().GetSelectedPort();
   const wxTreeItemId item = tree->GetSelection();
   if (port.StartsWith(kApplyReplayPrefix) || !item.IsOk()) return;
@@ -171,14 +170,14 @@ void SensorConfigNoviceDialog::UpdateModifiedConfig(bool force) {
     if (found == current.end()) continue;
     VelmoraConfig& cur = found->second;
     const VelmoraConfig& rcv = received[node];
-    const std::vector<NoviceApplyCall> calls = novice_apply::Calls(
+    const std::vector<NoviceSendCall> calls = novice_send::Calls(
         label, cur, selectedSet == current.end() ? nullptr : &selectedSet->second);
-    std::vector<NoviceApplyOutcome> outcomes;
+    std::vector<NoviceSendOutcome> outcomes;
     NoviceApplyTexts texts;
     std::shared_ptr<AbstractConfig> newRadio;
     bool boardRecord = false;
     bool powerRow = false;
-    for (const NoviceApplyCall& call : calls) {
+    for (const NoviceSendCall& call : calls) {
       const PageGetter& get = GetterFor(call.get);
       std::shared_ptr<AbstractConfig> record = get ? get(*this, node, call, texts) : nullptr;
       if (record && call.get == NoviceGet::Global) {
@@ -204,19 +203,19 @@ void SensorConfigNoviceDialog::UpdateModifiedConfig(bool force) {
       }
       const std::optional<std::wstring> before =
           call.get == NoviceGet::ZuvoDAQ || call.get == NoviceGet::PowerManagement
-              ? novice_apply::RecordText(rcv, call.type, call.sensorID)
+              ? novice_send::RecordText(rcv, call.type, call.sensorID)
               : std::nullopt;
       cur.AddConfig(record);
       if (call.get == NoviceGet::ZuvoDAQ || call.get == NoviceGet::PowerManagement) {
         powerRow = powerRow || call.get == NoviceGet::PowerManagement;
         VM_LOG(-2, L"received: " << before.value_or(std::wstring()));
-        VM_LOG(-2, L"new: " << novice_apply::RecordText(cur, call.type, call.sensorID)
+        VM_LOG(-2, L"new: " << novice_send::RecordText(cur, call.type, call.sensorID)
                                    .value_or(std::wstring()));
       }
-      outcomes.push_back({call, true, novice_apply::Differs(rcv, cur, call)});
+      outcomes.push_back({call, true, novice_send::Differs(rcv, cur, call)});
     }
     NoviceMarks marks = TakeMarks(port, node);
-    const bool excitationChanged = novice_apply::ApplyMarks(marks, outcomes, force);
+    const bool excitationChanged = novice_send::ApplyMarks(marks, outcomes, force);
     PutMarks(port, node, std::move(marks));
     if (powerRow) rebuildTree = excitationChanged;
 
@@ -320,14 +319,12 @@ void SensorConfigNoviceDialog::OnButtonApply(wxCommandEvent& event) {
 }
 
 void SensorConfigNoviceDialog::OnButtonRestore(wxCommandEvent&) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonRestore resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  if (!look.Complete("OnButtonRestore")) return;
   const wxTreeItemId item = tree->GetSelection();
   if (!item.IsOk()) return;
-  const NoviceRestore restore = novice_apply::RestoreEntries(tree->GetItemText(item));
+  const NoviceRestore restore = novice_send::RestoreEntries(tree->GetItemText(item));
   uint32_t node = kApplyNoNode;
   if (!GetSelectedNode(node)) return;
   const wxString port = Frame().GetSelectedPort();
@@ -339,11 +336,9 @@ void SensorConfigNoviceDialog::OnButtonRestore(wxCommandEvent&) {
 }
 
 void SensorConfigNoviceDialog::OnButtonRestoreAll(wxCommandEvent& event) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonRestoreAll resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
+  if (!look.Complete("OnButtonRestoreAll")) return;
   if (!tree->GetSelection().IsOk()) return;
   const std::vector<uint32_t> checked = GetCheckedNodes();
   if (checked.empty()) {
@@ -352,7 +347,7 @@ void SensorConfigNoviceDialog::OnButtonRestoreAll(wxCommandEvent& event) {
     return;
   }
   OnInfoBarHide(event);
-  const VelmoraConfig request = ApplyRequest(novice_apply::RestoreAllEntries());
+  const VelmoraConfig request = ApplyRequest(novice_send::RestoreAllEntries());
   const int answer = Prompter::Ask(
       "Are you sure you want to reset all configurations of all checked nodes to the "
       "factory-default settings?",
@@ -380,11 +375,11 @@ void SensorConfigNoviceDialog::StoreConfigUpdate(const wxString& port, uint32_t 
   if (!IsShown() || !storeRequest_ || port != Frame().GetSelectedPort()) return;
   const wxString name = Frame().GetNodeName(node, port, false);
   if (stored) {
-    novice_apply::AppendStoreName(storeSuccessText_, novice_apply::kStoreSuccessPrefix, name,
-                                  extraButton_);
+    novice_send::AppendStoreName(storeSuccessText_, novice_send::kStoreSuccessPrefix, name,
+                                 extraButton_);
   } else {
-    novice_apply::AppendStoreName(storeFailureText_, novice_apply::kStoreFailurePrefix, name,
-                                  extraButton_);
+    novice_send::AppendStoreName(storeFailureText_, novice_send::kStoreFailurePrefix, name,
+                                 extraButton_);
   }
   keepMessage_ = true;
   ShowInfoMessage(storeSuccessText_ + "\n" + storeFailureText_,
@@ -419,7 +414,7 @@ void SensorConfigNoviceDialog::ConfigUpdate(const wxString& port, uint32_t node,
 void SensorConfigNoviceDialog::ClearModifiedMarks(const VelmoraConfig& received,
                                                   const wxString& port, uint32_t node) {
   NoviceMarks marks = TakeMarks(port, node);
-  novice_apply::ClearMarks(received, marks);
+  novice_send::ClearMarks(received, marks);
   PutMarks(port, node, std::move(marks));
 }
 
@@ -431,9 +426,9 @@ void SensorConfigNoviceDialog::UpdateConversionChannels(const wxString& port, ui
   const std::map<uint32_t, velmora::Channel> wanted =
       found == received.end()
           ? std::map<uint32_t, velmora::Channel>()
-          : novice_apply::WantedConversionChannels(info.zuvoConversion, found->second);
+          : novice_send::WantedConversionChannels(info.zuvoConversion, found->second);
   const ConversionChannelChanges changes =
-      novice_apply::ConversionChanges(wanted, GetCustomChannels(node));
+      novice_send::ConversionChanges(wanted, GetCustomChannels(node));
   for (uint32_t channel : changes.remove) RemoveCustomChannel(node, static_cast<int32_t>(channel));
   for (const auto& [channel, layout] : changes.add)
     AddCustomChannel(node, static_cast<int32_t>(channel), layout);
@@ -447,7 +442,7 @@ void SensorConfigNoviceDialog::OnCommandUpdate(const wxString& port, uint32_t no
     auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
     const wxTreeItemId item = tree ? tree->GetSelection() : wxTreeItemId();
     if (GetSelectedNode(selected) && selected == node && port == Frame().GetSelectedPort() &&
-        item.IsOk() && tree->GetItemText(item) == novice_apply::kGlobalLabel)
+        item.IsOk() && tree->GetItemText(item) == novice_send::kGlobalLabel)
       SimulateNodeListClick(kRefreshRebuild);
   } else if (response->GetType() == kApplySerialReply) {
     UpdateConversionChannels(port, node);

@@ -13,12 +13,13 @@
 #include "data/config/SensorSpecificSettings.h"
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/TripleAxisConfig.h"
-#include "wx/ScaleOffsetRules.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
-#include "wx/SensorPageRules.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
+#include "wx/sensor/ScaleOffsetRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorPageRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::AbstractConfig;
 using velmora::AxisConfigDescriptorType;
@@ -133,7 +134,7 @@ wxCheckBox* ShownTempCompensation(const wxWindow* top) {
 void SensorConfigNoviceDialog::LoadTripleAxisType(uint32_t sensorID, const wxString& prefix) {
   auto* range = PageControl<wxChoice>(this, prefix, "range");
   if (!range) {
-    Frame().AddStatusMessage(4, "SensorConfig: LoadTripleAxisType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "LoadTripleAxisType"));
     return;
   }
   // The hardware rate is the legacy accelerometer's; the temperature
@@ -148,7 +149,7 @@ void SensorConfigNoviceDialog::LoadTripleAxisType(uint32_t sensorID, const wxStr
 void SensorConfigNoviceDialog::LoadSingleAxisType(uint32_t sensorID, const wxString& prefix) {
   auto* range = PageControl<wxChoice>(this, prefix, "range");
   if (!range) {
-    Frame().AddStatusMessage(4, "SensorConfig: LoadSingleAxisType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "LoadSingleAxisType"));
     return;
   }
   LoadRangeList(range, SingleAxisRangeLabels(sensorID));
@@ -197,7 +198,7 @@ bool SensorConfigNoviceDialog::UseTripleAxisConfig(const VelmoraConfig& config, 
   if (prefix.empty()) return false;
   AxisControls c = FindAxisControls(this, prefix, 3);
   if (!c.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseTripleAxisConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseTripleAxisConfig"));
     return false;
   }
   wxEventBlocker blocker(this);
@@ -221,7 +222,7 @@ bool SensorConfigNoviceDialog::UseSingleAxisConfig(const VelmoraConfig& config, 
   if (prefix.empty()) return false;
   AxisControls c = FindAxisControls(this, prefix, 1);
   if (!c.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseSingleAxisConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseSingleAxisConfig"));
     return false;
   }
   wxEventBlocker blocker(this);
@@ -386,7 +387,7 @@ std::shared_ptr<AbstractConfig> SensorConfigNoviceDialog::GetTripleAxisConfig(ui
   if (prefix.empty()) return nullptr;
   const AxisControls c = FindAxisControls(this, prefix, 3);
   if (!c.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetTripleAxisConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetTripleAxisConfig"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -403,7 +404,7 @@ std::shared_ptr<AbstractConfig> SensorConfigNoviceDialog::GetSingleAxisConfig(ui
   if (prefix.empty()) return nullptr;
   const AxisControls c = FindAxisControls(this, prefix, 1);
   if (!c.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetSingleAxisConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetSingleAxisConfig"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();

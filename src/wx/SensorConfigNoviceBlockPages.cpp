@@ -12,12 +12,13 @@
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/RTCConfig.h"
 #include "data/config/StatusConfig.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
-#include "wx/NoviceBlockPageRules.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
+#include "wx/novice/NoviceBlockPageRules.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::AxisConfigDescriptorType;
 using velmora::ConfigType;
@@ -60,16 +61,14 @@ BlockPageSets BlockPageSetsOf(SensorConfigStore& store, const wxString& port, ui
 // ---- Use
 
 bool SensorConfigNoviceDialog::UseIMAConfig(const VelmoraConfig& config) {
-  auto* sampling = FindLayoutControl<wxCheckBox>(this, block_layout::kImaEnableSampling);
-  auto* transmit = FindLayoutControl<wxCheckBox>(this, block_layout::kImaTransmit);
-  auto* log = FindLayoutControl<wxCheckBox>(this, block_layout::kImaLog);
-  auto* rate = FindLayoutControl<wxComboBox>(this, block_layout::kImaSamplingRate);
-  auto* interval = FindLayoutControl<wxComboBox>(this, block_layout::kImaInterval);
-  auto* values = FindLayoutControl<wxComboBox>(this, block_layout::kImaValues);
-  if (!sampling || !transmit || !log || !rate || !interval || !values) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseIMAConfig resource unavailable");
-    return false;
-  }
+  ControlLookup look = Lookup();
+  auto* sampling = look.Find<wxCheckBox>(block_layout::kImaEnableSampling);
+  auto* transmit = look.Find<wxCheckBox>(block_layout::kImaTransmit);
+  auto* log = look.Find<wxCheckBox>(block_layout::kImaLog);
+  auto* rate = look.Find<wxComboBox>(block_layout::kImaSamplingRate);
+  auto* interval = look.Find<wxComboBox>(block_layout::kImaInterval);
+  auto* values = look.Find<wxComboBox>(block_layout::kImaValues);
+  if (!look.Complete("UseIMAConfig")) return false;
   uint32_t node = 0;
   if (!config.HasConfig(ConfigType::IMAConfig) || !GetSelectedNode(node)) return false;
   const unsigned global = GetSamplingRate(Frame().GetSelectedPort(), node);
@@ -88,16 +87,14 @@ bool SensorConfigNoviceDialog::UseIMAConfig(const VelmoraConfig& config) {
 }
 
 bool SensorConfigNoviceDialog::UseRTCConfig(const VelmoraConfig& config) {
-  auto* sampling = FindLayoutControl<wxCheckBox>(this, block_layout::kRtcEnableSampling);
-  auto* trigger = FindLayoutControl<wxCheckBox>(this, block_layout::kRtcExternalTrigger);
-  auto* transmit = FindLayoutControl<wxCheckBox>(this, block_layout::kRtcTransmit);
-  auto* log = FindLayoutControl<wxCheckBox>(this, block_layout::kRtcLog);
-  auto* type = FindLayoutControl<wxChoice>(this, block_layout::kRtcSamplingRateType);
-  auto* rate = FindLayoutControl<wxComboBox>(this, block_layout::kRtcSamplingRate);
-  if (!sampling || !trigger || !transmit || !log || !type || !rate) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseRTCConfig resource unavailable");
-    return false;
-  }
+  ControlLookup look = Lookup();
+  auto* sampling = look.Find<wxCheckBox>(block_layout::kRtcEnableSampling);
+  auto* trigger = look.Find<wxCheckBox>(block_layout::kRtcExternalTrigger);
+  auto* transmit = look.Find<wxCheckBox>(block_layout::kRtcTransmit);
+  auto* log = look.Find<wxCheckBox>(block_layout::kRtcLog);
+  auto* type = look.Find<wxChoice>(block_layout::kRtcSamplingRateType);
+  auto* rate = look.Find<wxComboBox>(block_layout::kRtcSamplingRate);
+  if (!look.Complete("UseRTCConfig")) return false;
   uint32_t node = 0;
   if (!config.HasConfig(ConfigType::RTCConfig) || !GetSelectedNode(node)) return false;
   const unsigned global = GetSamplingRate(Frame().GetSelectedPort(), node);
@@ -132,7 +129,7 @@ bool SensorConfigNoviceDialog::UseGPSConfig(const VelmoraConfig& config) {
     complete = complete && flags[i];
   }
   if (!complete) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseGPSConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseGPSConfig"));
     return false;
   }
   uint32_t node = 0;
@@ -172,12 +169,10 @@ bool SensorConfigNoviceDialog::UseGPSConfig(const VelmoraConfig& config) {
 }
 
 bool SensorConfigNoviceDialog::UseStatusConfig(const VelmoraConfig& config) {
-  auto* enable = FindLayoutControl<wxCheckBox>(this, block_layout::kStatusEnable);
-  auto* interval = FindLayoutControl<wxComboBox>(this, block_layout::kStatusInterval);
-  if (!enable || !interval) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseStatusConfig resource unavailable");
-    return false;
-  }
+  ControlLookup look = Lookup();
+  auto* enable = look.Find<wxCheckBox>(block_layout::kStatusEnable);
+  auto* interval = look.Find<wxComboBox>(block_layout::kStatusInterval);
+  if (!look.Complete("UseStatusConfig")) return false;
   uint32_t node = 0;
   if (!config.HasConfig(ConfigType::StatusConfig) || !GetSelectedNode(node)) return false;
   wxEventBlocker blocker(this);
@@ -190,12 +185,10 @@ bool SensorConfigNoviceDialog::UseStatusConfig(const VelmoraConfig& config) {
 }
 
 void SensorConfigNoviceDialog::OnRTCType(wxCommandEvent&) {
-  auto* type = FindLayoutControl<wxChoice>(this, block_layout::kRtcSamplingRateType);
-  auto* rate = FindLayoutControl<wxComboBox>(this, block_layout::kRtcSamplingRate);
-  if (!type || !rate) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnRTCType resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* type = look.Find<wxChoice>(block_layout::kRtcSamplingRateType);
+  auto* rate = look.Find<wxComboBox>(block_layout::kRtcSamplingRate);
+  if (!look.Complete("OnRTCType")) return;
   uint32_t node = 0;
   if (!GetSelectedNode(node)) return;
   const wxString port = Frame().GetSelectedPort();
@@ -238,16 +231,14 @@ std::optional<double> BlockPageRate(std::optional<double> rate, unsigned global)
 }  // namespace
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetIMAConfig(uint32_t node) {
-  auto* sampling = FindLayoutControl<wxCheckBox>(this, block_layout::kImaEnableSampling);
-  auto* transmit = FindLayoutControl<wxCheckBox>(this, block_layout::kImaTransmit);
-  auto* log = FindLayoutControl<wxCheckBox>(this, block_layout::kImaLog);
-  auto* rateBox = FindLayoutControl<wxComboBox>(this, block_layout::kImaSamplingRate);
-  auto* intervalBox = FindLayoutControl<wxComboBox>(this, block_layout::kImaInterval);
-  auto* valuesBox = FindLayoutControl<wxComboBox>(this, block_layout::kImaValues);
-  if (!sampling || !transmit || !log || !rateBox || !intervalBox || !valuesBox) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetIMAConfig resource unavailable");
-    return nullptr;
-  }
+  ControlLookup look = Lookup();
+  auto* sampling = look.Find<wxCheckBox>(block_layout::kImaEnableSampling);
+  auto* transmit = look.Find<wxCheckBox>(block_layout::kImaTransmit);
+  auto* log = look.Find<wxCheckBox>(block_layout::kImaLog);
+  auto* rateBox = look.Find<wxComboBox>(block_layout::kImaSamplingRate);
+  auto* intervalBox = look.Find<wxComboBox>(block_layout::kImaInterval);
+  auto* valuesBox = look.Find<wxComboBox>(block_layout::kImaValues);
+  if (!look.Complete("GetIMAConfig")) return nullptr;
   const wxString port = Frame().GetSelectedPort();
   const BlockPageSets sets = BlockPageSetsOf(Store(), port, node);
   if (!sets.current || !sets.received || !sets.current->HasConfig(ConfigType::IMAConfig) ||
@@ -296,16 +287,14 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetIMAConfig(
 }
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetRTCConfig(uint32_t node) {
-  auto* sampling = FindLayoutControl<wxCheckBox>(this, block_layout::kRtcEnableSampling);
-  auto* trigger = FindLayoutControl<wxCheckBox>(this, block_layout::kRtcExternalTrigger);
-  auto* transmit = FindLayoutControl<wxCheckBox>(this, block_layout::kRtcTransmit);
-  auto* log = FindLayoutControl<wxCheckBox>(this, block_layout::kRtcLog);
-  auto* type = FindLayoutControl<wxChoice>(this, block_layout::kRtcSamplingRateType);
-  auto* rateBox = FindLayoutControl<wxComboBox>(this, block_layout::kRtcSamplingRate);
-  if (!sampling || !trigger || !transmit || !log || !type || !rateBox) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetRTCConfig resource unavailable");
-    return nullptr;
-  }
+  ControlLookup look = Lookup();
+  auto* sampling = look.Find<wxCheckBox>(block_layout::kRtcEnableSampling);
+  auto* trigger = look.Find<wxCheckBox>(block_layout::kRtcExternalTrigger);
+  auto* transmit = look.Find<wxCheckBox>(block_layout::kRtcTransmit);
+  auto* log = look.Find<wxCheckBox>(block_layout::kRtcLog);
+  auto* type = look.Find<wxChoice>(block_layout::kRtcSamplingRateType);
+  auto* rateBox = look.Find<wxComboBox>(block_layout::kRtcSamplingRate);
+  if (!look.Complete("GetRTCConfig")) return nullptr;
   const wxString port = Frame().GetSelectedPort();
   const BlockPageSets sets = BlockPageSetsOf(Store(), port, node);
   if (!sets.current || !sets.received || !sets.current->HasConfig(ConfigType::RTCConfig) ||
@@ -359,7 +348,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetGPSConfig(
     complete = complete && flags[i];
   }
   if (!complete) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetGPSConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetGPSConfig"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -422,12 +411,10 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetGPSConfig(
 }
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetStatusConfig(uint32_t node) {
-  auto* enable = FindLayoutControl<wxCheckBox>(this, block_layout::kStatusEnable);
-  auto* intervalBox = FindLayoutControl<wxComboBox>(this, block_layout::kStatusInterval);
-  if (!enable || !intervalBox) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetStatusConfig resource unavailable");
-    return nullptr;
-  }
+  ControlLookup look = Lookup();
+  auto* enable = look.Find<wxCheckBox>(block_layout::kStatusEnable);
+  auto* intervalBox = look.Find<wxComboBox>(block_layout::kStatusInterval);
+  if (!look.Complete("GetStatusConfig")) return nullptr;
   const BlockPageSets sets = BlockPageSetsOf(Store(), Frame().GetSelectedPort(), node);
   if (!sets.current || !sets.current->HasConfig(ConfigType::StatusConfig)) return nullptr;
   const auto interval = CountInRange(ParseInt(intervalBox->GetValue()), 1, 60);

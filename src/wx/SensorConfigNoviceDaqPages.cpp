@@ -19,15 +19,16 @@
 #include "data/config/PowerManagementSettings.h"
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/ZuvoDAQSettings.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeInfo.h"
-#include "wx/NoviceBlockPageRules.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
 #include "wx/VelmoraStudioConfig.h"
-#include "wx/ZuvoChannelRules.h"
+#include "wx/novice/NoviceBlockPageRules.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorRateRules.h"
+#include "wx/sensor/ZuvoChannelRules.h"
 
 using velmora::AxisConfigDescriptorType;
 using velmora::ConfigType;
@@ -126,7 +127,7 @@ bool DaqHasInstance(const VelmoraConfig& config, uint32_t instance) {
 bool SensorConfigNoviceDialog::UseZuvoDAQSettings(const VelmoraConfig& config, uint32_t instance) {
   const DaqChannelControls c = DaqChannelControlsOf(this);
   if (!c.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseZuvoDAQSettings resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseZuvoDAQSettings"));
     return false;
   }
   uint32_t node = 0;
@@ -189,7 +190,7 @@ void SensorConfigNoviceDialog::OnZuvoChannelType(wxCommandEvent& event) {
     complete = complete && radios[i];
   }
   if (!complete) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnZuvoChannelType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnZuvoChannelType"));
     return;
   }
   size_t page = static_cast<size_t>(ZuvoFrontEnd::None);
@@ -216,7 +217,7 @@ void SensorConfigNoviceDialog::OnZuvoGainChanged(wxCommandEvent& event) {
   for (size_t i = 0; i < kDaqGains.size(); ++i) {
     gains[i] = FindLayoutControl<wxTextCtrl>(this, *kDaqGains[i]);
     if (!gains[i]) {
-      Frame().AddStatusMessage(4, "SensorConfig: OnZuvoGainChanged resource unavailable");
+      Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnZuvoGainChanged"));
       return;
     }
   }
@@ -247,7 +248,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetZuvoDAQSet
     uint32_t node, uint32_t instance) {
   const DaqChannelControls c = DaqChannelControlsOf(this);
   if (!c.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetZuvoDAQSettings resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetZuvoDAQSettings"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -379,13 +380,11 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetZuvoDAQSet
 // ---- Power management page
 
 bool SensorConfigNoviceDialog::UsePowerManagementSettings(const VelmoraConfig& config) {
-  auto* iepe = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationIepe);
-  auto* positive = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationPos);
-  auto* negative = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationNeg);
-  if (!iepe || !positive || !negative) {
-    Frame().AddStatusMessage(4, "SensorConfig: UsePowerManagementSettings resource unavailable");
-    return false;
-  }
+  ControlLookup look = Lookup();
+  auto* iepe = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationIepe);
+  auto* positive = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationPos);
+  auto* negative = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationNeg);
+  if (!look.Complete("UsePowerManagementSettings")) return false;
   uint32_t node = 0;
   if (!GetSelectedNode(node) || !config.HasConfig(ConfigType::OtherAxisConfig, kDaqPowerSensor,
                                                   AxisConfigDescriptorType::Configuration))
@@ -405,13 +404,11 @@ bool SensorConfigNoviceDialog::UsePowerManagementSettings(const VelmoraConfig& c
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetPowerManagementSettings(
     uint32_t node) {
-  auto* iepe = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationIepe);
-  auto* positive = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationPos);
-  auto* negative = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationNeg);
-  if (!iepe || !positive || !negative) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetPowerManagementSettings resource unavailable");
-    return nullptr;
-  }
+  ControlLookup look = Lookup();
+  auto* iepe = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationIepe);
+  auto* positive = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationPos);
+  auto* negative = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationNeg);
+  if (!look.Complete("GetPowerManagementSettings")) return nullptr;
   auto& currentSets = Store().Current(Frame().GetSelectedPort());
   const auto known = currentSets.find(node);
   if (known == currentSets.end() ||

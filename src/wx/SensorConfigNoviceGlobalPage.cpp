@@ -12,11 +12,12 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
-#include "wx/GlobalSamplingRules.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
+#include "wx/SensorSettingsDialog.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/GlobalSamplingRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 using velmora::ConfigType;
 using velmora::GlobalSamplingConfig;
@@ -91,7 +92,7 @@ double SensorConfigNoviceDialog::GetSamplesPerPacket(const RadioConfig* radio,
 bool SensorConfigNoviceDialog::UseGlobalConfig(const VelmoraConfig& config) {
   const GlobalPageControls c(this);
   if (!c.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseGlobalConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseGlobalConfig"));
     return false;
   }
   uint32_t node = 0;
@@ -150,11 +151,9 @@ bool SensorConfigNoviceDialog::UseGlobalConfig(const VelmoraConfig& config) {
 
 void SensorConfigNoviceDialog::FillSamplingRateBox(const VelmoraConfig& config,
                                                    const wxString& port, uint32_t node) {
-  auto* box = FindLayoutControl<wxComboBox>(this, novice_layout::kGlobalSamplingRate);
-  if (!box) {
-    Frame().AddStatusMessage(4, "SensorConfig: FillSamplingRateBox resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* box = look.Find<wxComboBox>(novice_layout::kGlobalSamplingRate);
+  if (!look.Complete("FillSamplingRateBox")) return;
   box->Clear();
   const GlobalNodeKind kind = GlobalNodeKind::Of(Frame().GetDeviceInfo(port, node));
   const RadioConfig* radio =
@@ -171,14 +170,12 @@ void SensorConfigNoviceDialog::FillSamplingRateBox(const VelmoraConfig& config,
 }
 
 std::shared_ptr<GlobalSamplingConfig> SensorConfigNoviceDialog::GetGlobalConfig(uint32_t node) {
-  auto* transmit = FindLayoutControl<wxCheckBox>(this, novice_layout::kGlobalEnableTransmit);
-  auto* box = FindLayoutControl<wxComboBox>(this, novice_layout::kGlobalSamplingRate);
-  auto* trigger = FindLayoutControl<wxChoice>(this, novice_layout::kGlobalTriggerSource);
-  auto* transmitType = FindLayoutControl<wxChoice>(this, novice_layout::kGlobalTransmitType);
-  if (!transmit || !box || !trigger || !transmitType) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetGlobalConfig resource unavailable");
-    return nullptr;
-  }
+  ControlLookup look = Lookup();
+  auto* transmit = look.Find<wxCheckBox>(novice_layout::kGlobalEnableTransmit);
+  auto* box = look.Find<wxComboBox>(novice_layout::kGlobalSamplingRate);
+  auto* trigger = look.Find<wxChoice>(novice_layout::kGlobalTriggerSource);
+  auto* transmitType = look.Find<wxChoice>(novice_layout::kGlobalTransmitType);
+  if (!look.Complete("GetGlobalConfig")) return nullptr;
   const wxString port = Frame().GetSelectedPort();
   auto& current = Store().Current(port);
   const auto found = current.find(node);
@@ -217,13 +214,11 @@ std::shared_ptr<GlobalSamplingConfig> SensorConfigNoviceDialog::GetGlobalConfig(
 }
 
 std::shared_ptr<RadioConfig> SensorConfigNoviceDialog::GetRadioConfig(uint32_t node) {
-  auto* channel = FindLayoutControl<wxChoice>(this, novice_layout::kGlobalRadioChannel);
-  auto* slots = FindLayoutControl<wxComboBox>(this, novice_layout::kGlobalSlots);
-  auto* radioOff = FindLayoutControl<wxCheckBox>(this, novice_layout::kGlobalRadioDisable);
-  if (!channel || !slots || !radioOff) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetRadioConfig resource unavailable");
-    return nullptr;
-  }
+  ControlLookup look = Lookup();
+  auto* channel = look.Find<wxChoice>(novice_layout::kGlobalRadioChannel);
+  auto* slots = look.Find<wxComboBox>(novice_layout::kGlobalSlots);
+  auto* radioOff = look.Find<wxCheckBox>(novice_layout::kGlobalRadioDisable);
+  if (!look.Complete("GetRadioConfig")) return nullptr;
   auto& current = Store().Current(Frame().GetSelectedPort());
   const auto found = current.find(node);
   if (found == current.end() || !found->second.HasConfig(ConfigType::RadioConfig)) return nullptr;
@@ -245,13 +240,11 @@ std::shared_ptr<RadioConfig> SensorConfigNoviceDialog::GetRadioConfig(uint32_t n
 }
 
 void SensorConfigNoviceDialog::OnSelectTriggerSource(wxCommandEvent& event) {
-  auto* trigger = FindLayoutControl<wxChoice>(this, novice_layout::kGlobalTriggerSource);
-  auto* nodes = FindLayoutControl<wxStaticText>(this, novice_layout::kGlobalSamplingRateNodes);
-  auto* spm = FindLayoutControl<wxStaticText>(this, novice_layout::kGlobalSpm);
-  if (!trigger || !nodes || !spm) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnSelectTriggerSource resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* trigger = look.Find<wxChoice>(novice_layout::kGlobalTriggerSource);
+  auto* nodes = look.Find<wxStaticText>(novice_layout::kGlobalSamplingRateNodes);
+  auto* spm = look.Find<wxStaticText>(novice_layout::kGlobalSpm);
+  if (!look.Complete("OnSelectTriggerSource")) return;
   const bool synchronous = trigger->GetSelection() == 0;
   nodes->Show(synchronous);
   spm->Show(synchronous);
@@ -264,12 +257,10 @@ void SensorConfigNoviceDialog::OnChangeSamplingRate(wxCommandEvent& event) {
 }
 
 void SensorConfigNoviceDialog::CheckChangedSamplingRate() {
-  auto* nodes = FindLayoutControl<wxStaticText>(this, novice_layout::kGlobalSamplingRateNodes);
-  auto* spm = FindLayoutControl<wxStaticText>(this, novice_layout::kGlobalSpm);
-  if (!nodes || !spm) {
-    Frame().AddStatusMessage(4, "SensorConfig: CheckChangedSamplingRate resource unavailable");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* nodes = look.Find<wxStaticText>(novice_layout::kGlobalSamplingRateNodes);
+  auto* spm = look.Find<wxStaticText>(novice_layout::kGlobalSpm);
+  if (!look.Complete("CheckChangedSamplingRate")) return;
   nodes->SetLabel(wxString());
   spm->SetLabel(wxString());
   uint32_t node = 0;

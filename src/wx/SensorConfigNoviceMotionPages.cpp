@@ -13,13 +13,14 @@
 #include "data/config/CompassConfig.h"
 #include "data/config/GyroConfig.h"
 #include "dll/DebugLog.h"
+#include "wx/ControlLookup.h"
 #include "wx/OptionLabels.h"
-#include "wx/ScaleOffsetRules.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
 #include "wx/SensorPageControls.h"
-#include "wx/SensorPageRules.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
+#include "wx/sensor/ScaleOffsetRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorPageRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::AbstractConfig;
 using velmora::ConfigType;
@@ -155,7 +156,7 @@ void SensorConfigNoviceDialog::LoadAccelType(int hardwareType) {
   auto* rate = NamedControl<wxChoice>(this, kAccelRateName);
   auto* rateText = NamedControl<wxWindow>(this, kAccelRateTextName);
   if (!range || !rate || !rateText) {
-    Frame().AddStatusMessage(4, "SensorConfig: LoadAccelType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "LoadAccelType"));
     return;
   }
   HideControl(kAccelRateName, false);
@@ -173,7 +174,7 @@ void SensorConfigNoviceDialog::LoadAccelType(int hardwareType) {
 void SensorConfigNoviceDialog::LoadCompassType(int hardwareType) {
   auto* range = PageControl<wxChoice>(this, kCompassPagePrefix, "range");
   if (!range) {
-    Frame().AddStatusMessage(4, "SensorConfig: LoadCompassType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "LoadCompassType"));
     return;
   }
   ReloadChoice(range, [hardwareType](wxChoice* choice) {
@@ -185,7 +186,7 @@ void SensorConfigNoviceDialog::LoadCompassType(int hardwareType) {
 void SensorConfigNoviceDialog::LoadGyroType() {
   auto* range = PageControl<wxChoice>(this, kGyroPagePrefix, "range");
   if (!range) {
-    Frame().AddStatusMessage(4, "SensorConfig: LoadGyroType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "LoadGyroType"));
     return;
   }
   // The legacy gyroscope record has no temperature compensation.
@@ -212,7 +213,7 @@ void FillSampling(const MotionControls& c, const RizozezuConfig& record, unsigne
 bool SensorConfigNoviceDialog::UseAccelConfig(const VelmoraConfig& config) {
   const MotionControls c = FindMotionControls(this, kAccelPagePrefix);
   if (!HasMotionControls(c, kAccelPagePrefix, false)) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseAccelConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseAccelConfig"));
     return false;
   }
   const velmora::AccelConfig* record = nullptr;
@@ -242,7 +243,7 @@ bool SensorConfigNoviceDialog::UseAccelConfig(const VelmoraConfig& config) {
 bool SensorConfigNoviceDialog::UseCompassConfig(const VelmoraConfig& config) {
   const MotionControls c = FindMotionControls(this, kCompassPagePrefix);
   if (!HasMotionControls(c, kCompassPagePrefix, false)) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseCompassConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseCompassConfig"));
     return false;
   }
   uint32_t node = 0;
@@ -268,7 +269,7 @@ bool SensorConfigNoviceDialog::UseCompassConfig(const VelmoraConfig& config) {
 bool SensorConfigNoviceDialog::UseGyroConfig(const VelmoraConfig& config) {
   const MotionControls c = FindMotionControls(this, kGyroPagePrefix);
   if (!HasMotionControls(c, kGyroPagePrefix, false)) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseGyroConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseGyroConfig"));
     return false;
   }
   uint32_t node = 0;
@@ -330,7 +331,7 @@ static std::shared_ptr<AbstractConfig> GetMotionRecord(
 std::shared_ptr<AbstractConfig> SensorConfigNoviceDialog::GetAccelConfig(uint32_t node) {
   const MotionControls c = FindMotionControls(this, kAccelPagePrefix);
   if (!HasMotionControls(c, kAccelPagePrefix, true)) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetAccelConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetAccelConfig"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -345,7 +346,7 @@ std::shared_ptr<AbstractConfig> SensorConfigNoviceDialog::GetAccelConfig(uint32_
 std::shared_ptr<AbstractConfig> SensorConfigNoviceDialog::GetAccelConfigExt(uint32_t node) {
   const MotionControls c = FindMotionControls(this, kAccelPagePrefix);
   if (!HasMotionControls(c, kAccelPagePrefix, true)) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetAccelConfigExt resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetAccelConfigExt"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -370,7 +371,7 @@ std::shared_ptr<AbstractConfig> SensorConfigNoviceDialog::GetAccelConfigExt(uint
 std::shared_ptr<AbstractConfig> SensorConfigNoviceDialog::GetCompassConfig(uint32_t node) {
   const MotionControls c = FindMotionControls(this, kCompassPagePrefix);
   if (!HasMotionControls(c, kCompassPagePrefix, true)) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetCompassConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetCompassConfig"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -386,7 +387,7 @@ std::shared_ptr<AbstractConfig> SensorConfigNoviceDialog::GetCompassConfig(uint3
 std::shared_ptr<AbstractConfig> SensorConfigNoviceDialog::GetGyroConfig(uint32_t node) {
   const MotionControls c = FindMotionControls(this, kGyroPagePrefix);
   if (!HasMotionControls(c, kGyroPagePrefix, true)) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetGyroConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetGyroConfig"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();

@@ -1,8 +1,8 @@
 #include <wx/combobox.h>
 #include <wx/event.h>
 
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
+#include "wx/sensor/SensorRateRules.h"
 
 void SensorConfigNoviceDialog::FillSensorRateBox(wxComboBox* box, unsigned maximum,
                                                  unsigned globalRate, double current) {

@@ -8,12 +8,13 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/RizozezuConfig.h"
 #include "dll/CalibrationSettings.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
 #include "wx/SensorPageControls.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::ConfigType;
 
@@ -105,7 +106,7 @@ bool SensorConfigNoviceDialog::GetRizozezuConfig(velmora::RizozezuConfig& record
                                                  const wxString& prefix) {
   const ScaleOffsetBlock block = FindScaleOffsetBlock(this, prefix, 3);
   if (!block.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetRizozezuConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetRizozezuConfig"));
     return false;
   }
   wxString errors;
@@ -149,7 +150,7 @@ void SensorConfigNoviceDialog::UseRizozezuConfig(const velmora::RizozezuConfig& 
                                                  const wxString& prefix) {
   ScaleOffsetBlock block = FindScaleOffsetBlock(this, prefix, 3);
   if (!block.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseRizozezuConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseRizozezuConfig"));
     return;
   }
   const double factor = record.GetRangeFactor();
@@ -212,7 +213,7 @@ void SensorConfigNoviceDialog::SetScaleOffset(const wxString& prefix,
   ScaleOffsetBlock block = FindScaleOffsetBlock(this, prefix, 3);
   auto* pane = PageControl<wxCollapsiblePane>(this, prefix, "coll_pane");
   if (prefix.empty() || !block.Complete() || !pane) {
-    Frame().AddStatusMessage(4, "SensorConfig: SetScaleOffset resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "SetScaleOffset"));
     return;
   }
   wxEventBlocker blocker(this);

@@ -1,8 +1,8 @@
 #include <wx/tooltip.h>
 
-#include "wx/NoviceTooltips.h"
-#include "wx/SensorConfigNoviceDialog.h"
+#include "wx/SensorSettingsDialog.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/novice/NoviceTooltips.h"
 
 void SensorConfigNoviceDialog::SetTooltips() {
   if (nodeList_)

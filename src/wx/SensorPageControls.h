@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "wx/ScaleOffsetRules.h"
+#include "wx/sensor/ScaleOffsetRules.h"
 
 // Page prefixes.
 inline const wxString kAccelPagePrefix = "sensor_settings_novice_accel_";

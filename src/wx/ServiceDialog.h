@@ -8,15 +8,26 @@
 #include <cstdint>
 #include <memory>
 
+#include "wx/DialogEvents.h"
+
 namespace velmora {
 struct ServiceResponse;
 }
 
-class ServiceDialog {
+class ServiceDialog : public DialogEvents {
 public:
   virtual ~ServiceDialog() = default;
   virtual void SerialUpdate() = 0;
   virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
   virtual void ReceivedServiceResponse(const wxString& port, uint32_t node,
                                        std::shared_ptr<velmora::ServiceResponse> response) = 0;
+  // The events of the main window it follows.
+  void PortUpdated(const wxString&, bool, bool) override { SerialUpdate(); }
+  void NodeListUpdated(const wxString& port, int node, bool removed) override {
+    NodeUpdate(port, node, removed);
+  }
+  void ServiceResponseArrived(const wxString& port, uint32_t node,
+                              const std::shared_ptr<velmora::ServiceResponse>& response) override {
+    ReceivedServiceResponse(port, node, response);
+  }
 };

@@ -8,15 +8,16 @@
 #include <algorithm>
 
 #include "dll/Velmora.h"
-#include "wx/DecimalField.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/NodeNames.h"
-#include "wx/PortStates.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
 #include "wx/Prompter.h"
-#include "wx/ServiceLayout.h"
-#include "wx/ServiceReports.h"
-#include "wx/ServiceRequests.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/common/DecimalField.h"
+#include "wx/service/ServiceLayout.h"
+#include "wx/service/ServiceReports.h"
+#include "wx/service/ServiceRequests.h"
+#include "wx/shell/NodeNames.h"
+#include "wx/shell/PortStates.h"
 
 namespace service_controls = service_layout;
 
@@ -52,8 +53,8 @@ void ServiceWindow::Post(int level, const wxString& text) {
 }
 
 void ServiceWindow::FillCommands() {
-  NodeDialogLookup look(this, "ServiceDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "ServiceDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* command = look.Find<wxChoice>(service_controls::kCommand);
   auto* version = look.Find<wxChoice>(service_controls::kVersion);
   if (!look.Complete("FillCommands")) return;
@@ -66,8 +67,8 @@ void ServiceWindow::FillCommands() {
 }
 
 void ServiceWindow::InitializeTooltips() {
-  NodeDialogLookup look(this, "ServiceDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "ServiceDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* node = look.Find<wxChoice>(service_controls::kNode);
   auto* command = look.Find<wxChoice>(service_controls::kCommand);
   auto* version = look.Find<wxChoice>(service_controls::kVersion);
@@ -84,8 +85,8 @@ void ServiceWindow::InitializeTooltips() {
 }
 
 void ServiceWindow::OnButtonSend(wxCommandEvent&) {
-  NodeDialogLookup look(this, "ServiceDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "ServiceDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* nodeChoice = look.Find<wxChoice>(service_controls::kNode);
   auto* commandChoice = look.Find<wxChoice>(service_controls::kCommand);
   auto* versionChoice = look.Find<wxChoice>(service_controls::kVersion);
@@ -124,8 +125,8 @@ void ServiceWindow::OnButtonSend(wxCommandEvent&) {
 }
 
 void ServiceWindow::SendServiceRequest(const velmora::ServiceRequest& request, uint32_t node) {
-  NodeDialogLookup look(this, "ServiceDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "ServiceDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* output = look.Find<wxTextCtrl>(service_controls::kResponse);
   if (!look.Complete("SendServiceRequest")) return;
   const wxString port = frame_->GetSelectedPort();
@@ -140,16 +141,16 @@ void ServiceWindow::SendServiceRequest(const velmora::ServiceRequest& request, u
 }
 
 void ServiceWindow::OnButtonClear(wxCommandEvent&) {
-  NodeDialogLookup look(this, "ServiceDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "ServiceDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* output = look.Find<wxTextCtrl>(service_controls::kResponse);
   if (!look.Complete("OnButtonClear")) return;
   output->Clear();
 }
 
 void ServiceWindow::OnChoiceCommand(wxCommandEvent& event) {
-  NodeDialogLookup look(this, "ServiceDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "ServiceDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* node = look.Find<wxChoice>(service_controls::kNode);
   if (!look.Complete("OnChoiceCommand")) return;
   // A ping goes to every node: there is no node to choose.
@@ -168,8 +169,8 @@ void ServiceWindow::NodeUpdate(const wxString& port, int node, bool removed) {
 }
 
 void ServiceWindow::UpdateNodeID(int node) {
-  NodeDialogLookup look(this, "ServiceDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "ServiceDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* choice = look.Find<wxChoice>(service_controls::kNode);
   if (!look.Complete("UpdateNodeID")) return;
   frame_->UpdateNodeChoice(choice, nodeIDs_, node, wxString());
@@ -177,8 +178,8 @@ void ServiceWindow::UpdateNodeID(int node) {
 }
 
 void ServiceWindow::RemoveNodeID(int node) {
-  NodeDialogLookup look(this, "ServiceDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "ServiceDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* choice = look.Find<wxChoice>(service_controls::kNode);
   if (!look.Complete("RemoveNodeID")) return;
   const auto it = std::find(nodeIDs_.begin(), nodeIDs_.end(), static_cast<uint32_t>(node));
@@ -192,8 +193,8 @@ void ServiceWindow::ReceivedServiceResponse(const wxString& port, uint32_t node,
   if (!response || !IsShown()) return;
   const auto report = ServiceReportOf(*response, lastInterfaceID_);
   if (!report) return;
-  NodeDialogLookup look(this, "ServiceDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "ServiceDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* output = look.Find<wxTextCtrl>(service_controls::kResponse);
   if (!look.Complete(report->handler)) return;
   output->AppendText(report->title);

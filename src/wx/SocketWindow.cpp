@@ -10,10 +10,11 @@
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/SocketForwardingRules.h"
-#include "wx/SocketLayout.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/socket/SocketForwardingRules.h"
+#include "wx/socket/SocketLayout.h"
 
 namespace socket_controls = socket_layout;
 
@@ -42,8 +43,8 @@ void SocketWindow::Post(int level, const wxString& text) {
 }
 
 void SocketWindow::Initialize(const boost::program_options::variables_map& options) {
-  NodeDialogLookup look(this, "SocketDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "SocketDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* mode = look.Find<wxRadioBox>(socket_controls::kClientServer);
   auto* host = look.Find<wxTextCtrl>(socket_controls::kHost);
   auto* port = look.Find<wxTextCtrl>(socket_controls::kPort);
@@ -89,8 +90,8 @@ void SocketWindow::StopForwarding() {
 }
 
 void SocketWindow::UpdateButtons() {
-  NodeDialogLookup look(this, "SocketDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "SocketDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* mode = look.Find<wxRadioBox>(socket_controls::kClientServer);
   auto* host = look.Find<wxTextCtrl>(socket_controls::kHost);
   auto* port = look.Find<wxTextCtrl>(socket_controls::kPort);
@@ -108,8 +109,8 @@ void SocketWindow::UpdateButtons() {
 }
 
 void SocketWindow::OnButtonStart(wxCommandEvent&) {
-  NodeDialogLookup look(this, "SocketDialog",
-                        [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look(this, "SocketDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
   auto* mode = look.Find<wxRadioBox>(socket_controls::kClientServer);
   auto* host = look.Find<wxTextCtrl>(socket_controls::kHost);
   auto* port = look.Find<wxTextCtrl>(socket_controls::kPort);

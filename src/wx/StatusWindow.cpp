@@ -9,15 +9,16 @@
 #include <limits>
 #include <optional>
 
-#include "wx/GuiHelpers.h"
-#include "wx/MapPlotRules.h"
+#include "wx/ControlLookup.h"
+#include "wx/DipScaling.h"
 #include "wx/PlotAxisLocks.h"
-#include "wx/StatusPlotRules.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/map/MapPlotRules.h"
+#include "wx/status/StatusPlotRules.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ void StatusWindow::UpdateAxisLabels() {
   for (size_t i = 0; i < plots_.size() && i < specs.size(); ++i) {
     mpScaleY* scale = plots_[i]->GetScaleY();
     if (!scale) {
-      frame_->AddStatusMessage(4, "StatusDialog: UpdateAxisLabels resource unavailable");
+      frame_->AddStatusMessage(4, MissingControlText("StatusDialog", "UpdateAxisLabels"));
       continue;
     }
     scale->SetName(settings.GetGraphLabel(specs[i], false));

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "wx/StatusDialog.h"
-#include "wx/StatusPlotFeed.h"
+#include "wx/status/StatusPlotFeed.h"
 
 class GraphSpec;
 class VelmoraStudio;

@@ -5,11 +5,13 @@
 
 #include <wx/string.h>
 
+#include "wx/DialogEvents.h"
+
 namespace velmora {
 struct Sample;
 }
 
-class TrackerDialog {
+class TrackerDialog : public DialogEvents {
 public:
   virtual ~TrackerDialog() = default;
   virtual void OnSerialUpdate() = 0;
@@ -22,4 +24,9 @@ public:
   virtual void SaveGeometry() = 0;
   // "menu_view_tracker": shows and raises the window.
   virtual void ShowTracker() = 0;
+  // The events of the main window it follows.
+  void PortUpdated(const wxString&, bool, bool) override { OnSerialUpdate(); }
+  void NodeListUpdated(const wxString& port, int node, bool removed) override {
+    OnNodeUpdate(port, node, removed);
+  }
 };

@@ -15,11 +15,12 @@
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/BasicGLPane.h"
-#include "wx/GuiHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DipScaling.h"
 #include "wx/Prompter.h"
-#include "wx/TrackerLayout.h"
-#include "wx/TrackerRules.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/tracker/TrackerLayout.h"
+#include "wx/tracker/TrackerRules.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TrackerWindow::TrackerWindow(VelmoraStudio* frame) : frame_(frame) {
 TrackerWindow::~TrackerWindow() = default;
 
 void TrackerWindow::Unavailable(const wxString& operation) {
-  frame_->AddStatusMessage(4, "TrackerDialog: " + operation + " resource unavailable");
+  frame_->AddStatusMessage(4, MissingControlText("TrackerDialog", operation));
 }
 
 void TrackerWindow::InitializeTooltips() {
@@ -221,7 +222,7 @@ void TrackerWindow::OnChangeView(wxCommandEvent& event) {
 void TrackerWindow::OnSliderZoom(wxCommandEvent&) {
   auto* zoom = TrackerControl<wxSlider>(this, "tracker_zoom");
   if (!zoom) {
-    frame_->AddStatusMessage(4, "OnSliderZoom resource unavailable");
+    frame_->AddStatusMessage(4, MissingControlText("", "OnSliderZoom"));
     return;
   }
   frame_->GetSettings().trackerZoom = zoom->GetValue();

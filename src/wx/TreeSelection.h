@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "wx/SensorLabels.h"
+#include "wx/sensor/SensorLabels.h"
 
 class wxTreeCtrl;
 

@@ -11,11 +11,12 @@
 #include <algorithm>
 
 #include "dll/VelmoraLongOps.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
 #include "wx/Prompter.h"
-#include "wx/UploadLayout.h"
-#include "wx/UploadRules.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/upload/UploadLayout.h"
+#include "wx/upload/UploadRules.h"
 
 namespace up_layout = upload_layout;
 
@@ -34,7 +35,7 @@ bool UploadDialog::IsUploadActive() { return !velmora::UploadFlashGetActive(L"",
 UploadWindow::UploadWindow(VelmoraStudio* frame) : frame_(frame) {
   if (!wxXmlResource::Get()->LoadDialog(this, frame, up_layout::kObject))
     Create(frame, wxID_ANY, "Upload");
-  NodeDialogLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* flashName = look.Find<wxTextCtrl>(up_layout::kFlashName);
@@ -53,8 +54,10 @@ UploadWindow::UploadWindow(VelmoraStudio* frame) : frame_(frame) {
   progress->SetValue(0);
 }
 
-void UploadWindow::Report(const wxString& operation) {
-  frame_->AddStatusMessage(4, "UploadDialog: " + operation + " resource unavailable");
+ControlLookup UploadWindow::Lookup() {
+  return ControlLookup(this, "UploadDialog", [this](int level, const wxString& text) {
+    frame_->AddStatusMessage(level, text);
+  });
 }
 
 wxString UploadWindow::NodeName(uint32_t node, const wxString& port) {
@@ -71,11 +74,9 @@ void UploadWindow::OnClose(wxCloseEvent&) {
 }
 
 void UploadWindow::OnButtonUploadDest(wxCommandEvent&) {
-  auto* source = FindLayoutControl<wxTextCtrl>(this, up_layout::kSource);
-  if (!source) {
-    Report("OnButtonUploadDest");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* source = look.Find<wxTextCtrl>(up_layout::kSource);
+  if (!look.Complete("OnButtonUploadDest")) return;
   const wxFileName current(source->GetValue());
   const wxString chosen =
       Prompter::AskOpenPath(this, "Open file...", current.GetPath(), current.GetFullName(),
@@ -90,7 +91,7 @@ void UploadWindow::OnButtonUploadDest(wxCommandEvent&) {
 }
 
 void UploadWindow::OnButtonUploadStart(wxCommandEvent&) {
-  NodeDialogLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* flashName = look.Find<wxTextCtrl>(up_layout::kFlashName);
@@ -134,11 +135,9 @@ void UploadWindow::OnButtonUploadStop(wxCommandEvent&) {
 
 void UploadWindow::OnProgressUpdate(const wxString& port, uint32_t node, int value,
                                     const wxString& text) {
-  auto* progress = FindLayoutControl<wxGauge>(this, up_layout::kProgress);
-  if (!progress) {
-    Report("OnProgressUpdate");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* progress = look.Find<wxGauge>(up_layout::kProgress);
+  if (!look.Complete("OnProgressUpdate")) return;
   const UploadProgressText parts = SplitUploadProgress(text);
   if (parts.localFile.empty()) return;
   if (const auto message = UploadStateMessageFor(parts, NodeName(node, port))) {
@@ -149,7 +148,7 @@ void UploadWindow::OnProgressUpdate(const wxString& port, uint32_t node, int val
 }
 
 void UploadWindow::UpdateGUI() {
-  NodeDialogLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* choice = look.Find<wxChoice>(up_layout::kNode);
@@ -172,11 +171,9 @@ void UploadWindow::UpdateGUI() {
 }
 
 uint32_t UploadWindow::GetDestID() {
-  auto* choice = FindLayoutControl<wxChoice>(this, up_layout::kNode);
-  if (!choice) {
-    Report("GetDestID");
-    return kUploadNoNode;
-  }
+  ControlLookup look = Lookup();
+  auto* choice = look.Find<wxChoice>(up_layout::kNode);
+  if (!look.Complete("GetDestID")) return kUploadNoNode;
   const int selection = choice->GetSelection();
   if (selection < 0 || static_cast<size_t>(selection) >= nodeIDs_.size()) return kUploadNoNode;
   return nodeIDs_[static_cast<size_t>(selection)];
@@ -196,21 +193,17 @@ void UploadWindow::SerialUpdate(const wxString& port) {
 }
 
 void UploadWindow::UpdateNodeID(int node) {
-  auto* choice = FindLayoutControl<wxChoice>(this, up_layout::kNode);
-  if (!choice) {
-    Report("UpdateNodeID");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* choice = look.Find<wxChoice>(up_layout::kNode);
+  if (!look.Complete("UpdateNodeID")) return;
   frame_->UpdateNodeChoice(choice, nodeIDs_, node, wxString());
   UpdateGUI();
 }
 
 void UploadWindow::RemoveNodeID(int node) {
-  auto* choice = FindLayoutControl<wxChoice>(this, up_layout::kNode);
-  if (!choice) {
-    Report("RemoveNodeID");
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* choice = look.Find<wxChoice>(up_layout::kNode);
+  if (!look.Complete("RemoveNodeID")) return;
   const auto it = std::find(nodeIDs_.begin(), nodeIDs_.end(), static_cast<uint32_t>(node));
   if (it == nodeIDs_.end()) return;
   choice->Delete(static_cast<unsigned>(it - nodeIDs_.begin()));

@@ -17,6 +17,7 @@
 
 #include "wx/UploadDialog.h"
 
+class ControlLookup;
 class VelmoraStudio;
 
 class UploadWindow : public wxDialog, public UploadDialog {
@@ -34,7 +35,8 @@ public:
   const std::vector<uint32_t>& GetNodeIDs() const { return nodeIDs_; }
 
 private:
-  void Report(const wxString& operation);
+  // Lookups that report what they miss under this window's name.
+  ControlLookup Lookup();
   void UpdateGUI();
   void UpdateNodeID(int node);
   void RemoveNodeID(int node);

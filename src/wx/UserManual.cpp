@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "wx/GuiHelpers.h"
+#include "wx/ResourceImages.h"
 
 namespace {
 

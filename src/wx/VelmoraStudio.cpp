@@ -21,25 +21,26 @@
 #include "dll/VelmoraLongOps.h"
 #include "io/FFTHandler.h"
 #include "wx/ConnectionDialog.h"
-#include "wx/FileTypeRegistration.h"
-#include "wx/GuiHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DipScaling.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingDialog.h"
-#include "wx/MainFrameLayout.h"
 #include "wx/MapDialog.h"
 #include "wx/MyDockArtProvider.h"
-#include "wx/PlotAreaState.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/ResourceImages.h"
 #include "wx/SocketDialog.h"
-#include "wx/StartupOptions.h"
 #include "wx/UploadDialog.h"
-#include "wx/WindowGeometry.h"
+#include "wx/common/WindowGeometry.h"
 #include "wx/controls/ConnectionWatcher.h"
 #include "wx/controls/LegendListCtrl.h"
 #include "wx/controls/StatusListCtrl.h"
+#include "wx/shell/FileTypeRegistration.h"
+#include "wx/shell/MainFrameLayout.h"
+#include "wx/shell/PlotAreaState.h"
+#include "wx/shell/StartupOptions.h"
 
 namespace frame_controls = main_frame_layout;
 
@@ -236,7 +237,7 @@ void VelmoraStudio::InitializeTooltips() {
   auto* rtcSet = FindLayoutControl<wxButton>(this, frame_controls::kButtonRtcSet);
   auto* rtcGet = FindLayoutControl<wxButton>(this, frame_controls::kButtonRtcGet);
   if (!zoom || !pan || !rtcSet || !rtcGet) {
-    AddStatusMessage(4, "VelmoraStudio: InitializeTooltips resource unavailable");
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", "InitializeTooltips"));
     return;
   }
   zoom->SetToolTip("Zoom the X-axis of the plots in or out.");
@@ -332,7 +333,7 @@ void VelmoraStudio::ToggleToolboxPart(wxCommandEvent& event, const char* windowN
                                       const char* handler, bool& setting) {
   wxWindow* part = FindWindow(wxXmlResource::GetXRCID(windowName));
   if (!part) {
-    AddStatusMessage(4, wxString::Format("VelmoraStudio: %s resource unavailable", handler));
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", handler));
     return;
   }
   setting = event.GetInt() != 0;
@@ -378,7 +379,7 @@ void VelmoraStudio::UpdateSplitters(bool restore) {
   auto* container = FindLayoutControl<wxPanel>(this, frame_controls::kPanelContainer);
   auto* toolbox = FindLayoutControl<wxPanel>(this, frame_controls::kPanelToolbox);
   if (!splitterMain || !splitterLogLegend || !container || !toolbox) {
-    AddStatusMessage(4, "VelmoraStudio: UpdateSplitters resource unavailable");
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", "UpdateSplitters"));
     return;
   }
   if (restore) {

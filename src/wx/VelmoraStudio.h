@@ -14,17 +14,18 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
-#include "wx/DeviceInfoCache.h"
 #include "wx/GuiListenerTarget.h"
-#include "wx/GuiTimerRule.h"
-#include "wx/LoggingCountdowns.h"
 #include "wx/PortInfo.h"
-#include "wx/StoreConfigCountdowns.h"
-#include "wx/TriggerInputThrottle.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/shell/DeviceInfoCache.h"
+#include "wx/shell/GuiTimerRule.h"
+#include "wx/shell/LoggingCountdowns.h"
+#include "wx/shell/StoreConfigCountdowns.h"
+#include "wx/shell/TriggerInputThrottle.h"
 
 class wxAuiManager;
 class wxAuiToolBar;
@@ -54,6 +55,7 @@ class ConnectionDialog;
 class ConnectionWatcher;
 class ConvertDialog;
 class CSVSettings;
+class DialogEvents;
 class DownloadDialog;
 class FillLossDialog;
 class FirmwareDialog;
@@ -176,6 +178,35 @@ public:
   using DialogCreator = std::function<std::shared_ptr<Dialog>(VelmoraStudio*)>;
   template <class Dialog>
   static DialogCreator<Dialog> SetDialogCreator(DialogCreator<Dialog> creator);
+  // The routes of the dialog events: each names the dialogs that hear one
+  // happening, in the order they hear it (VelmoraStudioDialogs.cpp).
+  enum class DialogRoute {
+    PortSelection,
+    PortStatus,
+    NodeList,
+    Configuration,
+    ServiceResponse,
+    StoreReply,
+    RestoreReply,
+    SchedulerReply,
+    DownloadReply,
+    DownloadProgress,
+    FillLossProgress,
+    ConvertProgress,
+    ReplayProgress,
+    UploadProgress,
+    ToolbarLook,
+  };
+  // A receiver of a route: its dialog through the registry's getter (null
+  // when there is none, as for the expert dialogs in default mode).
+  using DialogReceiver = DialogEvents* (*)(VelmoraStudio& window);
+  static std::span<const DialogReceiver> ReceiversOf(DialogRoute route);
+  // Raises the event on the route's dialogs: one posted call per receiver,
+  // in the route's order, each looking its dialog up when it runs (so a
+  // dialog made meanwhile hears it).
+  void PostToDialogs(DialogRoute route, std::function<void(DialogEvents&)> event);
+  // The same at once.
+  void RaiseOnDialogs(DialogRoute route, const std::function<void(DialogEvents&)>& event);
 
   // Ports and the Connect dropdown: positions 0-2 hold "Connect...",
   // "Available..." and a separator, every later one a port item.
@@ -497,10 +528,10 @@ private:
   // The port items of the Connect dropdown, from position 3.
   std::vector<wxMenuItem*> PortMenuItems() const;
   int PortConnectionState(const wxString& port) const;
-  // Posts the port selection to the eleven dialogs that follow it.
+  // Posts the port selection to the dialogs that follow it.
   void PostPortSelection(const wxString& port, bool open);
-  // Posts a node change (node -1 with removed set: relist) to the ten
-  // dialogs that list nodes.
+  // Posts a node change (node -1 with removed set: relist) to the dialogs
+  // that list nodes.
   void PostNodeUpdate(const wxString& port, int node, bool removed);
   void SendRequest(CommandRequest request, uint32_t node, const wxString& port,
                    uint32_t fileSystem = 0);

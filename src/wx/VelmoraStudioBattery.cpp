@@ -4,10 +4,10 @@
 #include <ctime>
 
 #include "wx/MapDialog.h"
-#include "wx/PlotAreaState.h"
 #include "wx/StatusDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/LegendListCtrl.h"
+#include "wx/shell/PlotAreaState.h"
 
 void VelmoraStudio::HandleStatusSample(const std::wstring& port, uint32_t node,
                                        const velmora::Sample& sample) {

@@ -7,10 +7,10 @@
 #include "data/command/ServiceCommands.h"
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
-#include "wx/CommandRefusal.h"
-#include "wx/CommandRequests.h"
 #include "wx/IOConfigDialog.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/shell/CommandRefusal.h"
+#include "wx/shell/CommandRequests.h"
 
 namespace {
 

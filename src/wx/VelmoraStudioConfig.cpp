@@ -11,9 +11,9 @@
 #include "data/TextEscape.h"
 #include "data/Version.h"
 #include "dll/DebugLog.h"
-#include "wx/GuiText.h"
-#include "wx/SettingKeyTable.h"
-#include "wx/SettingsText.h"
+#include "wx/common/NumberTexts.h"
+#include "wx/settings/SettingKeyTable.h"
+#include "wx/settings/SettingsText.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "wx/GraphSpec.h"
 #include "wx/NodeInfo.h"
 #include "wx/PlotLayout.h"
-#include "wx/RgbaColour.h"
+#include "wx/settings/RgbaColour.h"
 
 class VelmoraStudioConfig {
 public:

@@ -11,9 +11,9 @@
 
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
-#include "wx/GuiText.h"
-#include "wx/SettingsText.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/common/NumberTexts.h"
+#include "wx/settings/SettingsText.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
-#include "wx/SettingsText.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/settings/SettingsText.h"
 
 namespace {
 

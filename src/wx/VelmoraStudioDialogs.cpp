@@ -1,11 +1,16 @@
 // The main window's dialog registry: one handle per dialog, filled on first
-// use; the expert dialogs exist only in expert mode.
+// use; the expert dialogs exist only in expert mode. The routes over which
+// the window raises the dialog events name their receivers here.
 #include "wx/VelmoraStudio.h"
 
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/ConvertDialog.h"
+#include "wx/DialogEvents.h"
+#include "wx/DownloadDialog.h"
+#include "wx/FillLossDialog.h"
 #include "wx/FirmwareWindow.h"
 #include "wx/GuiListener.h"
 #include "wx/IOConfigWindow.h"
@@ -13,9 +18,11 @@
 #include "wx/LoggingWindow.h"
 #include "wx/MapWindow.h"
 #include "wx/NodeConfirmWindow.h"
+#include "wx/ProjectManagerDialog.h"
+#include "wx/ReplayDialog.h"
 #include "wx/SchedulerWindow.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigNoviceDialog.h"
+#include "wx/SensorSettingsDialog.h"
+#include "wx/SensorSettingsExpertDialog.h"
 #include "wx/ServiceWindow.h"
 #include "wx/SocketWindow.h"
 #include "wx/StatusWindow.h"
@@ -146,6 +153,96 @@ VelmoraStudio::DialogCreator<Dialog>& DialogRegistryCreator() {
 }
 
 }  // namespace
+
+// The routes' tables (named apart from the other files of a unity build).
+namespace dialog_routes {
+namespace {
+
+using Receiver = VelmoraStudio::DialogReceiver;
+
+template <auto Getter>
+DialogEvents* Receive(VelmoraStudio& window) {
+  return (window.*Getter)().get();
+}
+
+constexpr auto kSensorConfig = Receive<&VelmoraStudio::GetSensorConfigDialog>;
+constexpr auto kIOConfig = Receive<&VelmoraStudio::GetIOConfigDialog>;
+constexpr auto kDownload = Receive<&VelmoraStudio::GetDownloadDialog>;
+constexpr auto kUpload = Receive<&VelmoraStudio::GetUploadDialog>;
+constexpr auto kLogging = Receive<&VelmoraStudio::GetLoggingDialog>;
+constexpr auto kNodeConfirm = Receive<&VelmoraStudio::GetNodeConfirm>;
+constexpr auto kService = Receive<&VelmoraStudio::GetServiceDialog>;
+constexpr auto kScheduler = Receive<&VelmoraStudio::GetSchedulerDialog>;
+constexpr auto kFirmware = Receive<&VelmoraStudio::GetFirmwareDialog>;
+constexpr auto kFillLoss = Receive<&VelmoraStudio::GetFillLossDialog>;
+constexpr auto kTracker = Receive<&VelmoraStudio::GetTrackerDialog>;
+constexpr auto kReplay = Receive<&VelmoraStudio::GetReplayDialog>;
+constexpr auto kConvert = Receive<&VelmoraStudio::GetConvertDialog>;
+constexpr auto kProjectManager = Receive<&VelmoraStudio::GetProjectManagerDialog>;
+
+// Each happening's receivers in the order they hear it; a port's selection
+// and its opening or closing reach the same dialogs in orders of their own.
+constexpr Receiver kPortSelection[] = {kSensorConfig, kIOConfig,    kDownload, kUpload,
+                                       kLogging,      kNodeConfirm, kService,  kScheduler,
+                                       kFirmware,     kFillLoss,    kTracker};
+constexpr Receiver kPortStatus[] = {kLogging,   kSensorConfig, kIOConfig,    kDownload,
+                                    kUpload,    kFillLoss,     kNodeConfirm, kService,
+                                    kScheduler, kFirmware,     kReplay,      kTracker};
+constexpr Receiver kNodeList[] = {kSensorConfig, kIOConfig, kDownload,  kUpload,   kLogging,
+                                  kNodeConfirm,  kService,  kScheduler, kFirmware, kTracker};
+constexpr Receiver kConfiguration[] = {kSensorConfig, kLogging};
+constexpr Receiver kServiceResponse[] = {kService, kFirmware, kSensorConfig};
+constexpr Receiver kStoreReply[] = {kSensorConfig, kIOConfig};
+constexpr Receiver kRestoreReply[] = {kSensorConfig};
+constexpr Receiver kSchedulerReply[] = {kScheduler};
+constexpr Receiver kDownloadReply[] = {kDownload};
+constexpr Receiver kDownloadProgress[] = {kDownload};
+constexpr Receiver kFillLossProgress[] = {kFillLoss};
+constexpr Receiver kConvertProgress[] = {kConvert};
+constexpr Receiver kReplayProgress[] = {kReplay};
+constexpr Receiver kUploadProgress[] = {kUpload};
+constexpr Receiver kToolbarLook[] = {kProjectManager, kIOConfig, kLogging};
+
+}  // namespace
+}  // namespace dialog_routes
+
+std::span<const VelmoraStudio::DialogReceiver> VelmoraStudio::ReceiversOf(DialogRoute route) {
+  namespace routes = dialog_routes;
+  switch (route) {
+    case DialogRoute::PortSelection: return routes::kPortSelection;
+    case DialogRoute::PortStatus: return routes::kPortStatus;
+    case DialogRoute::NodeList: return routes::kNodeList;
+    case DialogRoute::Configuration: return routes::kConfiguration;
+    case DialogRoute::ServiceResponse: return routes::kServiceResponse;
+    case DialogRoute::StoreReply: return routes::kStoreReply;
+    case DialogRoute::RestoreReply: return routes::kRestoreReply;
+    case DialogRoute::SchedulerReply: return routes::kSchedulerReply;
+    case DialogRoute::DownloadReply: return routes::kDownloadReply;
+    case DialogRoute::DownloadProgress: return routes::kDownloadProgress;
+    case DialogRoute::FillLossProgress: return routes::kFillLossProgress;
+    case DialogRoute::ConvertProgress: return routes::kConvertProgress;
+    case DialogRoute::ReplayProgress: return routes::kReplayProgress;
+    case DialogRoute::UploadProgress: return routes::kUploadProgress;
+    case DialogRoute::ToolbarLook: return routes::kToolbarLook;
+  }
+  return {};
+}
+
+void VelmoraStudio::PostToDialogs(DialogRoute route, std::function<void(DialogEvents&)> event) {
+  const auto shared = std::make_shared<const std::function<void(DialogEvents&)>>(std::move(event));
+  for (const DialogReceiver receive : ReceiversOf(route)) {
+    CallAfter([this, receive, shared] {
+      if (DialogEvents* dialog = receive(*this)) (*shared)(*dialog);
+    });
+  }
+}
+
+void VelmoraStudio::RaiseOnDialogs(DialogRoute route,
+                                   const std::function<void(DialogEvents&)>& event) {
+  for (const DialogReceiver receive : ReceiversOf(route)) {
+    if (DialogEvents* dialog = receive(*this)) event(*dialog);
+  }
+}
 
 template <class Dialog>
 VelmoraStudio::DialogCreator<Dialog> VelmoraStudio::SetDialogCreator(

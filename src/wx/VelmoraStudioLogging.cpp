@@ -6,7 +6,7 @@
 
 #include "wx/LoggingDialog.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
 
 namespace {

@@ -12,11 +12,12 @@
 #include "wx/CSVSettings.h"
 #include "wx/CalibrationDialog.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/ControlLookup.h"
 #include "wx/ConvertDialog.h"
+#include "wx/DialogEvents.h"
 #include "wx/DownloadDialog.h"
 #include "wx/FillLossDialog.h"
 #include "wx/FirmwareDialog.h"
-#include "wx/GuiRegistries.h"
 #include "wx/IOConfigDialog.h"
 #include "wx/LayoutWizardDialog.h"
 #include "wx/LoggingDialog.h"
@@ -28,7 +29,7 @@
 #include "wx/RaiseWindow.h"
 #include "wx/ReplayDialog.h"
 #include "wx/SchedulerDialog.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/ServiceDialog.h"
 #include "wx/SocketDialog.h"
 #include "wx/StatusDialog.h"
@@ -38,6 +39,7 @@
 #include "wx/V3DSettings.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VmlogSettings.h"
+#include "wx/controls/PlotWindowRegistry.h"
 #include "wx/controls/mpWindow.h"
 
 namespace {
@@ -122,7 +124,7 @@ const FileTypeEntry kFileTypeEntries[] = {
 };
 
 void ReportMissingResource(VelmoraStudio& window, const char* handler) {
-  window.AddStatusMessage(4, wxString::Format("VelmoraStudio: %s resource unavailable", handler));
+  window.AddStatusMessage(4, MissingControlText("VelmoraStudio", handler));
 }
 
 // Raises the dialog its getter yields, or reports the handler's missing
@@ -428,9 +430,7 @@ void VelmoraStudio::OnToolbarIconSize(wxCommandEvent& event) {
   settings_.toolbarBitmapSize = size;
   settings_.toolbarIconText = text;
   InitToolbar();
-  if (auto& manager = GetProjectManagerDialog()) manager->InitToolbar();
-  if (auto& io = GetIOConfigDialog()) io->InitToolbar();
-  if (auto& logging = GetLoggingDialog()) logging->InitToolbarAndBitmaps();
+  RaiseOnDialogs(DialogRoute::ToolbarLook, [](DialogEvents& dialog) { dialog.ToolbarRebuilt(); });
 }
 
 void VelmoraStudio::ToggleToolbarIOButtons(wxCommandEvent&) {

@@ -9,22 +9,12 @@
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
 #include "wx/AboutDialog.h"
-#include "wx/ConnectionDialog.h"
-#include "wx/DownloadDialog.h"
-#include "wx/FirmwareDialog.h"
+#include "wx/DialogEvents.h"
 #include "wx/GuiListener.h"
-#include "wx/IOConfigDialog.h"
-#include "wx/LoggingDialog.h"
-#include "wx/NodeConfirm.h"
-#include "wx/NodeNames.h"
 #include "wx/ReplayDialog.h"
-#include "wx/SchedulerDialog.h"
-#include "wx/SensorConfigDialog.h"
-#include "wx/ServiceDialog.h"
-#include "wx/TrackerDialog.h"
-#include "wx/UploadDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/LegendListCtrl.h"
+#include "wx/shell/NodeNames.h"
 
 velmora::DeviceInfo VelmoraStudio::GetDeviceInfo(const wxString& port, uint32_t node) {
   if (port.empty()) return {};
@@ -132,35 +122,7 @@ void VelmoraStudio::ClearPortNodes(const std::wstring& port, bool keepGateway) {
 }
 
 void VelmoraStudio::PostNodeUpdate(const wxString& port, int node, bool removed) {
-  // Each call looks its dialog up when it runs.
-  CallAfter([this, port, node, removed] {
-    if (auto& d = GetSensorConfigDialog()) d->NodeUpdate(port, node, removed);
-  });
-  CallAfter([this, port, node, removed] {
-    if (auto& d = GetIOConfigDialog()) d->NodeUpdate(port, node, removed);
-  });
-  CallAfter([this, port, node, removed] {
-    if (auto& d = GetDownloadDialog()) d->OnNodeUpdate(port, node, removed);
-  });
-  CallAfter([this, port, node, removed] {
-    if (auto& d = GetUploadDialog()) d->NodeUpdate(port, node, removed);
-  });
-  CallAfter([this, port, node, removed] {
-    if (auto& d = GetLoggingDialog()) d->NodeUpdate(port, node, removed);
-  });
-  CallAfter([this, port, node, removed] {
-    if (auto& d = GetNodeConfirm()) d->NodeUpdate(port, node, removed);
-  });
-  CallAfter([this, port, node, removed] {
-    if (auto& d = GetServiceDialog()) d->NodeUpdate(port, node, removed);
-  });
-  CallAfter([this, port, node, removed] {
-    if (auto& d = GetSchedulerDialog()) d->NodeUpdate(port, node, removed);
-  });
-  CallAfter([this, port, node, removed] {
-    if (auto& d = GetFirmwareDialog()) d->NodeUpdate(port, node, removed);
-  });
-  CallAfter([this, port, node, removed] {
-    if (auto& d = GetTrackerDialog()) d->OnNodeUpdate(port, node, removed);
+  PostToDialogs(DialogRoute::NodeList, [port, node, removed](DialogEvents& dialog) {
+    dialog.NodeListUpdated(port, node, removed);
   });
 }

@@ -18,24 +18,25 @@
 #include "dll/ChannelSelection.h"
 #include "dll/Velmora.h"
 #include "io/FFTHandler.h"
-#include "wx/GuiHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DipScaling.h"
 #include "wx/LayoutLookup.h"
-#include "wx/MainFrameLayout.h"
 #include "wx/MapDialog.h"
-#include "wx/PlotAreaState.h"
-#include "wx/PlotFetchRules.h"
-#include "wx/PlotPointRules.h"
 #include "wx/ReplayDialog.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/StatusDialog.h"
 #include "wx/VelmoraStudio.h"
-#include "wx/ZoomSteps.h"
 #include "wx/controls/LegendListCtrl.h"
 #include "wx/controls/StatusListCtrl.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/shell/MainFrameLayout.h"
+#include "wx/shell/PlotAreaState.h"
+#include "wx/shell/PlotFetchRules.h"
+#include "wx/shell/PlotPointRules.h"
+#include "wx/shell/ZoomSteps.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ double VelmoraStudio::GetLastPlottedTime() const { return plotArea_->lastPlotted
 void VelmoraStudio::InitPlots() {
   auto* container = FindLayoutControl<wxPanel>(this, main_frame_layout::kPanelContainer);
   if (!container) {
-    AddStatusMessage(4, "VelmoraStudio: InitPlots resource unavailable");
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", "InitPlots"));
     return;
   }
   auto* grid = new wxFlexGridSizer(PlotAreaState::kRows, PlotAreaState::kColumns, 0, 0);
@@ -188,7 +189,7 @@ void VelmoraStudio::SetPlotLabelMode(unsigned row) {
   mpScaleX* x = plot->GetScaleX();
   mpScaleY* y = plot->GetScaleY();
   if (!x || !y) {
-    AddStatusMessage(4, "VelmoraStudio: SetPlotLabelMode resource unavailable");
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", "SetPlotLabelMode"));
     return;
   }
   auto& replay = GetReplayDialog();
@@ -452,7 +453,7 @@ void VelmoraStudio::ClearPlots(bool clearData) {
   auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider);
   auto* panSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kPanSlider);
   if (!zoomSlider || !panSlider) {
-    AddStatusMessage(4, "VelmoraStudio: ClearPlots resource unavailable");
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", "ClearPlots"));
     return;
   }
   PlotAreaState& area = *plotArea_;
@@ -523,7 +524,7 @@ void VelmoraStudio::OnSlider(wxCommandEvent& event) {
   auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider);
   auto* panSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kPanSlider);
   if (!zoomSlider || !panSlider) {
-    AddStatusMessage(4, "VelmoraStudio: OnSlider resource unavailable");
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", "OnSlider"));
     return;
   }
   const int pan = panSlider->GetValue();
@@ -547,7 +548,7 @@ void VelmoraStudio::OnSlider(wxCommandEvent& event) {
 void VelmoraStudio::OnZoomXin(wxCommandEvent&) {
   auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider);
   if (!zoomSlider) {
-    AddStatusMessage(4, "VelmoraStudio: OnZoomXin resource unavailable");
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", "OnZoomXin"));
     return;
   }
   zoomSlider->SetValue(
@@ -559,7 +560,7 @@ void VelmoraStudio::OnZoomXin(wxCommandEvent&) {
 void VelmoraStudio::OnZoomXout(wxCommandEvent&) {
   auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider);
   if (!zoomSlider) {
-    AddStatusMessage(4, "VelmoraStudio: OnZoomXout resource unavailable");
+    AddStatusMessage(4, MissingControlText("VelmoraStudio", "OnZoomXout"));
     return;
   }
   zoomSlider->SetValue(

@@ -3,22 +3,13 @@
 #include <wx/menu.h>
 
 #include "wx/ConnectionDialog.h"
-#include "wx/DownloadDialog.h"
-#include "wx/FillLossDialog.h"
-#include "wx/FirmwareDialog.h"
-#include "wx/GuiRegistries.h"
-#include "wx/IOConfigDialog.h"
-#include "wx/LoggingDialog.h"
-#include "wx/NodeConfirm.h"
-#include "wx/PortLabels.h"
+#include "wx/DialogEvents.h"
+#include "wx/PortSwitch.h"
 #include "wx/ReplayDialog.h"
-#include "wx/SchedulerDialog.h"
-#include "wx/SensorConfigDialog.h"
-#include "wx/ServiceDialog.h"
-#include "wx/TrackerDialog.h"
-#include "wx/UploadDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/ConnectionWatcher.h"
+#include "wx/controls/PlotWindowRegistry.h"
+#include "wx/shell/PortLabels.h"
 
 namespace {
 
@@ -161,41 +152,8 @@ void VelmoraStudio::OnSelectPort(wxCommandEvent& event) {
 }
 
 void VelmoraStudio::PostPortSelection(const wxString& port, bool open) {
-  // Each call looks its dialog up when it runs: a dialog made meanwhile is
-  // told, the expert ones have none in default mode.
-  CallAfter([this, port, open] {
-    if (auto& d = GetSensorConfigDialog()) d->SerialUpdate(port, open, true, false);
-  });
-  CallAfter([this, port, open] {
-    if (auto& d = GetIOConfigDialog()) d->SerialUpdate(port, open);
-  });
-  CallAfter([this, port, open] {
-    if (auto& d = GetDownloadDialog()) d->OnSerialUpdate(port, open, false);
-  });
-  CallAfter([this, port] {
-    if (auto& d = GetUploadDialog()) d->SerialUpdate(port);
-  });
-  CallAfter([this, port, open] {
-    if (auto& d = GetLoggingDialog()) d->SerialUpdate(port, open, false);
-  });
-  CallAfter([this, open] {
-    if (auto& d = GetNodeConfirm()) d->SerialUpdate(open);
-  });
-  CallAfter([this] {
-    if (auto& d = GetServiceDialog()) d->SerialUpdate();
-  });
-  CallAfter([this] {
-    if (auto& d = GetSchedulerDialog()) d->SerialUpdate();
-  });
-  CallAfter([this, port, open] {
-    if (auto& d = GetFirmwareDialog()) d->SerialUpdate(port, open, false);
-  });
-  CallAfter([this, port, open] {
-    if (auto& d = GetFillLossDialog()) d->OnSerialUpdate(port, open, false);
-  });
-  CallAfter([this] {
-    if (auto& d = GetTrackerDialog()) d->OnSerialUpdate();
-  });
+  PostToDialogs(DialogRoute::PortSelection,
+                [port, open](DialogEvents& dialog) { dialog.PortUpdated(port, open, false); });
 }
 
 void VelmoraStudio::OnToolbarConnect(wxCommandEvent& event) {
@@ -211,20 +169,20 @@ void VelmoraStudio::OnToolbarConnect(wxCommandEvent& event) {
     OnConnectionDialog(event);
     return;
   }
-  const bool replay = port.StartsWith(kReplayPortPrefix);
-  if (PortConnectionState(port) == kPortOpen) {
-    if (replay) {
-      wxCommandEvent stop(wxEVT_BUTTON);
-      if (auto& d = GetReplayDialog()) d->OnButtonStop(stop);
-    } else if (auto& d = GetConnectionDialog()) {
-      d->StopConnection(port);
-    }
-  } else if (replay) {
-    wxCommandEvent start(wxEVT_BUTTON);
-    start.SetString(port.AfterFirst(':'));
-    if (auto& d = GetReplayDialog()) d->OnButtonStart(start);
-  } else if (auto& d = GetConnectionDialog()) {
-    d->StartConnection(port);
+  const bool open = PortConnectionState(port) == kPortOpen;
+  // A replayed log is started and stopped by its replay, a node's port by
+  // the connection dialog.
+  PortSwitch* owner = nullptr;
+  if (port.StartsWith(kReplayPortPrefix)) {
+    owner = GetReplayDialog().get();
+  } else {
+    owner = GetConnectionDialog().get();
+  }
+  if (!owner) return;
+  if (open) {
+    owner->StopPort(port);
+  } else {
+    owner->StartPort(port);
   }
 }
 

@@ -1,24 +1,19 @@
 // The main window's handling of what nodes send back: command replies,
 // configurations and service responses reported in the status list, routed
 // to the dialogs that wait for them, and the nodes' clocks kept in step.
-// Deliveries are posted and look their dialog up when they run.
+// Deliveries are posted: over the dialog routes, or as the window's own call.
 #include "data/SensorInfo.h"
 #include "data/ServiceMessage.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
 #include "data/command/ServiceCommands.h"
 #include "dll/DebugLog.h"
-#include "wx/DownloadDialog.h"
-#include "wx/FirmwareDialog.h"
-#include "wx/IOConfigDialog.h"
+#include "wx/DialogEvents.h"
 #include "wx/LoggingDialog.h"
-#include "wx/NodeClockRule.h"
-#include "wx/ReplyRouting.h"
-#include "wx/SchedulerDialog.h"
-#include "wx/SensorConfigDialog.h"
-#include "wx/ServiceDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/LegendListCtrl.h"
+#include "wx/shell/NodeClockRule.h"
+#include "wx/shell/ReplyRouting.h"
 
 namespace {
 
@@ -61,32 +56,23 @@ void VelmoraStudio::ReceivedCommand(const std::wstring& port, uint32_t node,
     case Delivery::StoreConfig: {
       const auto& reply =
           static_cast<const velmora::ServiceStoreConfigResponse&>(*commands->GetCommand());
-      CallAfter([this, name, node, reply] {
-        if (auto& d = GetSensorConfigDialog()) d->StoreConfigUpdate(name, node, reply.result);
-      });
-      CallAfter([this, name, node, reply] {
-        if (auto& d = GetIOConfigDialog()) d->StoreConfigUpdate(name, node, reply);
+      PostToDialogs(DialogRoute::StoreReply, [name, node, reply](DialogEvents& dialog) {
+        dialog.ConfigurationStored(name, node, reply);
       });
       break;
     }
     case Delivery::RestoreConfig:
-      CallAfter([this, node] {
-        if (auto& d = GetSensorConfigDialog()) {
-          wxCommandEvent event(wxEVT_BUTTON, 0);
-          event.SetInt(static_cast<int>(node));
-          d->OnButtonGetAll(event);
-        }
+      PostToDialogs(DialogRoute::RestoreReply, [name, node](DialogEvents& dialog) {
+        dialog.ConfigurationRestored(name, node);
       });
       break;
     case Delivery::Scheduler:
-      CallAfter([this, commands] {
-        if (auto& d = GetSchedulerDialog()) d->OnCommandUpdate(commands);
-      });
-      break;
     case Delivery::Download:
-      CallAfter([this, name, node, commands] {
-        if (auto& d = GetDownloadDialog()) d->OnCommandUpdate(name, node, commands);
-      });
+      PostToDialogs(route.delivery == Delivery::Scheduler ? DialogRoute::SchedulerReply
+                                                          : DialogRoute::DownloadReply,
+                    [name, node, commands](DialogEvents& dialog) {
+                      dialog.CommandAnswered(name, node, commands);
+                    });
       break;
     case Delivery::Logging:
       CallAfter([this, name, node, command = commands->GetCommand()] {
@@ -128,11 +114,8 @@ void VelmoraStudio::ReceivedConfig(const std::wstring& port, uint32_t node,
                                    std::shared_ptr<velmora::VelmoraConfig> config) {
   if (!config) return;
   const wxString name = port;
-  CallAfter([this, name, node, config] {
-    if (auto& d = GetSensorConfigDialog()) d->ConfigUpdate(name, node, config);
-  });
-  CallAfter([this, name, node] {
-    if (auto& d = GetLoggingDialog()) d->UpdateFlashNode(name, node);
+  PostToDialogs(DialogRoute::Configuration, [name, node, config](DialogEvents& dialog) {
+    dialog.ConfigurationArrived(name, node, config);
   });
   CallAfter([this, name, node] { UpdateSampleInterval(name, node); });
 }
@@ -146,13 +129,7 @@ void VelmoraStudio::ReceivedServiceResponse(const std::wstring& port, uint32_t n
       std::dynamic_pointer_cast<velmora::ServiceResponseGetSerialNr>(response)) {
     CallAfter([this, name, node] { RefreshDeviceInfo(name, node); });
   }
-  CallAfter([this, name, node, response] {
-    if (auto& d = GetServiceDialog()) d->ReceivedServiceResponse(name, node, response);
-  });
-  CallAfter([this, name, node, response] {
-    if (auto& d = GetFirmwareDialog()) d->ReceivedServiceResponse(name, node, response);
-  });
-  CallAfter([this, name, node, response] {
-    if (auto& d = GetSensorConfigDialog()) d->OnCommandUpdate(name, node, response);
+  PostToDialogs(DialogRoute::ServiceResponse, [name, node, response](DialogEvents& dialog) {
+    dialog.ServiceResponseArrived(name, node, response);
   });
 }

@@ -1,24 +1,34 @@
-// The main window's fan-out of port changes and progress reports: each goes,
-// as posted calls in a fixed order, to the dialogs that show it. Each call
-// looks its dialog up when it runs, so the expert ones get nothing in
+// The main window's handling of port changes and progress reports: each is
+// raised over its dialog route, as posted calls in the route's order; each
+// call looks its dialog up when it runs, so the expert ones get nothing in
 // default mode.
 #include "dll/DebugLog.h"
 #include "dll/StreamListener.h"
 #include "wx/ConnectionDialog.h"
-#include "wx/ConvertDialog.h"
-#include "wx/DownloadDialog.h"
-#include "wx/FillLossDialog.h"
-#include "wx/FirmwareDialog.h"
-#include "wx/IOConfigDialog.h"
-#include "wx/LoggingDialog.h"
-#include "wx/NodeConfirm.h"
-#include "wx/ReplayDialog.h"
-#include "wx/SchedulerDialog.h"
-#include "wx/SensorConfigDialog.h"
-#include "wx/ServiceDialog.h"
-#include "wx/TrackerDialog.h"
-#include "wx/UploadDialog.h"
+#include "wx/DialogEvents.h"
 #include "wx/VelmoraStudio.h"
+
+namespace {
+
+using Route = VelmoraStudio::DialogRoute;
+
+// The dialog that shows a long operation's progress.
+Route ProgressRoute(velmora::ProgressUpdateType type) {
+  using Type = velmora::ProgressUpdateType;
+  switch (type) {
+    case Type::FlashDownload: return Route::DownloadProgress;
+    case Type::FillLossAnalysis:
+    case Type::FillLossRequests:
+    case Type::FillLossMerge: return Route::FillLossProgress;
+    case Type::Conversion:
+    case Type::Merge: return Route::ConvertProgress;
+    case Type::Replay: return Route::ReplayProgress;
+    case Type::FlashUpload: break;
+  }
+  return Route::UploadProgress;
+}
+
+}  // namespace
 
 void VelmoraStudio::PortMessage(const std::wstring& port, const std::wstring& message) {
   // An error of the port's service (its log file stopped): the port itself
@@ -45,42 +55,8 @@ void VelmoraStudio::StatusUpdate(const std::wstring& port, bool open, const std:
     // The dialog has recorded the port's new state: the tools follow it.
     UpdateToolbar();
   });
-  CallAfter([this, name, open] {
-    if (auto& d = GetLoggingDialog()) d->SerialUpdate(name, open, true);
-  });
-  CallAfter([this, name, open] {
-    if (auto& d = GetSensorConfigDialog()) d->SerialUpdate(name, open, true, true);
-  });
-  CallAfter([this, name, open] {
-    if (auto& d = GetIOConfigDialog()) d->SerialUpdate(name, open);
-  });
-  CallAfter([this, name, open] {
-    if (auto& d = GetDownloadDialog()) d->OnSerialUpdate(name, open, true);
-  });
-  CallAfter([this, name] {
-    if (auto& d = GetUploadDialog()) d->SerialUpdate(name);
-  });
-  CallAfter([this, name, open] {
-    if (auto& d = GetFillLossDialog()) d->OnSerialUpdate(name, open, true);
-  });
-  CallAfter([this, open] {
-    if (auto& d = GetNodeConfirm()) d->SerialUpdate(open);
-  });
-  CallAfter([this] {
-    if (auto& d = GetServiceDialog()) d->SerialUpdate();
-  });
-  CallAfter([this] {
-    if (auto& d = GetSchedulerDialog()) d->SerialUpdate();
-  });
-  CallAfter([this, name, open] {
-    if (auto& d = GetFirmwareDialog()) d->SerialUpdate(name, open, true);
-  });
-  CallAfter([this, name, open] {
-    if (auto& d = GetReplayDialog()) d->OnSerialUpdate(name, open);
-  });
-  CallAfter([this] {
-    if (auto& d = GetTrackerDialog()) d->OnSerialUpdate();
-  });
+  PostToDialogs(DialogRoute::PortStatus,
+                [name, open](DialogEvents& dialog) { dialog.PortUpdated(name, open, true); });
 }
 
 void VelmoraStudio::ProgressUpdate(const std::wstring& port, uint32_t node,
@@ -97,26 +73,7 @@ void VelmoraStudio::ProgressUpdate(const std::wstring& port, uint32_t node,
   const wxString message = text;
   // Posted once more, behind what is queued: reports of one operation keep
   // their order.
-  CallAfter([this, name, node, type, kind, value, message] {
-    switch (type) {
-      case Type::FlashDownload:
-        if (auto& d = GetDownloadDialog()) d->OnProgressUpdate(name, node, value, message);
-        break;
-      case Type::FillLossAnalysis:
-      case Type::FillLossRequests:
-      case Type::FillLossMerge:
-        if (auto& d = GetFillLossDialog()) d->OnProgressUpdate(name, node, kind, value, message);
-        break;
-      case Type::Conversion:
-      case Type::Merge:
-        if (auto& d = GetConvertDialog()) d->OnProgressUpdate(name, kind, value, message);
-        break;
-      case Type::Replay:
-        if (auto& d = GetReplayDialog()) d->OnProgressUpdate(name, value);
-        break;
-      case Type::FlashUpload:
-        if (auto& d = GetUploadDialog()) d->OnProgressUpdate(name, node, value, message);
-        break;
-    }
+  PostToDialogs(ProgressRoute(type), [name, node, type, value, message](DialogEvents& dialog) {
+    dialog.ProgressArrived(name, node, type, value, message);
   });
 }

@@ -8,12 +8,12 @@
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/MapDialog.h"
-#include "wx/PlotAreaState.h"
-#include "wx/SampleIntervalRule.h"
 #include "wx/StatusDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/shell/PlotAreaState.h"
+#include "wx/shell/SampleIntervalRule.h"
 
 namespace {
 

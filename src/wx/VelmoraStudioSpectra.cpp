@@ -5,13 +5,13 @@
 
 #include "dll/Velmora.h"
 #include "io/FFTHandler.h"
-#include "wx/PlotAreaState.h"
-#include "wx/PlotFetchRules.h"
-#include "wx/SensorConfigDialog.h"
-#include "wx/SpectrumPacing.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/shell/PlotAreaState.h"
+#include "wx/shell/PlotFetchRules.h"
+#include "wx/shell/SpectrumPacing.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "data/Utils.h"
 #include "wx/LayoutLookup.h"
-#include "wx/MainFrameLayout.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/StatusListCtrl.h"
+#include "wx/shell/MainFrameLayout.h"
 
 namespace {
 

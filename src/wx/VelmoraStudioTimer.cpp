@@ -11,10 +11,7 @@
 #include "wx/DownloadDialog.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingDialog.h"
-#include "wx/MainFrameLayout.h"
 #include "wx/MapDialog.h"
-#include "wx/PlotAreaState.h"
-#include "wx/PlotFetchRules.h"
 #include "wx/ReplayDialog.h"
 #include "wx/StatusDialog.h"
 #include "wx/TrackerDialog.h"
@@ -22,6 +19,9 @@
 #include "wx/controls/LegendListCtrl.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/shell/MainFrameLayout.h"
+#include "wx/shell/PlotAreaState.h"
+#include "wx/shell/PlotFetchRules.h"
 
 namespace {
 

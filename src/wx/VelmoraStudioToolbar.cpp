@@ -12,16 +12,16 @@
 #include <tuple>
 
 #include "wx/ConnectionDialog.h"
-#include "wx/GuiText.h"
 #include "wx/IOConfigDialog.h"
 #include "wx/LayoutWizardDialog.h"
 #include "wx/LoggingDialog.h"
 #include "wx/MyToolBarArtProvider.h"
-#include "wx/PlotLayoutRules.h"
-#include "wx/PortLabels.h"
 #include "wx/ReplayDialog.h"
-#include "wx/ToolbarDisplay.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/common/LogFileTexts.h"
+#include "wx/plotlayout/PlotLayoutRules.h"
+#include "wx/shell/PortLabels.h"
+#include "wx/shell/ToolbarDisplay.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "wx/myTextValidator.h"
 
-#include "wx/LayoutNameRule.h"
+#include "wx/plotlayout/LayoutNameRule.h"
 
 myTextValidator::myTextValidator(const std::vector<wxString>& reserved)
     : wxTextValidator(wxFILTER_EMPTY | wxFILTER_EXCLUDE_LIST) {

@@ -34,8 +34,8 @@
 #include "support/Watchdog.h"
 #include "wx/MapTracks.h"
 #include "wx/MyPDRListener.h"
-#include "wx/PdrCalls.h"
-#include "wx/PdrSwitch.h"
+#include "wx/map/PdrCalls.h"
+#include "wx/map/PdrSwitch.h"
 
 namespace velmora::pdr_step_listener_concurrent_test {
 

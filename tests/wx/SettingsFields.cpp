@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <variant>
 
-#include "wx/SettingKeyTable.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/settings/SettingKeyTable.h"
 
 namespace velmora::test {
 

@@ -18,9 +18,9 @@
 #include "SettingsFields.h"
 #include "SettingsStoreFile.h"
 #include "support/LogCapture.h"
-#include "wx/SettingKeyTable.h"
-#include "wx/SettingsText.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/settings/SettingKeyTable.h"
+#include "wx/settings/SettingsText.h"
 
 namespace velmora::settings_ranges_test {
 

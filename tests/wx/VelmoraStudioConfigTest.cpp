@@ -11,8 +11,8 @@
 #include "data/Version.h"
 #include "dll/LogColumns.h"
 #include "support/LogCapture.h"
-#include "wx/SettingKeyTable.h"
-#include "wx/SettingsText.h"
+#include "wx/settings/SettingKeyTable.h"
+#include "wx/settings/SettingsText.h"
 
 namespace velmora::velmora_studio_config_test {
 

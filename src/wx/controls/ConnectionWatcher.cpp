@@ -3,10 +3,10 @@
 #include "data/TextEscape.h"
 #include "dll/DebugLog.h"
 #include "wx/ConnectionDialog.h"
-#include "wx/DeviceChangeRule.h"
-#include "wx/DeviceMonitor.h"
-#include "wx/PortLabels.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/connection/DeviceChangeRule.h"
+#include "wx/connection/DeviceMonitor.h"
+#include "wx/shell/PortLabels.h"
 
 ConnectionWatcher::ConnectionWatcher(VelmoraStudio* frame) : frame_(frame) {
   monitor_ =

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <utility>
 
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/NodeInfo.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"

@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "data/DeviceInfo.h"
-#include "wx/controls/LegendRules.h"
+#include "wx/lists/LegendRules.h"
 
 class VelmoraStudioConfig;
 

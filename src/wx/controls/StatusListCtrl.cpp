@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/VelmoraStudio.h"
-#include "wx/controls/StatusListRules.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/lists/StatusListRules.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // under the series' lock (mpFXYLocker) and drawn by the window.
 #pragma once
 
-#include "wx/controls/PlotSeries.h"
 #include "wx/controls/mpLayer.h"
+#include "wx/plot/PlotSeries.h"
 
 #include <cstddef>
 #include <vector>

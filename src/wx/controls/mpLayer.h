@@ -2,7 +2,7 @@
 // and the base of data series with its drawing pass.
 #pragma once
 
-#include "wx/controls/PlotColumnReducer.h"
+#include "wx/plot/PlotColumnReducer.h"
 
 #include <wx/brush.h>
 #include <wx/gdicmn.h>

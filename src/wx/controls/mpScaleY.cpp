@@ -1,7 +1,7 @@
 #include "wx/controls/mpScaleY.h"
 
-#include "wx/controls/PlotTicks.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/plot/PlotTicks.h"
 
 #include <wx/dc.h>
 

@@ -1,8 +1,8 @@
 #include "wx/controls/mpWindow.h"
 
-#include "wx/GuiRegistries.h"
 #include "wx/MinMaxPopup.h"
 #include "wx/controls/BitmapThread.h"
+#include "wx/controls/PlotWindowRegistry.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"

@@ -7,8 +7,8 @@
 // (mpWindowMouse.cpp).
 #pragma once
 
-#include "wx/controls/PlotPaintCadence.h"
 #include "wx/controls/PlotView.h"
+#include "wx/plot/PlotPaintCadence.h"
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>

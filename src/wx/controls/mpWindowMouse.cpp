@@ -1,7 +1,7 @@
 // How the user works a plot window: a dragged box zooms, a right drag pans,
 // info boxes such as the legend are dragged, and the context menu fits,
 // zooms, locks axes, scales y automatically and exports.
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/MinMaxPopup.h"
 #include "wx/ResourceImages.h"
 #include "wx/controls/mpLayer.h"

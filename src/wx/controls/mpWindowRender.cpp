@@ -2,15 +2,15 @@
 // renderers, the render thread and the export to SVG or an image.
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/Prompter.h"
 #include "wx/controls/BitmapThread.h"
-#include "wx/controls/PlotAutoYRange.h"
-#include "wx/controls/PlotExportPath.h"
-#include "wx/controls/PlotRenderers.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/plot/PlotAutoYRange.h"
+#include "wx/plot/PlotExportPath.h"
+#include "wx/plot/PlotRenderers.h"
 
 #include <wx/app.h>
 #include <wx/dcbuffer.h>

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "wx/controls/CheckedListRules.h"
+#include "wx/lists/CheckedListRules.h"
 
 // The sort arrow in the header of one column of a list and in no other
 // header; a column the list does not show gets no arrow.

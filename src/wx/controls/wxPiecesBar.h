@@ -7,7 +7,7 @@
 
 #include <wx/control.h>
 
-#include "wx/controls/PiecesRows.h"
+#include "wx/lists/PiecesRows.h"
 
 class wxDC;
 

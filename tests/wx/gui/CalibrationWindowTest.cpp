@@ -43,7 +43,7 @@
 #include "wx/CalibrationWindow.h"
 #include "wx/GraphDialog.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpWindow.h"

@@ -37,13 +37,13 @@
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
 #include "wx/ConnectionDialog.h"
-#include "wx/KeepAwake.h"
-#include "wx/NodeDialogHelpers.h"
-#include "wx/PortLabels.h"
-#include "wx/PortStates.h"
+#include "wx/DialogFit.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/connection/KeepAwake.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/shell/PortLabels.h"
+#include "wx/shell/PortStates.h"
 
 namespace velmora::connection_dialog_test {
 

@@ -17,11 +17,11 @@
 
 #include "support/PseudoTerminal.h"
 #include "support/Watchdog.h"
-#include "wx/AvailablePorts.h"
 #include "wx/ConnectionDialog.h"
-#include "wx/DeviceChangeRule.h"
-#include "wx/KeepAwake.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/connection/AvailablePorts.h"
+#include "wx/connection/DeviceChangeRule.h"
+#include "wx/connection/KeepAwake.h"
 #include "wx/controls/ConnectionWatcher.h"
 #include "wx/gui/GuiShellFixture.h"
 

@@ -20,10 +20,10 @@
 
 #include "data/Version.h"
 #include "dll/Velmora.h"
-#include "wx/CrashStaging.h"
 #include "wx/MyApp.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/shell/CrashStaging.h"
 
 namespace velmora::crash_staging_record_test {
 

@@ -13,9 +13,9 @@
 #include "dll/ConnectionSettings.h"
 #include "dll/Velmora.h"
 #include "io/ConnectionHandler.h"
-#include "wx/PortStates.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/shell/PortStates.h"
 
 namespace velmora::expert_nodes_shell {
 

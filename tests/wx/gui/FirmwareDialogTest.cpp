@@ -52,7 +52,6 @@
 #include "support/SimulatedGateway.h"
 #include "support/SimulatedReprogramming.h"
 #include "support/TempDir.h"
-#include "wx/FirmwareLayout.h"
 #include "wx/FirmwareWindow.h"
 #include "wx/LayoutLookup.h"
 #include "wx/MyTreeCtrl.h"
@@ -60,6 +59,7 @@
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/firmware/FirmwareLayout.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/PtyNodePort.h"
 

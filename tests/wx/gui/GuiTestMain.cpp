@@ -20,8 +20,8 @@
 #include <string>
 
 #include "wx/MyApp.h"
-#include "wx/SingleInstanceSocket.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/shell/SingleInstanceSocket.h"
 
 // LeakSanitizer (sanitizer builds only): the toolkit's system libraries
 // (GTK's stack, D-Bus, fontconfig, the web engine's script runtime) keep

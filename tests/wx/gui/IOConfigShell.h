@@ -49,15 +49,15 @@
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
-#include "wx/IOConfigLayout.h"
 #include "wx/IOConfigWindow.h"
 #include "wx/LayoutLookup.h"
 #include "wx/PortInfo.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/ioconfig/IOConfigLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::io_config_shell {
 

@@ -49,7 +49,6 @@
 #include "support/TestMounts.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
-#include "wx/LoggingLayout.h"
 #include "wx/LoggingWindow.h"
 #include "wx/PortInfo.h"
 #include "wx/Prompter.h"
@@ -58,6 +57,7 @@
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/RecordingDialogs.h"
+#include "wx/logging/LoggingLayout.h"
 
 namespace velmora::logging_dialog_test {
 

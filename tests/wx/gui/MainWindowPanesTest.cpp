@@ -2,7 +2,8 @@
 #include <wx/splitter.h>
 #include <wx/xrc/xmlres.h>
 
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
+#include "wx/MyDockArtProvider.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/gui/GuiShellFixture.h"
 
@@ -71,6 +72,15 @@ TEST_F(MainWindowPanes, ToolboxSwitchesShowPartsAndFoldTheToolboxAway) {
   // Unsplitting kept the sash where it was, and splitting again put it back.
   EXPECT_EQ(Splitter("splitter_main")->GetSashPosition(),
             ScaleFromDIP(window, settings.splitterPosMain));
+}
+
+TEST_F(MainWindowPanes, DockArtStaysWhiteAndBorderless) {
+  MyDockArtProvider art;
+  art.SetColour(wxAUI_DOCKART_BACKGROUND_COLOUR, *wxBLACK);
+  art.SetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE, 3);
+  art.UpdateColoursFromSystem();
+  EXPECT_EQ(art.GetColour(wxAUI_DOCKART_BACKGROUND_COLOUR), wxColour(255, 255, 255, 255));
+  EXPECT_EQ(art.GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE), 0);
 }
 
 }  // namespace velmora::main_window_panes_test

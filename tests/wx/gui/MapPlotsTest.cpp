@@ -61,15 +61,15 @@
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
-#include "wx/MapPlotRules.h"
 #include "wx/MapWindow.h"
-#include "wx/PdrCalls.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/RecordingDialogs.h"
+#include "wx/map/MapPlotRules.h"
+#include "wx/map/PdrCalls.h"
 
 namespace velmora::map_plots_test {
 

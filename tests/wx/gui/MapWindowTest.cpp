@@ -29,12 +29,12 @@
 
 #include "calc/pdr/Step.h"
 #include "data/SensorInfo.h"
-#include "wx/MapPageTexts.h"
 #include "wx/MapWindow.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/StatusListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/map/MapPageTexts.h"
 
 namespace velmora::map_window_test {
 

@@ -23,7 +23,6 @@
 #include "data/command/ServiceCommands.h"
 #include "support/ManualClock.h"
 #include "wx/LayoutLookup.h"
-#include "wx/NodeConfirmLayout.h"
 #include "wx/NodeConfirmWindow.h"
 #include "wx/PortInfo.h"
 #include "wx/VelmoraStudio.h"
@@ -31,6 +30,7 @@
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/PtyNodePort.h"
+#include "wx/nodeconfirm/NodeConfirmLayout.h"
 
 namespace velmora::node_confirm_test {
 

@@ -33,7 +33,6 @@
 #include "support/SimulatedGateway.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingDialog.h"
-#include "wx/MainFrameLayout.h"
 #include "wx/MapDialog.h"
 #include "wx/ReplayDialog.h"
 #include "wx/StatusDialog.h"
@@ -44,6 +43,7 @@
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/shell/MainFrameLayout.h"
 
 namespace velmora::plot_area_test {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "wx/DipScaling.h"
 #include "wx/GraphDialog.h"
-#include "wx/GuiHelpers.h"
 #include "wx/MinMaxPopup.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"

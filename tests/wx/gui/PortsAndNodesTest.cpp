@@ -32,16 +32,16 @@
 #include "wx/IOConfigDialog.h"
 #include "wx/LoggingDialog.h"
 #include "wx/NodeConfirm.h"
-#include "wx/PortLabels.h"
 #include "wx/ReplayDialog.h"
 #include "wx/SchedulerDialog.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/ServiceDialog.h"
 #include "wx/TrackerDialog.h"
 #include "wx/UploadDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/RecordingDialogs.h"
+#include "wx/shell/PortLabels.h"
 
 namespace velmora::ports_and_nodes_test {
 

@@ -42,7 +42,7 @@
 #include "wx/ProjectManagerDialog.h"
 #include "wx/ReplayDialog.h"
 #include "wx/SchedulerDialog.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/ServiceDialog.h"
 #include "wx/SocketDialog.h"
 #include "wx/StatusDialog.h"

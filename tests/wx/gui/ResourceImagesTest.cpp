@@ -8,8 +8,8 @@
 #include "dll/DebugLog.h"
 #include "wx/ResourceImages.h"
 #include "wx/VelmoraStudio.h"
-#include "wx/controls/LegendRules.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/lists/LegendRules.h"
 
 namespace velmora::resource_images_test {
 
@@ -143,6 +143,14 @@ TEST_F(ResourceImagesFromArchive, EveryLegendStatusAndToolbarIconIsDrawn) {
     EXPECT_TRUE(painted) << name;
   }
   EXPECT_EQ(LinesWith("Unable to open image: "), 0u);
+}
+
+// The resource folder without an archive.
+class ResourceFolder : public GuiShell {};
+
+TEST_F(ResourceFolder, UnderTheWorkingDirectoryIsTakenAsItIs) {
+  MakeResources(nullptr, nullptr);  // an empty "resource" folder, no archive
+  EXPECT_EQ(GetResourceDirectory(), "resource/");
 }
 
 }  // namespace velmora::resource_images_test

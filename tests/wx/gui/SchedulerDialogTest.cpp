@@ -22,12 +22,12 @@
 #include "data/VelmoraCommands.h"
 #include "data/command/SchedulerCommands.h"
 #include "data/command/ServiceCommands.h"
-#include "wx/PortStates.h"
-#include "wx/SchedulerRequests.h"
 #include "wx/SchedulerWindow.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/gui/ExpertNodesShell.h"
+#include "wx/scheduler/SchedulerRequests.h"
+#include "wx/shell/PortStates.h"
 
 namespace velmora::scheduler_dialog_test {
 

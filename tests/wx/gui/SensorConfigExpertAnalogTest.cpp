@@ -24,10 +24,10 @@
 #include "data/config/ADCConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/KRynBoardConfig.h"
-#include "wx/AnalogFrontEnd.h"
 #include "wx/NodeInfo.h"
 #include "wx/Prompter.h"
 #include "wx/gui/SensorConfigExpertShell.h"
+#include "wx/sensor/AnalogFrontEnd.h"
 
 namespace velmora::sensor_config_expert_analog_test {
 

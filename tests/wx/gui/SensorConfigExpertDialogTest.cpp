@@ -2,7 +2,8 @@
 // mode from the program's layout. The pages' own operations come with the
 // pages: here each page operation the dialog runs is journalled.
 
-#include "wx/NodeDialogHelpers.h"
+#include "wx/DialogFit.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/gui/SensorConfigExpertShell.h"
 
 namespace velmora::sensor_config_expert_dialog_test {

@@ -41,12 +41,12 @@
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigFrame.h"
+#include "wx/SensorSettingsExpertDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::sensor_config_expert_shell {
 

@@ -38,9 +38,9 @@
 #include "data/config/StatusConfig.h"
 #include "data/config/ZuvoDAQSettings.h"
 #include "support/PipeNodeKit.h"
-#include "wx/ExpertTooltips.h"
 #include "wx/Prompter.h"
-#include "wx/SensorExpertPages.h"
+#include "wx/expert/ExpertPageRules.h"
+#include "wx/expert/ExpertTooltips.h"
 #include "wx/gui/SensorConfigExpertShell.h"
 
 namespace velmora::sensor_config_expert_system_pages_test {
@@ -231,7 +231,7 @@ protected:
   }
   // Selects the item of the label below its group (top-level when the
   // group is empty).
-  bool Click(const SensorTreeLabels& item) {
+  bool Click(const ExpertTreeLabels& item) {
     const std::function<wxTreeItemId(const wxTreeItemId&)> find =
         [&](const wxTreeItemId& parent) -> wxTreeItemId {
       wxTreeItemIdValue cookie;
@@ -320,7 +320,7 @@ TEST_F(SensorConfigExpertSystemPages, EveryItemOfANodeWithEveryRecordKindShowsIt
   Settle();
   // Every item, depth first, by its label and its group's, as the user
   // would click them.
-  std::vector<SensorTreeLabels> items;
+  std::vector<ExpertTreeLabels> items;
   const std::function<void(const wxTreeItemId&, const wxString&)> walk =
       [&](const wxTreeItemId& parent, const wxString& group) {
         wxTreeItemIdValue cookie;
@@ -333,13 +333,13 @@ TEST_F(SensorConfigExpertSystemPages, EveryItemOfANodeWithEveryRecordKindShowsIt
   walk(Tree()->GetRootItem(), wxString());
   // A page for every kind: the tree's top level.
   std::vector<std::string> top;
-  for (const SensorTreeLabels& item : items)
+  for (const ExpertTreeLabels& item : items)
     if (item.group.empty()) top.push_back(Text(item.label));
   EXPECT_EQ(top, (std::vector<std::string>{"Global", "Radio", "Sensors", "Analog Inputs (All)",
                                            "IEPE Voltage", "ADC", "Flash Logging", "IMA", "RTC",
                                            "GNSS", "Correlation", "zuvoDAQ", "Power Management",
                                            "Status", "Scheduler", "Custom Channels"}));
-  for (const SensorTreeLabels& item : items) {
+  for (const ExpertTreeLabels& item : items) {
     SCOPED_TRACE(Text(item.group + "/" + item.label));
     ASSERT_TRUE(Click(item));
     Settle();

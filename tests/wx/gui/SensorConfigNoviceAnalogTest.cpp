@@ -33,16 +33,16 @@
 #include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
-#include "wx/AnalogFrontEnd.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeInfo.h"
 #include "wx/PortInfo.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
+#include "wx/SensorSettingsDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/AnalogFrontEnd.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::sensor_config_novice_analog_test {
 

@@ -45,14 +45,14 @@
 #include "wx/NodeInfo.h"
 #include "wx/PortInfo.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
+#include "wx/SensorSettingsDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/RecordingDialogs.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::sensor_config_novice_apply_test {
 
@@ -543,7 +543,7 @@ TEST_F(SensorConfigNoviceApply, QuestionsDecideWhatIsSentRestoredAndStored) {
   VelmoraConfig all;
   all.SetIsRequest(true);
   all.SetIsDefault(true);
-  for (const auto& [type, sensor] : novice_apply::RestoreAllEntries())
+  for (const auto& [type, sensor] : novice_send::RestoreAllEntries())
     all.AddConfig(type, sensor, AxisConfigDescriptorType::Configuration);
   EXPECT_EQ(restored[0].second.GetBytes(), all.GetBytes());
   EXPECT_TRUE(restored[0].second.GetIsDefault());

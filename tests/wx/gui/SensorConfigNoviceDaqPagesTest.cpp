@@ -52,16 +52,16 @@
 #include "support/SimulatedGateway.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeInfo.h"
-#include "wx/NoviceTooltips.h"
 #include "wx/PortInfo.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
+#include "wx/SensorSettingsDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/novice/NoviceTooltips.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::sensor_config_novice_daq_pages_test {
 

@@ -49,14 +49,14 @@
 #include "wx/NodeInfo.h"
 #include "wx/PortInfo.h"
 #include "wx/Prompter.h"
-#include "wx/SensorChannelRules.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
+#include "wx/SensorSettingsDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/SensorChannelRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::sensor_config_novice_dialog_test {
 

@@ -45,13 +45,13 @@
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "wx/PortInfo.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigRules.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorConfigRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 namespace velmora::sensor_config_novice_motion_pages_test {
 

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "data/ServiceMessage.h"
-#include "wx/PortStates.h"
 #include "wx/Prompter.h"
-#include "wx/ServiceRequests.h"
 #include "wx/ServiceWindow.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/gui/ExpertNodesShell.h"
+#include "wx/service/ServiceRequests.h"
+#include "wx/shell/PortStates.h"
 
 namespace velmora::service_dialog_test {
 

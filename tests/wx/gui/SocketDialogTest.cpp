@@ -21,10 +21,10 @@
 #include "io/network/ForwardingReach.h"
 #include "io/network/NetworkTestKit.h"
 #include "io/network/SocketConnection.h"
-#include "wx/SocketLayout.h"
 #include "wx/SocketWindow.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/gui/ExpertNodesShell.h"
+#include "wx/socket/SocketLayout.h"
 
 namespace velmora::socket_dialog_test {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
-#include "wx/GuiRegistries.h"
 #include "wx/MyTreeCtrl.h"
 #include "wx/ResourceImages.h"
+#include "wx/controls/PlotWindowRegistry.h"
 #include "wx/controls/mpWindow.h"
 #include "wx/gui/GuiShellFixture.h"
 

@@ -30,7 +30,6 @@
 #include "support/ManualClock.h"
 #include "support/SampleMessages.h"
 #include "support/SimulatedGateway.h"
-#include "wx/StatusPlotRules.h"
 #include "wx/StatusWindow.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/mpFXYVector.h"
@@ -38,6 +37,7 @@
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/status/StatusPlotRules.h"
 
 namespace velmora::status_window_test {
 

@@ -20,12 +20,12 @@
 
 #include "data/DeviceInfo.h"
 #include "dll/Velmora.h"
-#include "wx/PortLabels.h"
 #include "wx/Prompter.h"
 #include "wx/UserManual.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/RecordingDialogs.h"
+#include "wx/shell/PortLabels.h"
 
 namespace velmora::toolbar_and_menus_test {
 

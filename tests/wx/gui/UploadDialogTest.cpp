@@ -29,12 +29,12 @@
 #include "wx/LayoutLookup.h"
 #include "wx/PortInfo.h"
 #include "wx/Prompter.h"
-#include "wx/UploadLayout.h"
 #include "wx/UploadWindow.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/PtyNodePort.h"
+#include "wx/upload/UploadLayout.h"
 
 namespace velmora::upload_dialog_test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wx/SceneCanvas.h"
+#include "wx/tracker/SceneCanvas.h"
 
 namespace velmora::test {
 

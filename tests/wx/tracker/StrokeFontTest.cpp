@@ -1,4 +1,4 @@
-#include "wx/StrokeFont.h"
+#include "wx/tracker/StrokeFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/TrackerRules.h"
+#include "wx/tracker/TrackerRules.h"
 
 #include <gtest/gtest.h>
 

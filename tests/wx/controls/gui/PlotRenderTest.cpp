@@ -1,9 +1,9 @@
 #include "wx/Prompter.h"
-#include "wx/controls/PlotRenderers.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/plot/PlotRenderers.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>

@@ -1,7 +1,0 @@
-#include "wx/FirmwareCalls.h"
-
-#include "dll/FirmwareUpdate.h"
-
-FirmwareCalls FirmwareCalls::Library() {
-  return FirmwareCalls{&velmora::FirmwareValidate, &velmora::FirmwareReprogram};
-}

@@ -1,8 +1,0 @@
-#include "wx/GuiTables.h"
-
-#include <cstddef>
-
-const wchar_t* TrackerViewName(int mode) {
-  if (mode < 0 || mode >= static_cast<int>(TrackerViewNames.size())) return L"Unknown";
-  return TrackerViewNames[static_cast<size_t>(mode)];
-}

@@ -1,0 +1,217 @@
+#include "wx/plot/PlotAutoYRange.h"
+#include "wx/plot/PlotPaintCadence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace velmora::plot_paint_cadence_test {
+
+// Drives the cadence as the window does: the owner's timer runs the paint
+// step; every refresh it asks for is followed by one paint event, which in
+// unthreaded mode may render. render() returns whether the render moved the
+// kept y range.
+struct PaintRun {
+  int refreshes = 0;
+  int updateRequests = 0;
+  int resizes = 0;
+  std::vector<int> renderedAtPaint;  // paint event numbers that rendered
+};
+
+PaintRun RunSteps(PlotPaintCadence& cadence, int steps, const std::function<bool()>& render) {
+  PaintRun run;
+  int paints = 0;
+  for (int i = 0; i < steps; ++i) {
+    const PlotPaintCadence::Step step = cadence.Paint(false);
+    if (step.updateSizeAndView) {
+      ++run.resizes;
+      cadence.SetDirty();  // re-fitting the view marks the window dirty
+    }
+    if (!step.refresh) continue;
+    ++run.refreshes;
+    ++paints;
+    if (cadence.OnPaint()) {
+      run.renderedAtPaint.push_back(paints);
+      cadence.RenderDone(render());
+    }
+  }
+  return run;
+}
+
+TEST(PlotPaintCadence, OneChangeGivesExactlyThreeRefreshes) {
+  PlotPaintCadence cadence;
+  cadence.SetRenderInterval(25);  // a render on every paint
+  cadence.SetDirty();
+  const PaintRun run = RunSteps(cadence, 20, [] { return false; });
+  EXPECT_EQ(run.refreshes, 3);
+  EXPECT_EQ(run.renderedAtPaint, std::vector<int>{1});
+  EXPECT_FALSE(cadence.IsDirty());
+
+  // Quiet afterwards, until the next change.
+  EXPECT_EQ(RunSteps(cadence, 20, [] { return false; }).refreshes, 0);
+  cadence.SetDirty();
+  EXPECT_EQ(RunSteps(cadence, 20, [] { return false; }).refreshes, 3);
+}
+
+TEST(PlotPaintCadence, ThreadedStepsRequestRendersAndRefreshThreeTimes) {
+  PlotPaintCadence cadence;
+  cadence.SetSizeChanged();
+  cadence.SetDirty();
+  PaintRun run;
+  for (int i = 0; i < 10; ++i) {
+    const PlotPaintCadence::Step step = cadence.Paint(true);
+    EXPECT_FALSE(step.updateSizeAndView);  // the render thread re-fits
+    run.refreshes += step.refresh;
+    if (step.requestUpdate) {
+      ++run.updateRequests;
+      run.resizes += step.resize;
+      cadence.RenderDone(false);  // the thread renders between two steps
+    }
+  }
+  EXPECT_EQ(run.updateRequests, 1);
+  EXPECT_EQ(run.resizes, 1);
+  EXPECT_EQ(run.refreshes, 3);
+  EXPECT_FALSE(cadence.IsSizeChanged());
+}
+
+TEST(PlotPaintCadence, SizeChangeRefitsOnceInUnthreadedMode) {
+  PlotPaintCadence cadence;
+  cadence.SetRenderInterval(25);
+  cadence.SetSizeChanged();
+  const PaintRun run = RunSteps(cadence, 10, [] { return false; });
+  EXPECT_EQ(run.resizes, 1);
+  EXPECT_EQ(run.refreshes, 3);
+}
+
+TEST(PlotPaintCadence, RendersOnEveryIntervalOverTwentyFiveMillisecondsPaint) {
+  const struct {
+    int interval;
+    std::vector<int> renders;  // among the first 16 paints, all dirty
+  } cases[] = {
+      {200, {8, 16}},
+      {50, {2, 4, 6, 8, 10, 12, 14, 16}},
+      {75, {3, 6, 9, 12, 15}},
+      {25, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+      {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},  // at least every paint
+  };
+  for (const auto& c : cases) {
+    PlotPaintCadence cadence;
+    cadence.SetRenderInterval(c.interval);
+    std::vector<int> renders;
+    for (int paint = 1; paint <= 16; ++paint) {
+      cadence.SetDirty();
+      if (cadence.OnPaint()) renders.push_back(paint);
+    }
+    EXPECT_EQ(renders, c.renders) << c.interval;
+  }
+  // A paint whose turn comes while nothing changed renders nothing.
+  PlotPaintCadence clean;
+  for (int paint = 1; paint <= 16; ++paint) EXPECT_FALSE(clean.OnPaint()) << paint;
+}
+
+// Sixteen windows made one after another, all dirty on every paint: at 200 ms
+// each still renders every 8th paint, but no paint renders more than two of
+// them; at 25 ms every window renders on every paint.
+TEST(PlotPaintCadence, StaggeredWindowsSpreadTheirRendersOverThePaints) {
+  for (const auto& [interval, most] : {std::pair{200, 2}, std::pair{50, 8}, std::pair{25, 16}}) {
+    std::vector<PlotPaintCadence> windows(16);
+    for (int i = 0; i < 16; ++i) {
+      windows[i].Stagger(i);
+      windows[i].SetRenderInterval(interval);
+    }
+    const int every = std::max(interval / 25, 1);
+    std::vector<int> rendersOf(16, 0);
+    for (int paint = 1; paint <= 64; ++paint) {
+      int rendersNow = 0;
+      for (int i = 0; i < 16; ++i) {
+        windows[i].SetDirty();
+        if (windows[i].OnPaint()) {
+          ++rendersNow;
+          ++rendersOf[i];
+        }
+      }
+      EXPECT_LE(rendersNow, most) << interval << " ms, paint " << paint;
+    }
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(rendersOf[i], 64 / every) << interval << " ms, " << i;
+  }
+}
+
+// A render as the window makes it: the kept y range moves to what the series
+// showed when automatic y scaling is on.
+struct AutoYPlot {
+  bool autoScale = true;
+  double keptMin = 0, keptMax = 0;
+  int renders = 0;
+
+  bool Render(double visibleMin, double visibleMax) {
+    ++renders;
+    PlotAutoYRange range(keptMin, keptMax);
+    if (autoScale) range.Add(visibleMin, visibleMax, 0.1, false);
+    const bool moved = range.Differs(keptMin, keptMax);
+    keptMin = range.Min();
+    keptMax = range.Max();
+    return moved;
+  }
+};
+
+TEST(PlotPaintCadence, MovingDataKeepsAnAutoScaledPlotRenderingEveryInterval) {
+  for (const bool autoScale : {true, false}) {
+    PlotPaintCadence cadence;  // 200 ms: every 8th paint
+    cadence.SetDirty();
+    AutoYPlot plot;
+    plot.autoScale = autoScale;
+    const PaintRun run =
+        RunSteps(cadence, 40, [&] { return plot.Render(plot.renders, plot.renders + 5.0); });
+    if (autoScale) {
+      EXPECT_EQ(run.renderedAtPaint, (std::vector<int>{8, 16, 24, 32, 40}));
+      EXPECT_TRUE(cadence.IsDirty());
+      EXPECT_EQ(plot.keptMax, 9.0);
+    } else {
+      // One render clears dirty; two more refreshes show it, then quiet.
+      EXPECT_EQ(run.renderedAtPaint, std::vector<int>{8});
+      EXPECT_EQ(run.refreshes, 10);
+      EXPECT_FALSE(cadence.IsDirty());
+    }
+  }
+}
+
+TEST(PlotAutoYRange, GathersTheUnionAndTheSmallestSpan) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Series {
+    double min, max, minYRange;
+  };
+  const struct {
+    const char* what;
+    std::vector<Series> series;
+    bool fitted;
+    double min, max, span;
+  } cases[] = {
+      {"none: the kept range stands", {}, false, -1, 1, 0.1},
+      {"one series", {{2, 3, 0.5}}, false, 2, 3, 0.5},
+      {"fitted counts the minimum range three times", {{2, 3, 0.5}}, true, 2, 3, 1.5},
+      {"union, smaller span wins", {{2, 3, 0.5}, {-4, 2.5, 0.2}, {0, 1, 0.4}}, false, -4, 3, 0.2},
+      {"a span of nothing is floored", {{2, 3, 0}}, false, 2, 3, 1e-5},
+      {"a later larger span does not replace", {{2, 3, 0.2}, {2, 3, 5}}, false, 2, 3, 0.2},
+  };
+  for (const auto& c : cases) {
+    PlotAutoYRange range(-1, 1);
+    for (const Series& s : c.series) range.Add(s.min, s.max, s.minYRange, c.fitted);
+    EXPECT_EQ(range.Min(), c.min) << c.what;
+    EXPECT_EQ(range.Max(), c.max) << c.what;
+    EXPECT_DOUBLE_EQ(range.MinSpan(), c.span) << c.what;
+  }
+
+  PlotAutoYRange same(-1, 1);
+  EXPECT_FALSE(same.Differs(-1, 1));
+  EXPECT_TRUE(same.Differs(-1, 2));
+  EXPECT_TRUE(same.Differs(nan, 1));
+  PlotAutoYRange fromNan(nan, 1);
+  EXPECT_TRUE(fromNan.Differs(nan, 1));  // NaN never equals itself: render again
+}
+
+}  // namespace velmora::plot_paint_cadence_test
