@@ -36,10 +36,11 @@ SeedList Seeds() {
   softwareOnly.software = {{L"VelmoraStudio", L"3.7.1", L""}};
   UpdateInformation firmwareOnly;
   firmwareOnly.firmware = {{4, 1, 1, L"Gateway", L"9.9.9", L""}};
+  const UpdateInformation empty;
   SeedList seeds;
-  for (const UpdateInformation* document :
-       {&full, &softwareOnly, &firmwareOnly, static_cast<const UpdateInformation*>(nullptr)}) {
-    const std::string text = UpdateDocument::Write(document ? *document : UpdateInformation{});
+  const UpdateInformation* const documents[] = {&full, &softwareOnly, &firmwareOnly, &empty};
+  for (const UpdateInformation* document : documents) {
+    const std::string text = UpdateDocument::Write(*document);
     seeds.push_back(Bytes(text.begin(), text.end()));
   }
   return seeds;

@@ -40,6 +40,18 @@ CheckStart StartOfCheck(bool automatic, int64_t now, int64_t lastCheck, const st
   return CheckStart::Send;
 }
 
+RequestEnd EndOfRequest(WebRequest::State state) {
+  switch (state) {
+    case WebRequest::State::Active: return RequestEnd::Pending;
+    case WebRequest::State::Unauthorized:
+    case WebRequest::State::Failed: return RequestEnd::RetrievalFailure;
+    case WebRequest::State::Completed: return RequestEnd::ReadBody;
+    case WebRequest::State::Idle:
+    case WebRequest::State::Cancelled: break;
+  }
+  return RequestEnd::Drop;
+}
+
 ResponseOutcome ReadResponse(const std::string& body, std::shared_ptr<const UpdateInformation> held,
                              bool automatic, int64_t now) {
   ResponseOutcome outcome;

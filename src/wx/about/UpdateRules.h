@@ -24,6 +24,7 @@
 #include "data/DeviceInfo.h"
 #include "wx/about/UpdateDocument.h"
 #include "wx/about/VersionNumber.h"
+#include "wx/about/WebRequest.h"
 
 namespace UpdateRules {
 
@@ -45,6 +46,15 @@ inline constexpr const char* kRefusedText = "Unable to check for updates.";
 // The box of a request that ended unauthorized or failed (caption "Message").
 inline constexpr const char* kRetrievalFailedText =
     "Unable to check for updates!\nError retrieving data.";
+
+// What the window does with a state event of its request.
+enum class RequestEnd {
+  Pending,           // active: the request goes on
+  RetrievalFailure,  // unauthorized or failed: kRetrievalFailedText, then drop it
+  ReadBody,          // completed: post the body to ReadResponse, then drop it
+  Drop,              // idle or cancelled: drop it
+};
+RequestEnd EndOfRequest(WebRequest::State state);
 
 // What a check's response leaves behind.
 struct ResponseOutcome {

@@ -52,6 +52,26 @@ TEST(UpdateRules, WhenACheckSendsARequest) {
             CheckStart::Skip);
 }
 
+TEST(UpdateRules, WhatARequestsStateDoes) {
+  using UpdateRules::RequestEnd;
+  using State = WebRequest::State;
+  const struct {
+    State state;
+    RequestEnd end;
+  } cases[] = {
+      {State::Active, RequestEnd::Pending},
+      // A 404 ends failed (WebRequestConcurrent), as do other errors.
+      {State::Failed, RequestEnd::RetrievalFailure},
+      {State::Unauthorized, RequestEnd::RetrievalFailure},
+      {State::Completed, RequestEnd::ReadBody},
+      {State::Cancelled, RequestEnd::Drop},
+      {State::Idle, RequestEnd::Drop},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UpdateRules::EndOfRequest(c.state), c.end) << static_cast<int>(c.state);
+  }
+}
+
 std::shared_ptr<const UpdateInformation> Document(const std::string& json) {
   return std::make_shared<const UpdateInformation>(UpdateDocument::Read(json));
 }
