@@ -50,6 +50,9 @@ packages=(
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgl1-mesa-dri xvfb xauth
   # The plots fill their curves' columns straight into Cairo's image surface.
   libcairo2-dev
+  # The update check's HTTPS request (libcurl over OpenSSL); its tests serve
+  # HTTPS over OpenSSL with a test authority the openssl command makes.
+  libcurl4-openssl-dev libssl-dev openssl
   # The map page's Leaflet, copied into the resource archive.
   libjs-leaflet
   # The tracker's 3D view: projection, camera and un-projection from GLU.

@@ -111,6 +111,7 @@ public:
   int32_t autoUpdateIgnoredVersion{};
   int64_t autoUpdateLastCheck{};
   wxString updateInformation{};
+  wxString webHost{};
   bool registerFileExt{};
   bool showProjectManagerOnStartup{};
   bool showSaveSettingsInfoMessage{};

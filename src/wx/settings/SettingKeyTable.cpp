@@ -5,6 +5,7 @@
 #include "dll/CalibrationSettings.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/calibration/CalibrationRules.h"
+#include "wx/shell/WebAddresses.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ const std::vector<SettingKey>& SettingKeys() {
        .def = SettingComputed{},
        .use = SettingUse::LoadOnly},
       {"updateInformation", SettingKind::Text, SettingSection::General, &C::updateInformation, L""},
+      // host[:port] of the maker's web service; empty: no link, download
+      // page or update check.
+      {"webHost", SettingKind::Text, SettingSection::General, &C::webHost,
+       SettingComputed{[](C& c) { c.webHost = wxString::FromUTF8(WebAddresses::BuiltInHost()); }}},
       {"registerFileExt", SettingKind::Boolean, SettingSection::General, &C::registerFileExt, true},
       {"showProjectManagerOnStartup", SettingKind::Boolean, SettingSection::General,
        &C::showProjectManagerOnStartup, false},
