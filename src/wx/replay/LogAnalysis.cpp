@@ -18,7 +18,8 @@ namespace {
   va_start(arguments, format);
   const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
   va_end(arguments);
-  if (length > 0) out.append(buffer, std::min<size_t>(static_cast<size_t>(length), sizeof buffer - 1));
+  if (length > 0)
+    out.append(buffer, std::min<size_t>(static_cast<size_t>(length), sizeof buffer - 1));
 }
 
 }  // namespace
@@ -112,9 +113,9 @@ void LogAnalysis::WriteFinalResult(const velmora::LogWriterSourceInfo& sourceInf
     if (node.detected == 0) continue;
     const int p = Precision(node.samplingRate);
     AppendFormat(text, "node %u:", node.nodeId);
-    AppendFormat(text, "\t%.*f%%\n", p,
-                 static_cast<double>(node.lost) / (static_cast<double>(node.lost) + node.detected) *
-                     100);
+    AppendFormat(
+        text, "\t%.*f%%\n", p,
+        static_cast<double>(node.lost) / (static_cast<double>(node.lost) + node.detected) * 100);
     AppendFormat(text, "\tlost:\t\t%u\n", node.lost);
     AppendFormat(text, "\tdetected:\t%u\n", node.detected);
     AppendFormat(text, "\trollbacks:\t%u\n", node.rollbacks);

@@ -28,8 +28,8 @@ LogAnalyzerThread::LogAnalyzerThread(const velmora::LogReaderSettings& settings,
       analysis_(
           [file = settings.logfile](uint32_t node) { return velmora::GetDeviceInfo(file, node); },
           [file = settings.logfile](uint32_t node) {
-            return velmora::GetSamplingFrequency(
-                file, node, velmora::ConfigType::GlobalSamplingConfig, 0, -1);
+            return velmora::GetSamplingFrequency(file, node,
+                                                 velmora::ConfigType::GlobalSamplingConfig, 0, -1);
           },
           *flags_),
       thread_([this] { Run(); }) {}

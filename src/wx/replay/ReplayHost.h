@@ -36,10 +36,10 @@ public:
   // Drops the main window's cached identities of the port's nodes.
   virtual void RemovePortDeviceInfo(const wxString& port) = 0;
   // The main window's listeners of replayed data (its event bridge, the TCP
-  // forwarding); an empty one is passed on, the library ignores it.
+  // forwarding, which is empty in default mode).
   virtual std::vector<std::shared_ptr<velmora::StreamListener>> FrameListeners() = 0;
-  virtual void PlotReplaySamples(const wxString& port,
-                                 const std::map<uint32_t, std::vector<velmora::Sample>>& samples) = 0;
+  virtual void PlotReplaySamples(
+      const wxString& port, const std::map<uint32_t, std::vector<velmora::Sample>>& samples) = 0;
   // The results area: appends the text, or with `clear` empties it.
   virtual void PrintLine(const wxString& text, bool clear) = 0;
   virtual void UpdateProgress(int percent) = 0;

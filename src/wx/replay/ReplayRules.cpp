@@ -17,9 +17,8 @@ uint32_t ReplayRules::ReadInterval(uint32_t samplesPerSec) {
 }
 
 wxString ReplayRules::IntervalLabel(uint32_t samplesPerSec) {
-  const wxString value = ReadInterval(samplesPerSec) == 0
-                             ? wxString(wchar_t(0x221E))
-                             : wxString::Format("%u", samplesPerSec);
+  const wxString value = ReadInterval(samplesPerSec) == 0 ? wxString(wchar_t(0x221E))
+                                                          : wxString::Format("%u", samplesPerSec);
   return "Read Interval\n" + value + " samples/s";
 }
 

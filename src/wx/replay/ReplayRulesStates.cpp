@@ -51,8 +51,12 @@ void ReplayRules::SetReplayState(State requested) {
   const velmora::LogReaderSettings reader =
       ReaderSettings(settings_, requested == State::Running, ReadInterval(samplesPerSec));
   // The library keeps each listener once per replay (and keeps those given
-  // before the replay exists), so a pause, resume or change adds none.
-  for (const auto& listener : host_.FrameListeners()) velmora::ReplayAddListener(listener, file);
+  // before the replay exists), so a pause, resume or change adds none. An
+  // empty one (no TCP forwarding in default mode) is left out: a replay
+  // calls every listener it holds.
+  for (const auto& listener : host_.FrameListeners()) {
+    if (listener) velmora::ReplayAddListener(listener, file);
+  }
   velmora::ReplayAddListener(velmora::FFTGetListener(), file);
 
   const bool wasIdle = state_ == State::Idle;
@@ -63,8 +67,8 @@ void ReplayRules::SetReplayState(State requested) {
     VM_LOG(0, L"Replay of " << file << L" refused: " << e.what());
   }
   if (!updated) {
-    host_.AddStatusMessage(0, "Unable to replay logfile (correct file type?): " +
-                                  settings_.replayLogfile);
+    host_.AddStatusMessage(
+        0, "Unable to replay logfile (correct file type?): " + settings_.replayLogfile);
     return;
   }
   state_ = requested;
