@@ -84,13 +84,13 @@ void LogAnalyzerThread::Run() {
     VM_LOG(-1, L"Unable to lower the analysis thread's priority: " << std::strerror(errno));
   }
   const std::wstring& file = settings_.logfile;
-  // A file that cannot be replayed gives no active replay: the loop does
-  // not run and the summary shows no node.
-  velmora::ReplayUpdate(settings_);
   int lastProgress = -1;
   bool flushed = false;
   auto lastFlush = std::chrono::steady_clock::now();
   try {
+    // A file that cannot be replayed gives no active replay: the loop does
+    // not run and the summary shows no node.
+    velmora::ReplayUpdate(settings_);
     while (velmora::ReplayIsActive(file) && !stop_ && WaitWhilePaused()) {
       const auto samples = velmora::ReplayGetSamples(file, kPullSamples);
       for (const auto& [node, list] : samples) {
