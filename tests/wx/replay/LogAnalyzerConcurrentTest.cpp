@@ -11,6 +11,7 @@
 #include <future>
 #include <string>
 
+#include "RecordedLog.h"
 #include "ReplayTestHost.h"
 #include "dll/VelmoraReplay.h"
 #include "support/Watchdog.h"
@@ -159,6 +160,27 @@ TEST_F(LogAnalyzerConcurrent, ChangedCheckBoxesReachTheRunningAnalysis) {
   EXPECT_NE(NodeSummary(host.results, 4).find("\tgaps:\t\t1\n"), std::string::npos);
   EXPECT_FALSE(rules.HasAnalysisSamples());
   EXPECT_TRUE(host.plotted.empty());
+}
+
+TEST_F(LogAnalyzerConcurrent, ALogRecordedFromTheNodeIsAnalysedWithItsIdentityAndRate) {
+  test::Watchdog watchdog("an analysis of a recorded log");
+  constexpr uint32_t kNode = test::RecordedLog::kNode;
+  test::RecordedLog recorded;
+  settings.replayLogfile = recorded.Record(dir_.File("node.vmlog"), 50);
+  // Before any analysis the rules know no identity of the node.
+  EXPECT_EQ(rules.GetDeviceInfo(kNode).GetNodeID(), 0u);
+  rules.Start(false);
+  host.RunUntil([&] { return host.ended == 1 && !host.plotted.empty(); });
+  // The node's number from its recorded serial number (not the key of its
+  // samples), its rate from its recorded configuration.
+  const std::string summary = NodeSummary(host.results, test::RecordedLog::kNodeNumber);
+  EXPECT_NE(summary.find("\tdetected:\t200\n"), std::string::npos) << host.results;
+  EXPECT_NE(summary.find("\tconfig rate:\t100Hz\n"), std::string::npos) << host.results;
+  EXPECT_EQ(host.plotted[0].second.at(kNode).size(), 200u);
+  // The identity the analysis found is the rules' from now on.
+  const DeviceInfo identity = rules.GetDeviceInfo(kNode);
+  EXPECT_EQ(identity.GetNodeID(), test::RecordedLog::kNodeNumber);
+  EXPECT_EQ(DeviceInfo::ToHardwareID(identity.serialNr), ServiceHardwareTypeID::Tarsyn3D);
 }
 
 TEST_F(LogAnalyzerConcurrent, AFileTheLibraryRefusesEndsWithAnEmptySummary) {

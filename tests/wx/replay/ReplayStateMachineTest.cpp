@@ -5,6 +5,7 @@
 // rules give the replayed nodes.
 #include <gtest/gtest.h>
 
+#include "RecordedLog.h"
 #include "ReplayTestHost.h"
 #include "dll/VelmoraReplay.h"
 #include "wx/VelmoraStudioConfig.h"
@@ -159,6 +160,25 @@ TEST_F(ReplayStateMachine, AReplayPlayedToItsEndReportsToTheFrameAndGoesIdle) {
   EXPECT_EQ(rules.GetState(), State::Idle);
   EXPECT_EQ(host.portOpen[port], false);
   EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(ReplayStateMachine, ALogRecordedFromTheNodeReplaysForTheFrame) {
+  test::RecordedLog recorded;
+  settings.replayLogfile = recorded.Record(dir_.File("node.vmlog"), 25);
+  settings.replaySamplesPerSec = 0;
+  const wxString port = "log:" + settings.replayLogfile;
+  rules.Start(true);
+  ASSERT_EQ(rules.GetState(), State::Running);
+  EXPECT_EQ(host.selected, (std::vector<PortInfo>{{port, "", 4, 0}}));
+  host.listener->Stopped().wait();
+  const auto samples = host.listener->Samples();
+  EXPECT_EQ(samples.size(), 100u);
+  for (const auto& [node, sample] : samples) EXPECT_EQ(node, test::RecordedLog::kNode);
+  EXPECT_TRUE(rules.OnSerialUpdate(port, false, true));
+  EXPECT_EQ(rules.GetState(), State::Idle);
+  EXPECT_EQ(host.portOpen[port], false);
+  // No analysis: a native log's node has no identity from the rules.
+  EXPECT_EQ(rules.GetDeviceInfo(test::RecordedLog::kNode).GetNodeID(), 0u);
 }
 
 TEST_F(ReplayStateMachine, ReplayedNodesOfACsvGetTheChosenHardware) {
