@@ -167,6 +167,7 @@ TEST_F(LogAnalyzerConcurrent, ALogRecordedFromTheNodeIsAnalysedWithItsIdentityAn
   constexpr uint32_t kNode = test::RecordedLog::kNode;
   test::RecordedLog recorded;
   settings.replayLogfile = recorded.Record(dir_.File("node.vmlog"), 50);
+  ASSERT_FALSE(HasFailure()) << "the log was not recorded whole";
   // Before any analysis the rules know no identity of the node.
   EXPECT_EQ(rules.GetDeviceInfo(kNode).GetNodeID(), 0u);
   rules.Start(false);

@@ -44,6 +44,21 @@ public:
     gateway_->AddNode(node);
     EXPECT_TRUE(ConnectionUpdate(PipeSettings(port_, gateway_)));
     EXPECT_TRUE(AttachGateway(port_, *gateway_, *listener_, {kNode}));
+    // The node's version and serial number heard before the log starts, so
+    // the log opens with them: the serial number gives a replay the node's
+    // number.
+    EXPECT_TRUE(listener_->WaitFor([&](const RecordingListener::Events& events) {
+      bool version = false;
+      bool serial = false;
+      for (const auto& e : events) {
+        if (e.kind != RecordingListener::Kind::Service || e.node != kNode || !e.response ||
+            e.response->GetGroup() != ServiceGroup::Device)
+          continue;
+        version = version || e.response->GetType() == 2;
+        serial = serial || e.response->GetType() == 3;
+      }
+      return version && serial;
+    }));
     DrainIoThread(AsyncThread::Listen);
 
     LogWriterSettings settings;
@@ -61,7 +76,7 @@ public:
         decoded += e.kind == RecordingListener::Kind::Decoded && e.node == kNode && e.samples &&
                    !e.samples->empty();
       return decoded >= messages;
-    }));
+    })) << "not every message was decoded";
     DrainIoThread(AsyncThread::Listen);
     settings.fileSettings.enableLogging = false;
     EXPECT_TRUE(LoggingUpdate(port_, settings));

@@ -165,6 +165,7 @@ TEST_F(ReplayStateMachine, AReplayPlayedToItsEndReportsToTheFrameAndGoesIdle) {
 TEST_F(ReplayStateMachine, ALogRecordedFromTheNodeReplaysForTheFrame) {
   test::RecordedLog recorded;
   settings.replayLogfile = recorded.Record(dir_.File("node.vmlog"), 25);
+  ASSERT_FALSE(HasFailure()) << "the log was not recorded whole";
   settings.replaySamplesPerSec = 0;
   const wxString port = "log:" + settings.replayLogfile;
   rules.Start(true);
