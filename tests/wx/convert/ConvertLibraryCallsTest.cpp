@@ -6,6 +6,7 @@
 // and a log that is being replayed is left alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -41,8 +42,10 @@ class ConvertOnTheLibrary : public ::testing::Test {
 protected:
   void SetUp() override { ConnectionAddListener(listener, L""); }
   void TearDown() override {
+    hold.Release();
     ConnectionRemoveListener(listener, L"");
     BinaryConverter::RemoveAll();
+    listener->OnEvent({});
   }
 
   // Hands the queue every progress report of `file` since `from`, in order,
@@ -92,11 +95,35 @@ protected:
     return status == 0 ? std::stoul(said) : 0;
   }
 
+  // Holds the callers of Wait, from the first on, until released (at the
+  // latest when the test ends).
+  class Hold {
+  public:
+    void Wait() {
+      if (!reachedOnce_.exchange(true)) reached_.set_value();
+      released_.wait();
+    }
+    bool Reached() {
+      return reached_.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    }
+    void Release() {
+      if (!releasedOnce_.exchange(true)) release_.set_value();
+    }
+
+  private:
+    std::promise<void> reached_;
+    std::atomic<bool> reachedOnce_{false};
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    std::atomic<bool> releasedOnce_{false};
+  };
+
   test::IoThreadsGuard threads;
   test::LogCapture quiet{-3};
   test::TempDir dir;
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
   RecordedVmlog recorder;
+  Hold hold;
 };
 
 TEST_F(ConvertOnTheLibrary, ARecordedLogIsExportedToCsvThroughTheQueue) {
@@ -141,23 +168,15 @@ TEST_F(ConvertOnTheLibrary, AJobOfAFileStillConvertingEndsWithItsMessage) {
   ASSERT_TRUE(recorder.Connected());
   const std::wstring log = recorder.Record(dir.File("held.vmlog"), kMessages);
   // The other conversion stays at its first report until released.
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  std::promise<void> reached;
-  bool reachedOnce = false;
-  listener->OnEvent([&](const RecordingListener::Event& e) {
-    if (e.kind == RecordingListener::Kind::Progress && e.port == log && !reachedOnce) {
-      reachedOnce = true;
-      reached.set_value();
-      released.wait();
-    }
+  listener->OnEvent([this, log](const RecordingListener::Event& e) {
+    if (e.kind == RecordingListener::Kind::Progress && e.port == log) hold.Wait();
   });
   ConvertFileSettings other;
   other.logWriterSettings.fileSettings = LogWriterFileSettings(
       true, dir.File("other.mat"), ExistBehaviour::Overwrite, L"", LogFileType::MAT);
   std::wstring otherName;
   ASSERT_TRUE(ConvertFileStart(log, other, otherName));
-  reached.get_future().wait();
+  ASSERT_TRUE(hold.Reached());
 
   VelmoraStudioConfig settings;
   StoreConvertForm({"CSV", 0, 0, true, "0", 1}, settings);
@@ -172,10 +191,9 @@ TEST_F(ConvertOnTheLibrary, AJobOfAFileStillConvertingEndsWithItsMessage) {
   // such a start ends the job as well.
   std::wstring second;
   EXPECT_FALSE(ConvertFileStart(log, ConvertFileSettings{}, second));
-  release.set_value();
+  hold.Release();
   RunConvertTimer(queue, 2);
   EXPECT_FALSE(queue.Busy());
-  // The other conversion ends before the hook's state goes.
   EXPECT_TRUE(listener->WaitFor(
       [&](const Events& events) {
         for (const auto& e : events) {
@@ -186,7 +204,6 @@ TEST_F(ConvertOnTheLibrary, AJobOfAFileStillConvertingEndsWithItsMessage) {
         return false;
       },
       std::chrono::seconds(60)));
-  listener->OnEvent({});
 }
 
 // A merge whose output cannot be opened is a start refused, with the
