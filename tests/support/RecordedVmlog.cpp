@@ -34,12 +34,22 @@ RecordedVmlog::RecordedVmlog(const std::wstring& port)
   ConnectionAddListener(listener_, L"");
   EXPECT_TRUE(ConnectionUpdate(PipeSettings(port_, gateway_)));
   if (!AttachGateway(port_, *gateway_, *listener_, {kNode})) return;
-  // The node's configuration has reached the source's transformer, which the
-  // log writer takes the node's layout from.
+  // The node's identity (its version and serial number answers) is known
+  // before the first sample is recorded: a log without it converts into a
+  // CSV file without rows.
+  const bool identified =
+      listener_->WaitFor([](const std::vector<RecordingListener::Event>& events) {
+        return std::count_if(events.begin(), events.end(), [](const auto& e) {
+                 return e.kind == RecordingListener::Kind::Service && e.node == kNode;
+               }) >= 2;
+      });
+  EXPECT_TRUE(identified) << "the simulated node's identity did not arrive";
+  DrainIoThread(AsyncThread::Listen);
   const auto transformer = ConnectionHandler::getTransformer(port_);
-  connected_ = transformer && listener_->WaitFor([&](const std::vector<RecordingListener::Event>&) {
-    return transformer->getConfiguration(kNode).HasConfig(ConfigType::AccelConfig);
-  });
+  connected_ = identified && transformer &&
+               listener_->WaitFor([&](const std::vector<RecordingListener::Event>&) {
+                 return transformer->getConfiguration(kNode).HasConfig(ConfigType::AccelConfig);
+               });
   EXPECT_TRUE(connected_) << "the simulated node's configuration did not arrive";
   DrainIoThread(AsyncThread::Listen);
 }
