@@ -24,6 +24,12 @@
 
 #include "wx/convert/ConvertItem.h"
 
+// The one-shot period of the window's timer, restarted while the queue is
+// busy.
+inline constexpr int kConvertTickMilliseconds = 200;
+// What the filling window shows when a job it handed on has ended.
+inline const char* const kFillLossExportedText = "Exporting finished.";
+
 // The library's answer to one start.
 struct ConvertStartAnswer {
   enum class Kind { Started, StillActive, Refused };
@@ -81,7 +87,7 @@ public:
     int id = 0;
     std::vector<ConvertStatusLine> lines;
     bool ended = false;           // a final report: the window updates its controls
-    bool notifyFillLoss = false;  // tell the filling window "Exporting finished."
+    bool notifyFillLoss = false;  // tell the filling window kFillLossExportedText
   };
   Progress OnProgress(const wxString& port, int type, int value, const wxString& text);
 
