@@ -51,6 +51,17 @@ wxString DestinationProblems(const wxString& destination, const FileSystemProbe&
   return check.Messages();
 }
 
+// Whether a job would write into the file it reads: its output names one
+// of its inputs and the exist behaviour opens that name as it is (the
+// numbered and dated forms always write a new name).
+bool WritesOverItsInput(const wxString& output, velmora::ExistBehaviour behaviour,
+                        const std::vector<wxString>& inputs, const FileSystemProbe& probe) {
+  if (behaviour != ExistBehaviour::Overwrite && behaviour != ExistBehaviour::Append) return false;
+  return std::any_of(inputs.begin(), inputs.end(),
+                     [&](const wxString& input) { return probe.sameFile(output, input); });
+}
+constexpr const char* kOutputIsInput = "Destination is a source file!\n";
+
 // A source as an export names its output after it: without a compression
 // ending, which the output takes from the compression choice instead.
 wxFileName ExportStem(const wxString& source) {
@@ -87,9 +98,18 @@ public:
                  item->plannedDestination == planned;
         }))
       return true;
+    const velmora::LogWriterSettings writer = WriterSettings(planned);
     wxString problems;
     if (!request.merge && !probe_.fileExists(source)) problems += "File does not exist!\n";
     problems += DestinationProblems(destination, probe_);
+    // A merge writes its file from the files it merges, a conversion its
+    // output from its source: neither may be read while it is written over.
+    const bool overInput =
+        request.merge
+            ? WritesOverItsInput(source, request.mergeSettings.fileSettings.existBehaviour,
+                                 request.files, probe_)
+            : WritesOverItsInput(planned, writer.fileSettings.existBehaviour, {source}, probe_);
+    if (overInput) problems += kOutputIsInput;
     if (!problems.empty()) {
       result.error = problems;
       return false;
@@ -102,7 +122,7 @@ public:
     item.mergeSettings = request.mergeSettings;
     item.plannedDestination = planned;
     item.notifyFillLoss = context_.notifyFillLoss;
-    item.settings.logWriterSettings = WriterSettings(planned);
+    item.settings.logWriterSettings = writer;
     item.settings.replaceSourceInfo = ReplacesSourceInfo(item.settings.logWriterSettings);
     if (context_.expert) {
       velmora::ValidateFileSettings& validate = item.settings.validateFileSettings;

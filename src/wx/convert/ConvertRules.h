@@ -135,7 +135,10 @@ bool StartEnabled(const ConvertQueue& queue, const std::vector<wxString>& source
 // queued job, or all of them one merge job. A source already queued to the
 // same file while the queue was busy is passed over; the first source that
 // fails its checks ends the start (the jobs before it stay) with the lines
-// for the info bar in `error`.
+// for the info bar in `error`. A job whose output is one of the files it
+// reads (a native log exported to the native type in its own folder) is
+// refused when it would overwrite or append to it: it would destroy what
+// it reads.
 struct ConvertStartContext {
   bool expert = false;
   bool notifyFillLoss = false;

@@ -416,6 +416,96 @@ TEST(ConvertRules, ARefusedSourceEndsTheStartAndKeepsTheEarlierJobs) {
       "Directory does not exist!\n");
 }
 
+// A job may not write over or append to a file it reads: a native log
+// exported to the native type in its own folder, a compressed one to its
+// own compression, a merge named after one of its files or onto a link to
+// one. The numbered and dated forms write a new name and go ahead; in a
+// start of several files the jobs before the refused one stay.
+TEST(ConvertRules, AJobThatWouldWriteOverItsOwnSourceIsRefused) {
+  constexpr const char* kRefused = "Destination is a source file!\n";
+  const struct {
+    const char* name;
+    std::vector<wxString> sources;
+    int exist;
+    int compression;
+    const char* mergeName;
+    const char* error;
+    std::vector<std::string> jobs;
+  } cases[] = {
+      {"overwrite", {"/data/a.vmlog"}, 0, 0, "", kRefused, {}},
+      {"append", {"/data/a.vmlog"}, 1, 0, "", kRefused, {}},
+      {"auto-number", {"/data/a.vmlog"}, 2, 0, "", "", {"/data/a.vmlog -> /data/a.vmlog"}},
+      {"date", {"/data/a.vmlog"}, 4, 0, "", "", {"/data/a.vmlog -> /data/a.vmlog"}},
+      {"compressed to its own compression", {"/data/c.vmlog.gz"}, 0, 1, "", kRefused, {}},
+      {"compressed, written plain",
+       {"/data/c.vmlog.gz"},
+       0,
+       0,
+       "",
+       "",
+       {"/data/c.vmlog.gz -> /data/c.vmlog"}},
+      {"a link to the source", {"/data/in.csv"}, 0, 0, "", kRefused, {}},
+      {"the second of two",
+       {"/data/n.csv", "/data/a.vmlog"},
+       0,
+       0,
+       "",
+       kRefused,
+       {"/data/n.csv -> /data/n.vmlog"}},
+      {"a merge named after its second file",
+       {"/data/a.vmlog", "/data/b.vmlog"},
+       0,
+       0,
+       "b.vmlog",
+       kRefused,
+       {}},
+      {"a merge onto a link to its first file",
+       {"/data/a.vmlog", "/data/b.vmlog"},
+       1,
+       0,
+       "joined.vmlog",
+       kRefused,
+       {}},
+      {"a merge numbered",
+       {"/data/a.vmlog", "/data/b.vmlog"},
+       2,
+       0,
+       "b.vmlog",
+       "",
+       {"merge /data/b.vmlog -> /data/b.vmlog"}},
+      {"a merge of files elsewhere",
+       {"/data/a.vmlog", "/work/b.vmlog"},
+       0,
+       0,
+       "b.vmlog",
+       "",
+       {"merge /data/b.vmlog -> /data/b.vmlog"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDisk disk;
+    disk.With("/data/a.vmlog")
+        .With("/data/b.vmlog")
+        .With("/work/b.vmlog")
+        .With("/data/c.vmlog.gz")
+        .With("/data/n.csv")
+        .With("/data/in.csv");
+    // The name the export would write leads to the file it reads.
+    disk.links = {{"/data/in.vmlog", "/data/in.csv"}, {"/data/joined.vmlog", "/data/a.vmlog"}};
+    VelmoraStudioConfig settings;
+    settings.convertFormat = "VMLOG";
+    settings.convertExists = c.exist;
+    settings.convertCompression = c.compression;
+    settings.mergeUseSourceName = false;
+    settings.mergeFileName = c.mergeName;
+    ConvertQueue queue;
+    const ConvertStartResult result =
+        StartConvertJobs(queue, c.sources, settings, {true, false, false}, disk.Probe());
+    EXPECT_EQ(Text(result.error), c.error);
+    EXPECT_EQ(Jobs(queue), c.jobs);
+  }
+}
+
 // A name without a folder is checked where the library opens it: in the
 // working directory, not the program's.
 TEST(ConvertRules, ASourceWithoutAFolderIsCheckedAndConvertedInTheWorkingDirectory) {
