@@ -139,7 +139,13 @@ ConvertQueue::Progress ConvertQueue::OnProgress(const wxString& port, int type, 
   if (type == 6) {
     result.lines.push_back(
         {3, wxString::Format("Merging files to '%s' %s", item.destination, text.Lower())});
-    if (item.state != State::Done) item.state = State::Merged;
+    // Only a finished merge has a file to convert: one that ended by itself
+    // left a partial file, and its job ends with the merge's last word.
+    if (text.StartsWith("Aborted")) {
+      item.state = State::Done;
+    } else if (item.state != State::Done) {
+      item.state = State::Merged;
+    }
     return result;
   }
   result.lines.push_back({3, wxString::Format("Exporting '%s' to '%s' %s", FullName(item.source),

@@ -81,7 +81,9 @@ public:
                                        const ConvertStartAnswer& answer);
 
   // A library progress report of type 4 (conversion) or 6 (merge) on the
-  // file `port`.
+  // file `port`. A merge's "Finished." hands its job on to the conversion;
+  // its "Aborted." ends the job, whoever stopped it (the partial file is not
+  // converted).
   struct Progress {
     bool found = false;
     int id = 0;

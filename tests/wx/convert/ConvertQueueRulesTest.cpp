@@ -146,6 +146,30 @@ TEST(ConvertQueueRules, AMergeIntoV3DConvertsTheMergedFileAMergeIntoNativeEndsWi
             LogFileType::V3D);
 }
 
+// A merge that ends "Aborted." by itself (its output or an input failed, the
+// library shut down) left a partial file: the job ends there, with the
+// merge's word, and nothing converts the partial file.
+TEST(ConvertQueueRules, AMergeAbortedByItselfEndsItsJobWithoutAConversion) {
+  for (const LogFileType type : {LogFileType::V3D, LogFileType::VMLog}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    ConvertQueue queue;
+    const int job = queue.Append(Merge("/data/m.vmlog", type, "/data/m.txt"));
+    StartDue(queue, 4);
+    ASSERT_EQ(StateOf(queue, job), State::Merging);
+    queue.OnProgress("/data/m.vmlog", 6, 40, "Merging...");
+    const ConvertQueue::Progress aborted = queue.OnProgress("/data/m.vmlog", 6, 100, "Aborted.");
+    EXPECT_TRUE(aborted.ended);
+    EXPECT_EQ(aborted.lines,
+              (std::vector<ConvertStatusLine>{{3, "Merging files to '/data/m.vmlog' aborted."}}));
+    EXPECT_EQ(StateOf(queue, job), State::Done);
+    EXPECT_EQ(Text(queue.Find(job)->status), "Aborted.");
+    EXPECT_TRUE(Starts(queue.ScheduleStarts(4)).empty());
+    EXPECT_EQ(Text(queue.Find(job)->status), "Aborted.");
+    queue.TimerTick();
+    EXPECT_FALSE(queue.Busy());
+  }
+}
+
 TEST(ConvertQueueRules, AFatalErrorStaysTheSkippedBytesReportDoesNot) {
   const struct {
     const char* first;
