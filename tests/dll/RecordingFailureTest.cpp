@@ -61,9 +61,13 @@ LogWriterSettings Recording(const std::wstring& file, LogFileType type) {
 }
 
 // The native log's records read back with the project's reader and record
-// parser: the samples of each, and the bytes they took.
+// parser: the samples of each, what each holds, and the bytes they took.
 struct NativeReadBack {
-  std::vector<size_t> samples;     // per record
+  std::vector<size_t> samples;  // per record
+  // Per record: 'S' a message's samples, 's' fewer or more, 'C' a
+  // configuration set, 'M' a command or its response, 'R' a service
+  // response, 'I' the source information, '-' nothing readable.
+  std::string kinds;
   std::vector<uint32_t> sequence;  // sequence numbers of the samples, in order
   uint64_t bytes = 5;              // the magic and every record read
 };
@@ -80,7 +84,15 @@ NativeReadBack ReadNative(const std::wstring& file) {
   while (reader.ReadSegment(raw, true, skipped)) {
     const FlashFile f(raw, reader.GetLengthBytes(), source, node);
     node = f.nodeID;
-    back.samples.push_back(f.samples ? f.samples->size() : 0);
+    const size_t samples = f.samples ? f.samples->size() : 0;
+    back.samples.push_back(samples);
+    back.kinds += samples == kSamplesPerMessage ? 'S'
+                  : samples != 0                ? 's'
+                  : !f.configs->empty()         ? 'C'
+                  : !f.commands->empty()        ? 'M'
+                  : f.serviceResponse           ? 'R'
+                  : f.sourceInfo                ? 'I'
+                                                : '-';
     if (f.samples) {
       for (const Sample& s : *f.samples) back.sequence.push_back(s.seqNr);
     }
@@ -291,14 +303,21 @@ TEST_F(RecordingFailure, AFullDiskStopsTheFileAtItsFirstFailedWrite) {
       const NativeReadBack back = ReadNative(file);
       // Everything on the disk is read (at most a cut record head is left);
       // after the node's records every record has the message's samples but
-      // the last, cut one, zero-filled.
+      // the last, cut one, zero-filled. The node's answers to the library's
+      // checks may come between them: the library asks again, a few times
+      // over seconds, for the configuration types the node does not have
+      // and for the node's state; on a loaded machine those answers fall
+      // inside the recording.
       EXPECT_GE(back.bytes + 5, size);
-      const auto first = std::find(back.samples.begin(), back.samples.end(),
-                                   static_cast<size_t>(kSamplesPerMessage));
-      ASSERT_GE(back.samples.end() - first, 10) << testing::PrintToString(back.samples);
-      EXPECT_GE(std::count(first, back.samples.end(), static_cast<size_t>(kSamplesPerMessage)) + 1,
-                back.samples.end() - first)
-          << testing::PrintToString(back.samples);
+      const size_t first = back.kinds.find('S');
+      ASSERT_NE(first, std::string::npos) << back.kinds;
+      const std::string recorded = back.kinds.substr(first);
+      EXPECT_GE(std::count(recorded.begin(), recorded.end(), 'S'), 10) << back.kinds;
+      EXPECT_LE(std::count_if(
+                    recorded.begin(), recorded.end(),
+                    [](char kind) { return std::string("SCMR").find(kind) == std::string::npos; }),
+                1)
+          << back.kinds;
       for (size_t i = 1; i < back.sequence.size(); ++i) {
         EXPECT_LE(back.sequence[i - 1], back.sequence[i]) << i;
       }
