@@ -220,6 +220,9 @@ uint32_t LogReader::GetProgress(const std::wstring& name) {
 }
 
 void LogReader::AddListener(std::shared_ptr<StreamListener> listener, const std::wstring& name) {
+  // An empty listener is ignored, as connections ignore one: a replay calls
+  // every listener it holds, and a caller's optional listener may be unset.
+  if (!listener) return;
   ReplayRegistry& registry = ReplayRegistry::Get();
   const std::wstring key = name.empty() ? std::wstring() : PortName(name);
   std::vector<std::shared_ptr<LogReader>> readers;

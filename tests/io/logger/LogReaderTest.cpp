@@ -202,6 +202,23 @@ TEST_F(ReplayTest, ListenerForAllReplaysHearsEachCallOnce) {
   EXPECT_EQ(listener->Events().size(), 6u);
 }
 
+// An empty listener, for all replays, by name or pending, is not called: the
+// replay runs and the listeners beside it hear every call.
+TEST_F(ReplayTest, AnEmptyListenerIsIgnored) {
+  const std::wstring file = dir_.File("run.csv");
+  WriteText(file, CsvRows(1));
+  auto listener = std::make_shared<ReplayListener>(L"log:" + file);
+  ReplayAddListener(nullptr, L"");
+  ReplayAddListener(nullptr, file);  // pending until the replay is made
+  ReplayAddListener(listener, file);
+  ASSERT_TRUE(ReplayUpdate(Synchronous(file)));
+  ReplayAddListener(nullptr, file);  // on the running replay
+  EXPECT_FALSE(ReplayGetSamples(file, 10).empty());
+  DrainLoop(AsyncThread::Listen);
+  EXPECT_EQ(listener->Events(),
+            (Events{"status open opening", "progress 0", "progress 100", "status closed stopped"}));
+}
+
 // The pacing of one line per tick over a legend, two rows and the final
 // empty read: progress 25, 50, 75, 100, then the end of the file.
 TEST_F(ReplayTest, PacedReplayReportsProgressPerTick) {
