@@ -372,13 +372,20 @@ void SimulatedGateway::run() {
       };
       busy_ = false;
       queueCv_.notify_all();  // a WaitIdle may be waiting
-      if ((!streams_.empty() || !sourceStreams_.empty()) && !silent_) {
+      // The deadline is worked out again after every wake: silence lifted
+      // before the next message is due must turn a wait without end back
+      // into a wait for that message.
+      while (!ready()) {
         auto next = std::chrono::steady_clock::time_point::max();
-        for (const Stream& s : streams_) next = std::min(next, s.due);
-        for (const SourceStream& s : sourceStreams_) next = std::min(next, s.Due());
-        queueCv_.wait_until(lock, next, ready);
-      } else {
-        queueCv_.wait(lock, ready);
+        if (!silent_) {
+          for (const Stream& s : streams_) next = std::min(next, s.due);
+          for (const SourceStream& s : sourceStreams_) next = std::min(next, s.Due());
+        }
+        if (next == std::chrono::steady_clock::time_point::max()) {
+          queueCv_.wait(lock);
+        } else {
+          queueCv_.wait_until(lock, next);
+        }
       }
       if (stop_) return;
       inbox.swap(inbox_);

@@ -213,28 +213,31 @@ protected:
       if (status.rfind("4 ", 0) == 0) rows.push_back(status);
     return rows;
   }
-  // The requests the library was given for the port since `from`, as
-  // "node: request bytes".
-  // The requests sent to the port since event `from`, as (node, request
-  // data); with `only`, those asking exactly that. The library's own
-  // validation also asks the node, on its own timers, for what it has not
-  // sent: a test names the request its step sends so that one of those
-  // landing meanwhile is not counted as the dialog's.
+  // The requests sent to the port since event `from`, as (node, message);
+  // with `only`, those that are that request's message exactly. The
+  // library's own validation also asks the node, on its own timers, for the
+  // types it has not sent: a test names the request its step sends so that
+  // one of those landing meanwhile is not counted as the dialog's. The whole
+  // message tells them apart: the request entries of types asked for every
+  // sensor are empty, the types asked for are in its type field.
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> RequestsSince(
-      size_t from, const std::optional<std::vector<uint8_t>>& only = std::nullopt) {
+      size_t from, const std::optional<VelmoraConfig>& only = std::nullopt) {
     test::DrainIoThread(AsyncThread::Listen);
+    const std::vector<uint8_t> wanted = only ? only->GetBytes() : std::vector<uint8_t>{};
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> requests;
     const auto events = recorder->All();
     for (size_t i = from; i < events.size(); ++i) {
       const auto& e = events[i];
-      if (e.kind == test::RecordingListener::Kind::SendConfig && e.config &&
-          e.config->GetIsRequest() && (!only || e.config->GetRequestData() == *only))
-        requests.emplace_back(e.node, e.config->GetRequestData());
+      if (e.kind != test::RecordingListener::Kind::SendConfig || !e.config ||
+          !e.config->GetIsRequest())
+        continue;
+      std::vector<uint8_t> message = e.config->GetBytes();
+      if (!only || message == wanted) requests.emplace_back(e.node, std::move(message));
     }
     return requests;
   }
   // Every set the library was asked to send since `from`: node, whether a
-  // request, its types.
+  // request, its types and the size of its request entries.
   std::vector<std::string> SentSince(size_t from) {
     test::DrainIoThread(AsyncThread::Listen);
     std::vector<std::string> sent;
@@ -243,6 +246,7 @@ protected:
       const auto& e = events[i];
       if (e.kind != test::RecordingListener::Kind::SendConfig || !e.config) continue;
       sent.push_back(std::to_string(e.node) + (e.config->GetIsRequest() ? " request " : " set ") +
+                     wxString(e.config->GetDBF().ToString()).utf8_string() + " " +
                      std::to_string(e.config->GetRequestData().size()));
     }
     return sent;
@@ -471,12 +475,11 @@ TEST_F(SensorConfigNoviceShell, TheGatewayNodesTreeFillsTheChannelPageAndRequest
   dialog->OnButtonGet(click);
   // The node's answer is taken in before the next selection.
   ASSERT_TRUE(gateway->WaitIdle());
-  const auto globalRequest =
-      RequestOf({{ConfigType::GlobalSamplingConfig, -1}, {ConfigType::RadioConfig, -1}})
-          .GetRequestData();
+  const VelmoraConfig globalRequest =
+      RequestOf({{ConfigType::GlobalSamplingConfig, -1}, {ConfigType::RadioConfig, -1}});
   auto requests = RequestsSince(before, globalRequest);
   Settle();
-  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_EQ(requests.size(), 1u) << testing::PrintToString(SentSince(before));
   EXPECT_EQ(requests[0].first, 5u);
   ASSERT_TRUE(dialog->SelectInTree("Accelerometer"));
   Settle();
@@ -486,12 +489,20 @@ TEST_F(SensorConfigNoviceShell, TheGatewayNodesTreeFillsTheChannelPageAndRequest
   // event (integer 0) broadcasts, a node's number asks that node.
   std::vector<std::pair<ConfigType, int32_t>> all;
   for (uint32_t t = 0; t < kConfigTypeCount; ++t) all.emplace_back(static_cast<ConfigType>(t), -1);
-  const auto allRequest = RequestOf(all).GetRequestData();
+  const VelmoraConfig allRequest = RequestOf(all);
   before = EventCount();
   dialog->OnButtonGetAll(click);
   wxCommandEvent forNode(wxEVT_BUTTON);
   forNode.SetInt(5);
   dialog->OnButtonGetAll(forNode);
+  // The validation's own request for the types the node's set lacks, as its
+  // timer sends it when it lands in this window (on a loaded machine): not
+  // the dialog's.
+  std::vector<std::pair<ConfigType, int32_t>> missing;
+  for (const auto& [type, sensor] : all)
+    if (!dialog->Store().Current(port)[5].HasConfig(type)) missing.emplace_back(type, sensor);
+  ASSERT_FALSE(missing.empty());
+  ASSERT_TRUE(SendConfiguration(port, RequestOf(missing), 5));
   requests = RequestsSince(before, allRequest);
   ASSERT_EQ(requests.size(), 2u) << testing::PrintToString(SentSince(before));
   EXPECT_EQ(requests[0].first, 0xffffu);

@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -22,6 +23,8 @@
 
 #include "data/DeviceInfo.h"
 #include "data/TransformSample.h"
+#include "data/VelmoraCommands.h"
+#include "data/command/ServiceCommands.h"
 #include "data/config/StatusConfig.h"
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
@@ -314,14 +317,32 @@ protected:
     const auto reader = ConnectionHandler::GetSettings(port).Link<ExternalConnSettings>().reader;
     ASSERT_TRUE(reader);
     gateway->Attach(reader);
-    Window()->SelectPort(PortInfo{port, "", 0, 0}, false);
-    Window()->GetSettings().portStates[port] = 2;
     const auto transformer = ConnectionHandler::getTransformer(port);
     ASSERT_TRUE(transformer);
     ASSERT_TRUE(gateway->WaitFor([&](const test::SimulatedGateway::State&) {
       return transformer->getConfiguration(kNode).HasConfig(ConfigType::StatusConfig);
     }));
+    // The library checks a new node's status itself, one wait after it first
+    // hears the node; the answer is a status sample like any other. It is
+    // taken in while no port is selected, so that the curves hold only what
+    // the test sends: where it landed later (a loaded machine) it added a
+    // point of its own, and a third point in one second is not drawn.
+    ASSERT_TRUE(gateway->WaitFor(
+        [](const test::SimulatedGateway::State& state) { return StatusRequests(state) > 0; }));
     Settle();
+    Window()->SelectPort(PortInfo{port, "", 0, 0}, false);
+    Window()->GetSettings().portStates[port] = 2;
+    Settle();
+  }
+  // The status requests the node got.
+  static size_t StatusRequests(const test::SimulatedGateway::State& state) {
+    const auto commands = state.commands.find(kNode);
+    if (commands == state.commands.end()) return 0;
+    return static_cast<size_t>(
+        std::count_if(commands->second.begin(), commands->second.end(), [](const auto& c) {
+          return c.GetGroup() == VelmoraCommandGroups::Service &&
+                 (c.GetType() == ServiceStatus || c.GetType() == ServiceStatusMeasurementID);
+        }));
   }
   // A status message, battery (5 mV units) and CPU temperature entries, as
   // the main window's timer pulls it into the plots.
@@ -388,10 +409,10 @@ TEST_F(StatusWindowFed, StatusEntriesStatisticsAndAnswersFillTheNodesCurves) {
 
   // "Send Request" asks every node of the port; the node's answer holds the
   // external input, which only it gives (raw: 50).
+  const size_t asked = StatusRequests(gateway->Snapshot());
   Click(Button(status, "Send Request"));
-  ASSERT_TRUE(gateway->WaitFor([](const test::SimulatedGateway::State& state) {
-    const auto commands = state.commands.find(kNode);
-    return commands != state.commands.end() && !commands->second.empty();
+  ASSERT_TRUE(gateway->WaitFor([asked](const test::SimulatedGateway::State& state) {
+    return StatusRequests(state) > asked;
   }));
   Settle();
   ASSERT_TRUE(Window()->GetSettings().portStates[port] == 2);
