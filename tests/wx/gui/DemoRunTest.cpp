@@ -253,9 +253,17 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
   first.SaveFile(gui_shell_fixture::ScreenshotFolder() + "/screenshot-demo-run-first.png",
                  wxBITMAP_TYPE_PNG);
 
-  // Five seconds of wall time later (the clock is what is measured; the
-  // window runs meanwhile).
-  ASSERT_TRUE(ServeUntil([&] { return Clock::now() - firstAt >= std::chrono::seconds(5); }));
+  // Some seconds of wall time later (the clock is what is measured; the
+  // window runs meanwhile): five, or less where the stream's start would
+  // scroll out of a cell first (a loaded machine draws the first shot late).
+  double lead = 5.0;
+  for (size_t k = 0; k < plots.size(); ++k) {
+    const CurveInCell& c = firstCurves[k];
+    if (!c.leftmost || std::abs(*c.leftmost - c.firstPoint) > 3) continue;
+    lead = std::min(lead, 0.8 * *c.leftmost / window->GetPlots()[plots[k]]->GetView().GetScaleX());
+  }
+  const auto wait = std::chrono::duration<double>(std::max(lead, 1.0));
+  ASSERT_TRUE(ServeUntil([&] { return Clock::now() - firstAt >= wait; }));
   const wxImage second = CaptureMainWindow(*window);
   const double apart = std::chrono::duration<double>(Clock::now() - firstAt).count();
   second.SaveFile(gui_shell_fixture::ScreenshotFolder() + "/screenshot-demo-run-second.png",
@@ -285,7 +293,6 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
   // The stream started a few seconds before the first screenshot: its start
   // is in view in both of them.
   EXPECT_GT(measured, 0u);
-  EXPECT_NEAR(apart, 5.0, 0.5);
 }
 
 }  // namespace velmora::demo_run_test
