@@ -66,8 +66,22 @@ void GuiListener::Received(const std::wstring& port, uint32_t node,
   if (!target_ || port.empty() ||
       std::find(openPorts_.begin(), openPorts_.end(), port) == openPorts_.end())
     return;
-  Post(
-      [port, node](GuiListenerTarget& target) { target.UpdateNodeList(port, node, false, false); });
+  // A node streams a message every few milliseconds: while its node-list
+  // call waits in the queue, another would find the node listed and do
+  // nothing, and each post wakes the toolkit's loop for a pass over every
+  // window's idle handling (the GUI thread's largest cost at ten nodes of
+  // 1 kHz, scripts/measure-cpu.sh --perf).
+  if (listing_.emplace(port, node).second) {
+    poster_([this, port, node] {
+      GuiListenerTarget* target = nullptr;
+      {
+        std::lock_guard lock(mutex_);
+        listing_.erase({port, node});
+        target = target_;
+      }
+      if (target) target->UpdateNodeList(port, node, false, false);
+    });
+  }
   if (configs) {
     for (const auto& config : *configs) {
       Post([port, node, copy = std::make_shared<velmora::VelmoraConfig>(config)](

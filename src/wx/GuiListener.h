@@ -4,17 +4,24 @@
 // the target is still attached. Traffic crosses only for ports it has seen
 // reported open; progress and service responses cross for any named port.
 //
-// The lock guards the target pointer and the open ports. A library thread
-// holds it from its checks until its calls are queued, so the calls of one
-// callback stay together and in order. A posted call holds it only to read
-// the target: handlers call into the library, whose flash transfers report
-// progress while holding their own locks, so a handler run under this lock
-// could wait for a thread that waits for this lock.
+// A node's traffic posts its node-list call only while none of the node's
+// own waits in the queue: the waiting one lists the node, and a second
+// behind it would find the node listed.
+//
+// The lock guards the target pointer, the open ports and the waiting
+// node-list calls. A library thread holds it from its checks until its calls
+// are queued, so the calls of one callback stay together and in order. A
+// posted call holds it only to read the target (and to end its wait):
+// handlers call into the library, whose flash transfers report progress
+// while holding their own locks, so a handler run under this lock could wait
+// for a thread that waits for this lock.
 #pragma once
 
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dll/StreamListener.h"
@@ -58,4 +65,6 @@ private:
   GuiListenerTarget* target_;
   Poster poster_;
   mutable std::vector<std::wstring> openPorts_;
+  // Nodes whose node-list call is queued and has not run yet.
+  mutable std::set<std::pair<std::wstring, uint32_t>> listing_;
 };
