@@ -63,7 +63,7 @@ void PlotColumnReducer::EmitColumn() {
   if (column_ > frame_.rightLimit) done_ = true;
 }
 
-void PlotColumnReducer::Feed(int column, double y) {
+void PlotColumnReducer::Feed(int column, double first, double min, double max, double last) {
   if (open_ && column != column_) {
     EmitColumn();
     if (done_) return;
@@ -74,23 +74,18 @@ void PlotColumnReducer::Feed(int column, double y) {
     columnLow_ = column;
     // The clamped outer columns gather everything beyond them.
     columnHigh_ = column >= PlotView::kPixelLimit ? HUGE_VAL : column + 1.0;
-    first_ = min_ = max_ = last_ = y;
+    first_ = first;
+    min_ = min;
+    max_ = max;
+    last_ = last;
     return;
   }
-  if (y < min_) min_ = y;
-  if (y > max_) max_ = y;
-  last_ = y;
+  if (min < min_) min_ = min;
+  if (max > max_) max_ = max;
+  last_ = last;
 }
 
-bool PlotColumnReducer::AddPoint(double x, double y) {
-  if (done_) return false;
-  if (std::isnan(y)) {
-    if (open_) EmitColumn();
-    if (!out_.empty() && !out_.back().IsGap()) out_.push_back({-1, 0});
-    prevLeft_ = false;
-    prevY_ = y;
-    return !done_;
-  }
+void PlotColumnReducer::AddToRange(double y) {
   if (replaceRange_) {
     minY_ = maxY_ = y;
     replaceRange_ = false;
@@ -98,13 +93,9 @@ bool PlotColumnReducer::AddPoint(double x, double y) {
     if (y < minY_) minY_ = y;
     if (y > maxY_) maxY_ = y;
   }
-  const int column = PlotView::PixelOf((x - frame_.positionX) * scaleXDC_);
-  if (column < left_) {
-    prevLeft_ = true;
-    prevX_ = x;
-    prevY_ = y;
-    return true;
-  }
+}
+
+bool PlotColumnReducer::Enter(double x, double y) {
   if (prevLeft_ && !std::isnan(prevY_) && x != prevX_) {
     // The curve enters the plot area between two points: start it at the
     // left edge.
@@ -114,7 +105,58 @@ bool PlotColumnReducer::AddPoint(double x, double y) {
   }
   // The previous point matters only while it lies left of the plot area.
   prevLeft_ = false;
+  return true;
+}
+
+bool PlotColumnReducer::AddGap() {
+  if (done_) return false;
+  if (open_) EmitColumn();
+  if (!out_.empty() && !out_.back().IsGap()) out_.push_back({-1, 0});
+  prevLeft_ = false;
+  prevY_ = std::nan("");
+  return !done_;
+}
+
+bool PlotColumnReducer::AddPoint(double x, double y) {
+  if (done_) return false;
+  if (std::isnan(y)) return AddGap();
+  AddToRange(y);
+  const int column = PlotView::PixelOf((x - frame_.positionX) * scaleXDC_);
+  if (column < left_) {
+    prevLeft_ = true;
+    prevX_ = x;
+    prevY_ = y;
+    return true;
+  }
+  if (!Enter(x, y)) return false;
   Feed(column, y);
+  return !done_;
+}
+
+void PlotColumnReducer::AddLeft(double x, double y) {
+  if (std::isnan(y)) {
+    AddGap();
+    return;
+  }
+  AddToRange(y);
+  prevLeft_ = true;
+  prevX_ = x;
+  prevY_ = y;
+}
+
+bool PlotColumnReducer::AddSpan(int column, double firstX, double first, double min, double max,
+                                double last) {
+  if (done_) return false;
+  // A column that closes the one beyond the plot area ends the walk at its
+  // first point.
+  const bool ends = open_ && column != column_ && column_ > frame_.rightLimit;
+  AddToRange(first);
+  if (!ends) {
+    AddToRange(min);
+    AddToRange(max);
+  }
+  if (!Enter(firstX, first)) return false;
+  Feed(column, first, min, max, last);
   return !done_;
 }
 

@@ -23,12 +23,15 @@ void PlotSeries::Clear() {
   first_ = 0;
   size_ = 0;
   ordered_ = true;
+  dropped_ = 0;
+  ++resets_;
 }
 
 void PlotSeries::AddData(double x, double y, bool replaceLast) {
   if (replaceLast && size_ > 0) {
     if (size_ > 1 && !(x >= At(size_ - 2).x)) ordered_ = false;
     At(size_ - 1) = {x, y};
+    ++overwrites_;
     if (scanned_ > 0) --scanned_;  // the overwritten point is scanned again
   } else {
     if (std::isnan(y) && size_ > 0 && std::isnan(At(size_ - 1).y)) return;
@@ -58,6 +61,7 @@ void PlotSeries::KeepLast(std::size_t n) {
     return;
   }
   const std::size_t dropped = size_ - n;
+  dropped_ += dropped;
   first_ += dropped;
   size_ = n;
   const std::size_t freed = first_ >> kBlockShift;

@@ -2,6 +2,7 @@
 // under the series' lock (mpFXYLocker) and drawn by the window.
 #pragma once
 
+#include "wx/controls/PlotColumnCache.h"
 #include "wx/controls/PlotSeries.h"
 #include "wx/controls/mpLayer.h"
 
@@ -34,14 +35,16 @@ public:
   }
   void Lock() override { data_.Lock(); }
   void Unlock() override { data_.Unlock(); }
-  // Walks the stored blocks directly rather than point by point.
+  // From the columns kept since the last pass, and the stored blocks rather
+  // than point by point.
   PlotVisibleRange Reduce(const PlotColumnFrame& frame, PlotVisibleRange previous,
                           std::vector<PlotVertex>& vertices) override {
-    return ReducePlotSeries(data_, frame, previous, vertices);
+    return columns_.Reduce(data_, frame, previous, vertices);
   }
 
 private:
   PlotSeries data_;
+  PlotColumnCache columns_;
 };
 
 // Holds a series' data lock for its scope.
