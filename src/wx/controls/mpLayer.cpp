@@ -92,7 +92,7 @@ void mpInfoLegend::Plot(wxDC& dc, mpWindow& w) {
     dc.SetPen(layer->GetPen());
     dc.DrawLine(x + g, lineY, x + s + g, lineY);
     dc.SetTextForeground(layer->GetPen().GetColour());
-    dc.DrawText(layer->GetName(), x + 2 * g + s, y + row * th + g);
+    w.DrawText(dc, layer->GetName(), x + 2 * g + s, y + row * th + g);
     ++row;
   }
 }

@@ -5,6 +5,8 @@
 
 #include "wx/controls/mpLayer.h"
 
+class PlotAxisLines;
+
 class mpScaleX : public mpLayer {
 public:
   mpScaleX(const wxString& title = "X", bool grid = false);
@@ -26,9 +28,11 @@ public:
   bool GetLockUpper() const { return lockUpper_; }
 
 private:
-  void PlotCoarse(wxDC& dc, mpWindow& w, int axisY, int right, double lo, double hi);
-  void PlotFine(wxDC& dc, mpWindow& w, int axisY, int right, double lo, double hi);
-  void PlotTick(wxDC& dc, mpWindow& w, int column, int axisY, bool labelled);
+  void PlotCoarse(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, int right, double lo,
+                  double hi);
+  void PlotFine(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, int right, double lo,
+                double hi);
+  void PlotTick(PlotAxisLines& lines, mpWindow& w, int column, int axisY, bool labelled);
 
   bool grid_;
   bool lockLower_ = false;

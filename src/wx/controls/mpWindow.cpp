@@ -15,6 +15,11 @@ mpWindow::mpWindow(wxWindow* parent, const wxString& name)
   cadence_.Stagger(static_cast<int>(PlotWindows().size()));
   PlotWindows().push_back(this);
   SetBackgroundColour(bgColour_);
+  // A font of its own: without one, every paint and render asks the theme
+  // for the default font again, a walk through the toolkit's style
+  // machinery that cost more than the blit itself (scripts/measure-cpu.sh
+  // --perf).
+  SetOwnFont(GetFont());
   SetScrollbar(wxHORIZONTAL, 0, 0, 0);
   SetScrollbar(wxVERTICAL, 0, 0, 0);
   SetBackgroundStyle(wxBG_STYLE_PAINT);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "wx/controls/PlotPaintCadence.h"
+#include "wx/controls/PlotTextImage.h"
 #include "wx/controls/PlotView.h"
 
 #include <wx/bitmap.h>
@@ -16,6 +17,7 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -105,6 +107,10 @@ public:
   // measured once per text while the ratios stand (measuring through the
   // text layout library took a tenth of a render, bench_plot_render).
   void TextExtent(wxDC& dc, const wxString& text, wxCoord& width, wxCoord& height);
+  // Draws a text as dc.DrawText would (upward: DrawRotatedText at 90
+  // degrees), in the context's text colour: from an image of it kept while
+  // the ratios stand, where the context allows (PlotTextImage).
+  void DrawText(wxDC& dc, const wxString& text, int x, int y, bool upward = false);
 
   int GetRenderInterval() const { return cadence_.GetRenderInterval(); }
   void SetRenderInterval(int milliseconds) { cadence_.SetRenderInterval(milliseconds); }
@@ -127,8 +133,8 @@ public:
   // Draws the layers into the off-screen bitmap.
   void RenderBitmap();
   // What a paint event does before it shows the bitmap in unthreaded mode:
-  // renders when the paint cadence's turn has come and something changed.
-  // True when it rendered.
+  // renders when the paint step made a render due and something changed,
+  // or when nothing was drawn yet. True when it rendered.
   bool RenderIfDue();
   const wxBitmap& GetRenderBitmap() const { return renderBitmap_; }
   // Clears the context and draws every layer; gathers the automatic y range.
@@ -203,7 +209,14 @@ private:
   double dcToWindow_ = 1.0;
   double dipToDC_ = 1.0;
   bool scaleStale_ = true;
-  std::unordered_map<wxString, wxSize> textExtents_;  // dropped with the ratios
+  // A text's extent and images, dropped with the ratios.
+  struct KeptText {
+    wxSize extent;
+    PlotTextImage flat;
+    PlotTextImage upward;
+  };
+  KeptText& KeptTextOf(wxDC& dc, const wxString& text);
+  std::unordered_map<wxString, KeptText> texts_;
   bool minimized_ = false;
   bool sizeKnown_ = false;
   PlotPaintCadence cadence_;
@@ -213,7 +226,8 @@ private:
   bool threaded_ = false;
   wxBitmap renderBitmap_;
   wxBitmap displayBitmap_;
-  std::mutex bitmapLock_;  // the display bitmap, shared with the render thread
+  std::mutex bitmapLock_;               // the display bitmap, shared with the render thread
+  std::atomic<bool> published_{false};  // a display bitmap not refreshed yet
   std::shared_ptr<BitmapThread> thread_;
 
   wxMenu contextMenu_;

@@ -95,8 +95,12 @@ void mpWindow::OnMouseMove(wxMouseEvent& event) {
         SetCursorKind(wxCURSOR_NO_ENTRY);
         grabbed_->SetPosition(grabbedStart_);
       }
+      SetDirty();
+    } else {
+      // The zoom box is drawn over the bitmap by the paint handler: only
+      // shown again, nothing rendered.
+      Refresh(false);
     }
-    SetDirty();
   } else if (hasInfoLayers_) {
     SetCursorKind(GetInfoLayerAt(at) ? wxCURSOR_HAND : wxCURSOR_ARROW);
   }

@@ -20,13 +20,12 @@ struct PaintRun {
   int refreshes = 0;
   int updateRequests = 0;
   int resizes = 0;
-  std::vector<int> renderedAtPaint;  // paint event numbers that rendered
+  std::vector<int> renderedAtStep;  // paint steps whose paint event rendered
 };
 
 PaintRun RunSteps(PlotPaintCadence& cadence, int steps, const std::function<bool()>& render) {
   PaintRun run;
-  int paints = 0;
-  for (int i = 0; i < steps; ++i) {
+  for (int i = 1; i <= steps; ++i) {
     const PlotPaintCadence::Step step = cadence.Paint(false);
     if (step.updateSizeAndView) {
       ++run.resizes;
@@ -34,90 +33,107 @@ PaintRun RunSteps(PlotPaintCadence& cadence, int steps, const std::function<bool
     }
     if (!step.refresh) continue;
     ++run.refreshes;
-    ++paints;
     if (cadence.OnPaint()) {
-      run.renderedAtPaint.push_back(paints);
+      run.renderedAtStep.push_back(i);
       cadence.RenderDone(render());
     }
   }
   return run;
 }
 
-TEST(PlotPaintCadence, OneChangeGivesExactlyThreeRefreshes) {
+TEST(PlotPaintCadence, OneChangeGivesOneRenderAndOneRefresh) {
   PlotPaintCadence cadence;
-  cadence.SetRenderInterval(25);  // a render on every paint
+  cadence.SetRenderInterval(25);  // a render due on every step
   cadence.SetDirty();
   const PaintRun run = RunSteps(cadence, 20, [] { return false; });
-  EXPECT_EQ(run.refreshes, 3);
-  EXPECT_EQ(run.renderedAtPaint, std::vector<int>{1});
+  EXPECT_EQ(run.refreshes, 1);
+  EXPECT_EQ(run.renderedAtStep, std::vector<int>{1});
   EXPECT_FALSE(cadence.IsDirty());
 
   // Quiet afterwards, until the next change.
   EXPECT_EQ(RunSteps(cadence, 20, [] { return false; }).refreshes, 0);
   cadence.SetDirty();
-  EXPECT_EQ(RunSteps(cadence, 20, [] { return false; }).refreshes, 3);
+  EXPECT_EQ(RunSteps(cadence, 20, [] { return false; }).refreshes, 1);
 }
 
-TEST(PlotPaintCadence, ThreadedStepsRequestRendersAndRefreshThreeTimes) {
+TEST(PlotPaintCadence, AnExposeShowsTheBitmapAndRendersOnlyWhatWasNeverDrawn) {
+  PlotPaintCadence cadence;
+  cadence.SetRenderInterval(200);
+  cadence.SetDirty();
+  // A paint event the step did not ask for (the window uncovered) shows the
+  // bitmap it has; a window that has drawn nothing yet renders.
+  EXPECT_FALSE(cadence.OnPaint(true));
+  EXPECT_TRUE(cadence.OnPaint(false));
+  // The step's turn makes a render due once.
+  for (int i = 0; i < 8; ++i) cadence.Paint(false);
+  EXPECT_TRUE(cadence.IsRenderDue());
+  EXPECT_TRUE(cadence.OnPaint(true));
+  EXPECT_FALSE(cadence.OnPaint(true));
+}
+
+TEST(PlotPaintCadence, ThreadedStepsRequestRendersAndRefreshWhenOneFinished) {
   PlotPaintCadence cadence;
   cadence.SetSizeChanged();
   cadence.SetDirty();
   PaintRun run;
+  bool finished = false;
   for (int i = 0; i < 10; ++i) {
-    const PlotPaintCadence::Step step = cadence.Paint(true);
+    const PlotPaintCadence::Step step = cadence.Paint(true, std::exchange(finished, false));
     EXPECT_FALSE(step.updateSizeAndView);  // the render thread re-fits
     run.refreshes += step.refresh;
     if (step.requestUpdate) {
       ++run.updateRequests;
       run.resizes += step.resize;
       cadence.RenderDone(false);  // the thread renders between two steps
+      finished = true;
     }
   }
   EXPECT_EQ(run.updateRequests, 1);
   EXPECT_EQ(run.resizes, 1);
-  EXPECT_EQ(run.refreshes, 3);
+  EXPECT_EQ(run.refreshes, 1);
   EXPECT_FALSE(cadence.IsSizeChanged());
 }
 
-TEST(PlotPaintCadence, SizeChangeRefitsOnceInUnthreadedMode) {
+TEST(PlotPaintCadence, SizeChangeRefitsAndRendersAtOnceInUnthreadedMode) {
   PlotPaintCadence cadence;
-  cadence.SetRenderInterval(25);
+  cadence.SetRenderInterval(200);
   cadence.SetSizeChanged();
   const PaintRun run = RunSteps(cadence, 10, [] { return false; });
   EXPECT_EQ(run.resizes, 1);
-  EXPECT_EQ(run.refreshes, 3);
+  EXPECT_EQ(run.refreshes, 1);
+  EXPECT_EQ(run.renderedAtStep, std::vector<int>{1});
 }
 
-TEST(PlotPaintCadence, RendersOnEveryIntervalOverTwentyFiveMillisecondsPaint) {
+TEST(PlotPaintCadence, RendersOnEveryIntervalOverTwentyFiveMillisecondsStep) {
   const struct {
     int interval;
-    std::vector<int> renders;  // among the first 16 paints, all dirty
+    std::vector<int> renders;  // among the first 16 steps, all dirty
   } cases[] = {
       {200, {8, 16}},
       {50, {2, 4, 6, 8, 10, 12, 14, 16}},
       {75, {3, 6, 9, 12, 15}},
       {25, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
-      {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},  // at least every paint
+      {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},  // at least every step
   };
   for (const auto& c : cases) {
     PlotPaintCadence cadence;
     cadence.SetRenderInterval(c.interval);
     std::vector<int> renders;
-    for (int paint = 1; paint <= 16; ++paint) {
+    for (int step = 1; step <= 16; ++step) {
       cadence.SetDirty();
-      if (cadence.OnPaint()) renders.push_back(paint);
+      if (cadence.Paint(false).refresh && cadence.OnPaint()) renders.push_back(step);
     }
     EXPECT_EQ(renders, c.renders) << c.interval;
   }
-  // A paint whose turn comes while nothing changed renders nothing.
+  // A step whose turn comes while nothing changed refreshes nothing.
   PlotPaintCadence clean;
-  for (int paint = 1; paint <= 16; ++paint) EXPECT_FALSE(clean.OnPaint()) << paint;
+  for (int step = 1; step <= 16; ++step) EXPECT_FALSE(clean.Paint(false).refresh) << step;
 }
 
-// Sixteen windows made one after another, all dirty on every paint: at 200 ms
-// each still renders every 8th paint, but no paint renders more than two of
-// them; at 25 ms every window renders on every paint.
-TEST(PlotPaintCadence, StaggeredWindowsSpreadTheirRendersOverThePaints) {
+// Sixteen windows made one after another, all dirty on every step: at 200 ms
+// each still renders every 8th step, but no step renders more than two of
+// them; at 25 ms every window renders on every step.
+TEST(PlotPaintCadence, StaggeredWindowsSpreadTheirRendersOverTheSteps) {
   for (const auto& [interval, most] : {std::pair{200, 2}, std::pair{50, 8}, std::pair{25, 16}}) {
     std::vector<PlotPaintCadence> windows(16);
     for (int i = 0; i < 16; ++i) {
@@ -126,16 +142,16 @@ TEST(PlotPaintCadence, StaggeredWindowsSpreadTheirRendersOverThePaints) {
     }
     const int every = std::max(interval / 25, 1);
     std::vector<int> rendersOf(16, 0);
-    for (int paint = 1; paint <= 64; ++paint) {
+    for (int step = 1; step <= 64; ++step) {
       int rendersNow = 0;
       for (int i = 0; i < 16; ++i) {
         windows[i].SetDirty();
-        if (windows[i].OnPaint()) {
+        if (windows[i].Paint(false).refresh && windows[i].OnPaint()) {
           ++rendersNow;
           ++rendersOf[i];
         }
       }
-      EXPECT_LE(rendersNow, most) << interval << " ms, paint " << paint;
+      EXPECT_LE(rendersNow, most) << interval << " ms, step " << step;
     }
     for (int i = 0; i < 16; ++i) EXPECT_EQ(rendersOf[i], 64 / every) << interval << " ms, " << i;
   }
@@ -161,20 +177,21 @@ struct AutoYPlot {
 
 TEST(PlotPaintCadence, MovingDataKeepsAnAutoScaledPlotRenderingEveryInterval) {
   for (const bool autoScale : {true, false}) {
-    PlotPaintCadence cadence;  // 200 ms: every 8th paint
+    PlotPaintCadence cadence;  // 200 ms: every 8th step
     cadence.SetDirty();
     AutoYPlot plot;
     plot.autoScale = autoScale;
     const PaintRun run =
         RunSteps(cadence, 40, [&] { return plot.Render(plot.renders, plot.renders + 5.0); });
     if (autoScale) {
-      EXPECT_EQ(run.renderedAtPaint, (std::vector<int>{8, 16, 24, 32, 40}));
+      EXPECT_EQ(run.renderedAtStep, (std::vector<int>{8, 16, 24, 32, 40}));
+      EXPECT_EQ(run.refreshes, 5);
       EXPECT_TRUE(cadence.IsDirty());
       EXPECT_EQ(plot.keptMax, 9.0);
     } else {
-      // One render clears dirty; two more refreshes show it, then quiet.
-      EXPECT_EQ(run.renderedAtPaint, std::vector<int>{8});
-      EXPECT_EQ(run.refreshes, 10);
+      // One render clears dirty, and its one refresh shows it: then quiet.
+      EXPECT_EQ(run.renderedAtStep, std::vector<int>{8});
+      EXPECT_EQ(run.refreshes, 1);
       EXPECT_FALSE(cadence.IsDirty());
     }
   }
