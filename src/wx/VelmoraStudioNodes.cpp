@@ -108,6 +108,7 @@ void VelmoraStudio::UpdateNodeList(const std::wstring& port, uint32_t node, bool
                                    bool force) {
   if (removed) {
     portNodes_[port].erase(node);
+    if (guiListener_) guiListener_->NodesDropped(port, node);
     ForgetNodePlotState(port, node);
   } else if (!portNodes_[port].insert(node).second && !force) {
     return;
@@ -123,6 +124,7 @@ void VelmoraStudio::ClearPortNodes(const std::wstring& port, bool keepGateway) {
     gateway = DirectGatewayToKeep(nodes);
   }
   portNodes_.erase(port);
+  if (guiListener_) guiListener_->NodesDropped(port);
   if (gateway) portNodes_[port] = {*gateway};
   PostNodeUpdate(port, -1, true);
 }
