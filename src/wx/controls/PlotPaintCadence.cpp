@@ -2,31 +2,30 @@
 
 #include <utility>
 
-PlotPaintCadence::Step PlotPaintCadence::Paint(bool threaded, bool rendered) {
-  Step step;
+PlotPaintCadence::Step PlotPaintCadence::Paint(unsigned step, bool threaded, bool rendered) {
+  Step out;
   if (threaded) {
     if (sizeChanged_ || dirty_) {
-      step.requestUpdate = true;
-      step.resize = sizeChanged_;
+      out.requestUpdate = true;
+      out.resize = sizeChanged_;
     }
-    step.refresh = rendered;
+    out.refresh = rendered;
     sizeChanged_ = false;
-    return step;
+    return out;
   }
   if (sizeChanged_) {
-    step.updateSizeAndView = true;
-    step.refresh = true;
+    out.updateSizeAndView = true;
+    out.refresh = true;
     renderDue_ = true;
     sizeChanged_ = false;
-    return step;
+    return out;
   }
-  const int every = renderInterval_ / 25 < 1 ? 1 : renderInterval_ / 25;
-  if (++stepCounter_ % every != 0) return step;
-  stepCounter_ = 0;
-  if (!dirty_) return step;
-  step.refresh = true;
+  const unsigned every =
+      renderInterval_ / 25 < 1 ? 1u : static_cast<unsigned>(renderInterval_ / 25);
+  if (step % every != 0 || !dirty_) return out;
+  out.refresh = true;
   renderDue_ = true;
-  return step;
+  return out;
 }
 
 bool PlotPaintCadence::OnPaint(bool drawn) {

@@ -23,19 +23,19 @@ public:
     bool refresh = false;
   };
 
-  // The periodic step. Unthreaded: a size change re-fits and renders at
-  // once; otherwise the step counter comes round every (render interval /
-  // 25 ms) steps, and on its turn a dirty window is refreshed with its render
-  // due. Threaded: a change asks the render thread for a render, and
-  // `rendered` (a bitmap finished since the last step) refreshes.
-  Step Paint(bool threaded, bool rendered = false);
+  // The periodic step, number `step` of the owner's steps. Unthreaded: a
+  // size change re-fits and renders at once; otherwise every (render
+  // interval / 25 ms)-th step is a turn, and on its turn a dirty window is
+  // refreshed with its render due. The turns are counted in the owner's
+  // steps, so that windows of one interval render on the same steps, and one
+  // redraw of the frame (which repaints the frames and splitters around the
+  // plots each time) shows them all. Threaded: a change asks the render
+  // thread for a render, and `rendered` (a bitmap finished since the last
+  // step) refreshes.
+  Step Paint(unsigned step, bool threaded, bool rendered = false);
   // A paint event in unthreaded mode: whether to render before showing the
   // bitmap (a render the step made due, or nothing drawn yet).
   bool OnPaint(bool drawn = true);
-  // Starts the step counter `steps` ahead. Windows made one after another
-  // are started apart, so that at one render interval their renders fall on
-  // different steps instead of all into the same timer tick.
-  void Stagger(int steps) { stepCounter_ = steps < 0 ? 0 : steps; }
   // The end of a render: dirty stays set when the render found a new
   // automatic y range, so that the next render shows it.
   void RenderDone(bool keptRangeChanged);
@@ -52,7 +52,6 @@ public:
 
 private:
   int renderInterval_ = 200;
-  int stepCounter_ = 0;
   bool renderDue_ = false;
   bool sizeChanged_ = false;
   bool dirty_ = false;

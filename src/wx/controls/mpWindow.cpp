@@ -12,7 +12,6 @@
 mpWindow::mpWindow(wxWindow* parent, const wxString& name)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                wxVSCROLL | wxHSCROLL | wxBORDER_SIMPLE, name) {
-  cadence_.Stagger(static_cast<int>(PlotWindows().size()));
   PlotWindows().push_back(this);
   SetBackgroundColour(bgColour_);
   // A font of its own: without one, every paint and render asks the theme

@@ -128,8 +128,9 @@ public:
   void SetRenderer(int type, bool antialias);
   wxGraphicsRenderer* GetRenderer() const { return renderer_; }
   bool GetAntialias() const { return antialias_; }
-  // The periodic paint step the owner queues through PaintAll.
-  void Paint();
+  // The periodic paint step the owner queues through PaintAll, number
+  // `step` of them.
+  void Paint(unsigned step);
   // Draws the layers into the off-screen bitmap.
   void RenderBitmap();
   // What a paint event does before it shows the bitmap in unthreaded mode:

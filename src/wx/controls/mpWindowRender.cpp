@@ -121,7 +121,7 @@ void mpWindow::SetRenderer(int type, bool antialias) {
   RenderBitmap();
 }
 
-void mpWindow::Paint() {
+void mpWindow::Paint(unsigned stepNumber) {
   if (minimized_ || !IsShownOnScreen()) return;
   if (threaded_ && !thread_->IsRunning()) {
     const wxThreadError error = thread_->Run();
@@ -132,7 +132,7 @@ void mpWindow::Paint() {
     }
   }
   const bool rendered = threaded_ && published_.exchange(false);
-  const PlotPaintCadence::Step step = cadence_.Paint(threaded_, rendered);
+  const PlotPaintCadence::Step step = cadence_.Paint(stepNumber, threaded_, rendered);
   if (step.requestUpdate) thread_->RequestUpdate(step.resize);
   if (step.updateSizeAndView) {
     UpdateSizeAndView();
@@ -349,11 +349,13 @@ void mpWindow::PaintAll() {
   // while one waits adds nothing to it. Windows made or gone meanwhile are
   // those of the list when it runs.
   static bool queued = false;
+  static unsigned steps = 0;
   if (queued || !wxTheApp) return;
   queued = true;
   wxTheApp->CallAfter([] {
     queued = false;
-    for (mpWindow* w : LiveWindows()) w->Paint();
+    const unsigned step = ++steps;
+    for (mpWindow* w : LiveWindows()) w->Paint(step);
   });
 }
 

@@ -26,7 +26,7 @@ struct PaintRun {
 PaintRun RunSteps(PlotPaintCadence& cadence, int steps, const std::function<bool()>& render) {
   PaintRun run;
   for (int i = 1; i <= steps; ++i) {
-    const PlotPaintCadence::Step step = cadence.Paint(false);
+    const PlotPaintCadence::Step step = cadence.Paint(static_cast<unsigned>(i), false);
     if (step.updateSizeAndView) {
       ++run.resizes;
       cadence.SetDirty();  // re-fitting the view marks the window dirty
@@ -65,7 +65,7 @@ TEST(PlotPaintCadence, AnExposeShowsTheBitmapAndRendersOnlyWhatWasNeverDrawn) {
   EXPECT_FALSE(cadence.OnPaint(true));
   EXPECT_TRUE(cadence.OnPaint(false));
   // The step's turn makes a render due once.
-  for (int i = 0; i < 8; ++i) cadence.Paint(false);
+  for (unsigned i = 1; i <= 8; ++i) cadence.Paint(i, false);
   EXPECT_TRUE(cadence.IsRenderDue());
   EXPECT_TRUE(cadence.OnPaint(true));
   EXPECT_FALSE(cadence.OnPaint(true));
@@ -77,8 +77,8 @@ TEST(PlotPaintCadence, ThreadedStepsRequestRendersAndRefreshWhenOneFinished) {
   cadence.SetDirty();
   PaintRun run;
   bool finished = false;
-  for (int i = 0; i < 10; ++i) {
-    const PlotPaintCadence::Step step = cadence.Paint(true, std::exchange(finished, false));
+  for (unsigned i = 1; i <= 10; ++i) {
+    const PlotPaintCadence::Step step = cadence.Paint(i, true, std::exchange(finished, false));
     EXPECT_FALSE(step.updateSizeAndView);  // the render thread re-fits
     run.refreshes += step.refresh;
     if (step.requestUpdate) {
@@ -107,7 +107,7 @@ TEST(PlotPaintCadence, SizeChangeRefitsAndRendersAtOnceInUnthreadedMode) {
 TEST(PlotPaintCadence, RendersOnEveryIntervalOverTwentyFiveMillisecondsStep) {
   const struct {
     int interval;
-    std::vector<int> renders;  // among the first 16 steps, all dirty
+    std::vector<unsigned> renders;  // among the first 16 steps, all dirty
   } cases[] = {
       {200, {8, 16}},
       {50, {2, 4, 6, 8, 10, 12, 14, 16}},
@@ -118,43 +118,43 @@ TEST(PlotPaintCadence, RendersOnEveryIntervalOverTwentyFiveMillisecondsStep) {
   for (const auto& c : cases) {
     PlotPaintCadence cadence;
     cadence.SetRenderInterval(c.interval);
-    std::vector<int> renders;
-    for (int step = 1; step <= 16; ++step) {
+    std::vector<unsigned> renders;
+    for (unsigned step = 1; step <= 16; ++step) {
       cadence.SetDirty();
-      if (cadence.Paint(false).refresh && cadence.OnPaint()) renders.push_back(step);
+      if (cadence.Paint(step, false).refresh && cadence.OnPaint()) renders.push_back(step);
     }
     EXPECT_EQ(renders, c.renders) << c.interval;
   }
   // A step whose turn comes while nothing changed refreshes nothing.
   PlotPaintCadence clean;
-  for (int step = 1; step <= 16; ++step) EXPECT_FALSE(clean.Paint(false).refresh) << step;
+  for (unsigned step = 1; step <= 16; ++step)
+    EXPECT_FALSE(clean.Paint(step, false).refresh) << step;
 }
 
-// Sixteen windows made one after another, all dirty on every step: at 200 ms
-// each still renders every 8th step, but no step renders more than two of
-// them; at 25 ms every window renders on every step.
-TEST(PlotPaintCadence, StaggeredWindowsSpreadTheirRendersOverTheSteps) {
-  for (const auto& [interval, most] : {std::pair{200, 2}, std::pair{50, 8}, std::pair{25, 16}}) {
-    std::vector<PlotPaintCadence> windows(16);
-    for (int i = 0; i < 16; ++i) {
-      windows[i].Stagger(i);
-      windows[i].SetRenderInterval(interval);
-    }
-    const int every = std::max(interval / 25, 1);
-    std::vector<int> rendersOf(16, 0);
-    for (int step = 1; step <= 64; ++step) {
-      int rendersNow = 0;
-      for (int i = 0; i < 16; ++i) {
-        windows[i].SetDirty();
-        if (windows[i].Paint(false).refresh && windows[i].OnPaint()) {
-          ++rendersNow;
-          ++rendersOf[i];
-        }
+// Windows of one render interval render on the same steps, whenever each
+// was made and whatever they drew before: one redraw of the frame shows
+// them all. Windows of other intervals keep their own turns.
+TEST(PlotPaintCadence, WindowsOfOneIntervalRenderOnTheSameSteps) {
+  std::vector<PlotPaintCadence> windows(6);
+  const int intervals[] = {50, 50, 50, 200, 200, 25};
+  std::vector<std::vector<unsigned>> renders(windows.size());
+  for (unsigned step = 1; step <= 16; ++step) {
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      windows[i].SetRenderInterval(intervals[i]);
+      // Some become dirty only now and then.
+      if (i % 2 == 0 || step % 3 == 0) windows[i].SetDirty();
+      if (windows[i].Paint(step, false).refresh && windows[i].OnPaint()) {
+        renders[i].push_back(step);
+        windows[i].RenderDone(false);
       }
-      EXPECT_LE(rendersNow, most) << interval << " ms, step " << step;
     }
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(rendersOf[i], 64 / every) << interval << " ms, " << i;
   }
+  EXPECT_EQ(renders[0], (std::vector<unsigned>{2, 4, 6, 8, 10, 12, 14, 16}));
+  EXPECT_EQ(renders[1], (std::vector<unsigned>{4, 6, 10, 12, 16}));  // dirty at 3, 6, ...
+  EXPECT_EQ(renders[2], renders[0]);
+  EXPECT_EQ(renders[3], (std::vector<unsigned>{8, 16}));
+  EXPECT_EQ(renders[4], (std::vector<unsigned>{8, 16}));
+  EXPECT_EQ(renders[5], (std::vector<unsigned>{3, 6, 9, 12, 15}));  // every step a turn
 }
 
 // A render as the window makes it: the kept y range moves to what the series
