@@ -25,7 +25,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 class PlotSeries;
@@ -48,14 +47,14 @@ private:
   // count from the series' first point ever (PlotSeries::Dropped).
   struct Item {
     int64_t column = 0;  // from the origin
-    std::size_t first = 0;
-    std::size_t last = 0;
-    double firstX = 0;
     double firstY = 0;
     double minY = 0;
     double maxY = 0;
     double lastY = 0;
     bool gap = false;
+    double firstX = 0;
+    std::size_t first = 0;
+    std::size_t last = 0;
   };
 
   int64_t ColumnOf(double x) const;
@@ -73,5 +72,9 @@ private:
   std::size_t overwrites_ = 0;
   std::size_t next_ = 0;  // the first point not folded yet
   std::size_t restarts_ = 0;
-  std::deque<Item> items_;
+  // In one block, so that a pass reads them as the memory streams them in:
+  // by the time the next render comes, other work has evicted them from
+  // the caches (in blocks of a double-ended queue, reading each one waited
+  // for memory: half of a pass, scripts/measure-cpu.sh --perf).
+  std::vector<Item> items_;
 };

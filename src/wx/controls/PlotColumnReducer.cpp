@@ -244,16 +244,21 @@ struct PlotColumnGroup {
 
 void CutPlotStrokes(const std::vector<PlotVertex>& vertices, PlotRun run,
                     std::vector<PlotStroke>& out) {
-  std::vector<PlotColumnGroup> groups;
-  for (std::size_t i = run.begin; i < run.begin + run.count; ++i) {
-    const PlotVertex& v = vertices[i];
-    if (groups.empty() || groups.back().x != v.x) {
-      groups.push_back({v.x, v.y, v.y, v.y, v.y});
-    } else {
-      groups.back().last = v.y;
-      groups.back().Cover(v.y);
+  // The run's columns one after another, each cut once the columns beside
+  // it are known: no list of them is made (it cost an allocation a curve
+  // and a render).
+  std::size_t i = run.begin;
+  const std::size_t end = run.begin + run.count;
+  const auto read = [&](PlotColumnGroup& g) {
+    if (i >= end) return false;
+    const PlotVertex& v = vertices[i++];
+    g = {v.x, v.y, v.y, v.y, v.y};
+    for (; i < end && vertices[i].x == g.x; ++i) {
+      g.last = vertices[i].y;
+      g.Cover(vertices[i].y);
     }
-  }
+    return true;
+  };
   // A line between neighbouring columns is drawn half in each: the row
   // halfway, rounded toward the column's own end, closes the two spans.
   // Columns normally increase; a time that went back brings a column left
@@ -261,21 +266,25 @@ void CutPlotStrokes(const std::vector<PlotVertex>& vertices, PlotRun run,
   const auto apart = [](const PlotColumnGroup& a, const PlotColumnGroup& b) {
     return std::abs(a.x - b.x);
   };
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    PlotColumnGroup& c = groups[g];
-    if (g > 0 && apart(groups[g - 1], c) == 1)
-      c.Cover(c.first + (groups[g - 1].last - c.first) / 2);
-    if (g + 1 < groups.size() && apart(groups[g + 1], c) == 1)
-      c.Cover(c.last + (groups[g + 1].first - c.last) / 2);
-  }
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const PlotColumnGroup& c = groups[g];
-    const bool lineIn = g > 0 && apart(groups[g - 1], c) > 1;
-    const bool lineOut = g + 1 < groups.size() && apart(c, groups[g + 1]) > 1;
-    if (lineIn) out.push_back({false, {groups[g - 1].x, groups[g - 1].last}, {c.x, c.first}});
+  PlotColumnGroup previous, current, next;
+  bool hasPrevious = false;
+  bool hasCurrent = read(current);
+  bool hasNext = hasCurrent && read(next);
+  while (hasCurrent) {
+    PlotColumnGroup c = current;
+    if (hasPrevious && apart(previous, c) == 1) c.Cover(c.first + (previous.last - c.first) / 2);
+    if (hasNext && apart(next, c) == 1) c.Cover(c.last + (next.first - c.last) / 2);
+    const bool lineIn = hasPrevious && apart(previous, c) > 1;
+    const bool lineOut = hasNext && apart(c, next) > 1;
+    if (lineIn) out.push_back({false, {previous.x, previous.last}, {c.x, c.first}});
     // A column of one pixel between two lines is drawn by them.
-    const bool neighbours = (g > 0 && !lineIn) || (g + 1 < groups.size() && !lineOut);
-    if (c.low == c.high && groups.size() > 1 && !neighbours) continue;
-    out.push_back({true, {c.x, c.low}, {c.x, c.high}});
+    const bool neighbours = (hasPrevious && !lineIn) || (hasNext && !lineOut);
+    if (c.low != c.high || !(hasPrevious || hasNext) || neighbours)
+      out.push_back({true, {c.x, c.low}, {c.x, c.high}});
+    previous = current;
+    hasPrevious = true;
+    current = next;
+    hasCurrent = hasNext;
+    hasNext = hasCurrent && read(next);
   }
 }

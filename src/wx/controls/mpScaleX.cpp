@@ -10,12 +10,6 @@
 #include <cmath>
 
 namespace {
-// The text of an x label; minutes:seconds labels show whole milliseconds
-// without decimals on coarse ticks.
-wxString MpScaleXLabel(int mode, double value, int decimals, bool coarse) {
-  if (coarse && mode == 3) return FormatPlotXLabel(3, std::trunc(value * 1000) / 1000, 0);
-  return FormatPlotXLabel(mode, value, decimals);
-}
 
 int MpScaleXTextWidth(mpWindow& w, wxDC& dc, const wxString& text) {
   wxCoord tw = 0, th = 0;
@@ -28,6 +22,15 @@ mpScaleX::mpScaleX(const wxString& title, bool grid) : grid_(grid) {
   name_ = title;
   kind_ = mpLAYER_XSCALE;
   SetLabelMode(3);
+}
+
+wxString mpScaleX::Label(double value, int decimals, bool coarse) {
+  // Minutes:seconds labels show whole milliseconds without decimals on
+  // coarse ticks. A clock time follows the time zone of the moment: never
+  // kept.
+  if (coarse && labelMode_ == 3) return texts_.Text(3, std::trunc(value * 1000) / 1000, 0);
+  if (labelMode_ == 5) return FormatPlotXLabel(labelMode_, value, decimals);
+  return texts_.Text(labelMode_, value, decimals);
 }
 
 void mpScaleX::SetLabelMode(int mode) {
@@ -106,9 +109,8 @@ void mpScaleX::PlotCoarse(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY
   const PlotXRange range =
       PlotXCoarseRange(labelMode_, lo, hi, view.IsLocked(End::XMin), view.GetLockValue(End::XMin),
                        view.IsLocked(End::XMax), view.GetLockValue(End::XMax));
-  const int widest = std::max(
-      MpScaleXTextWidth(w, dc, MpScaleXLabel(labelMode_, range.first, range.decimals, true)),
-      MpScaleXTextWidth(w, dc, MpScaleXLabel(labelMode_, range.last, range.decimals, true)));
+  const int widest = std::max(MpScaleXTextWidth(w, dc, Label(range.first, range.decimals, true)),
+                              MpScaleXTextWidth(w, dc, Label(range.last, range.decimals, true)));
   const bool numbers = labelMode_ == 0 || labelMode_ == 1;
   const double scaleDC = view.GetScaleX() * w.GetWindowToDCRatio();
   const PlotTickLayout ticks =
@@ -121,7 +123,7 @@ void mpScaleX::PlotCoarse(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY
     const bool labelled = ticks.IsLabelled(i);
     if (column >= left && column <= right) PlotTick(lines, w, column, axisY, labelled);
     if (!labelled) continue;
-    const wxString text = MpScaleXLabel(labelMode_, value, ticks.decimals, true);
+    const wxString text = Label(value, ticks.decimals, true);
     const int tw = MpScaleXTextWidth(w, dc, text);
     int x = column - tw / 2;
     if (!numbers) {
@@ -160,8 +162,7 @@ void mpScaleX::PlotFine(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, 
   auto valueAt = [&](int column) {
     return TruncateToDecimals(column / scaleDC + view.GetPosX(), decimals);
   };
-  const int widest =
-      MpScaleXTextWidth(w, dc, MpScaleXLabel(labelMode_, valueAt(right), decimals, false));
+  const int widest = MpScaleXTextWidth(w, dc, Label(valueAt(right), decimals, false));
   const PlotFineTicks ticks = LayoutXFineTicks(left, right, w.DIPToDC(36) + widest);
   const int textY = axisY + w.DIPToDC(8);
   int firstLabelX = right;
@@ -170,7 +171,7 @@ void mpScaleX::PlotFine(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, 
     const bool labelled = i % ticks.labelEvery == 0;
     PlotTick(lines, w, column, axisY, labelled);
     if (!labelled) continue;
-    const wxString text = MpScaleXLabel(labelMode_, valueAt(column), decimals, false);
+    const wxString text = Label(valueAt(column), decimals, false);
     const int tw = MpScaleXTextWidth(w, dc, text);
     int x = column - tw / 2;
     if (i == 0) {

@@ -3,6 +3,7 @@
 // hours:minutes:seconds, clock time), title and lock symbols.
 #pragma once
 
+#include "wx/controls/PlotTicks.h"
 #include "wx/controls/mpLayer.h"
 
 class PlotAxisLines;
@@ -33,10 +34,12 @@ private:
   void PlotFine(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, int right, double lo,
                 double hi);
   void PlotTick(PlotAxisLines& lines, mpWindow& w, int column, int axisY, bool labelled);
+  wxString Label(double value, int decimals, bool coarse);
 
   bool grid_;
   bool lockLower_ = false;
   bool lockUpper_ = false;
   int labelMode_ = 3;
   wxString labelFormat_;
+  PlotLabelTexts texts_{FormatPlotXLabel};
 };

@@ -53,7 +53,7 @@ void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
       if (grid_) lines.Draw(gridPen, axisX, row, gridEnd, row);
     }
     if (labelled) {
-      const wxString text = FormatPlotYLabel(labelMode_, value, ticks.decimals);
+      const wxString text = texts_.Text(labelMode_, value, ticks.decimals);
       wxCoord tw = 0, th = 0;
       w.TextExtent(dc, text, tw, th);
       w.DrawText(dc, text, axisX - w.DIPToDC(7) - 1 - tw, row - th / 2);

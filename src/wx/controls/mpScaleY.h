@@ -2,6 +2,7 @@
 // decibels), the title read upward, and lock symbols.
 #pragma once
 
+#include "wx/controls/PlotTicks.h"
 #include "wx/controls/mpLayer.h"
 
 class mpScaleY : public mpLayer {
@@ -33,4 +34,5 @@ private:
   bool integerTicks_ = false;
   int labelMode_ = 0;
   wxString labelFormat_;
+  PlotLabelTexts texts_{FormatPlotYLabel};
 };
