@@ -24,6 +24,7 @@
 #include "wx/FileTypeRegistration.h"
 #include "wx/GuiHelpers.h"
 #include "wx/GuiListener.h"
+#include "wx/SashRepaint.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingDialog.h"
 #include "wx/MainFrameLayout.h"
@@ -48,6 +49,14 @@ VelmoraStudio::VelmoraStudio(bool reset)
       plotArea_(std::make_unique<PlotAreaState>()),
       loggingCountdowns_([this] { return TrafficNowSeconds(); }) {
   wxXmlResource::Get()->LoadFrame(this, nullptr, "MainFrame");
+  // The frame's own font and colours, read from the theme once: without
+  // them every redraw of the frame (twenty a second while the plots run)
+  // asked the theme's style machinery for them anew, for each paint context
+  // made on the frame (scripts/measure-cpu.sh --perf).
+  const wxVisualAttributes theme = GetDefaultAttributes();
+  SetOwnFont(theme.font);
+  SetOwnForegroundColour(theme.colFg);
+  SetOwnBackgroundColour(theme.colBg);
 
   auto* container = FindLayoutControl<wxPanel>(this, frame_controls::kPanelContainer);
   auto* toolbox = FindLayoutControl<wxPanel>(this, frame_controls::kPanelToolbox);
@@ -61,6 +70,10 @@ VelmoraStudio::VelmoraStudio(bool reset)
   if (!container || !toolbox || !zoomSlider || !panSlider || !statusPanel || !legendPanel ||
       !splitterMain || !statusPanel->GetSizer())
     return;
+
+  RepaintSashOnlyWhereDamaged(splitterMain);
+  RepaintSashOnlyWhereDamaged(
+      FindLayoutControl<wxSplitterWindow>(this, frame_controls::kSplitterLogLegend));
 
   dockingManager_ = std::make_shared<wxAuiManager>(this, 0);
   dockingManager_->AddPane(

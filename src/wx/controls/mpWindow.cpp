@@ -8,6 +8,7 @@
 #include "wx/controls/mpScaleY.h"
 
 #include <algorithm>
+#include <cmath>
 
 mpWindow::mpWindow(wxWindow* parent, const wxString& name)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -241,7 +242,13 @@ void mpWindow::ZoomRect(const wxPoint& p1, const wxPoint& p2) {
 }
 
 void mpWindow::SetXEnd(double x) {
-  if (view_.SetXEnd(x)) SetDirty();
+  if (!view_.SetXEnd(x)) return;
+  // A live plot follows the newest sample every plot run, a fraction of a
+  // pixel each time on a wide time span: what it shows changes once the
+  // view moved by a device pixel since the last render (a third fewer
+  // renders at 20 s over 270 pixels, scripts/measure-cpu.sh).
+  const double moved = (view_.GetPosX() - renderedPosX_) * view_.GetScaleX() * windowToDC_;
+  if (!(std::fabs(moved) < 1) || view_.GetScaleX() != renderedScaleX_) SetDirty();
 }
 
 void mpWindow::SetXZoom(double width) {

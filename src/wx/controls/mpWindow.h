@@ -210,6 +210,8 @@ private:
   double dcToWindow_ = 1.0;
   double dipToDC_ = 1.0;
   bool scaleStale_ = true;
+  double renderedPosX_ = 0;  // the view of the last render
+  double renderedScaleX_ = 0;
   // A text's extent and images, dropped with the ratios.
   struct KeptText {
     wxSize extent;

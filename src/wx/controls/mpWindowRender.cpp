@@ -264,6 +264,8 @@ void mpWindow::UpdateScaleFactors(wxDC& dc) {
 
 void mpWindow::DrawLayers(wxDC& dc) {
   UpdateScaleFactors(dc);
+  renderedPosX_ = view_.GetPosX();
+  renderedScaleX_ = view_.GetScaleX();
   dc.SetBackground(wxBrush(bgColour_, wxBRUSHSTYLE_SOLID));
   dc.Clear();
   const double keptMin = view_.GetKeptYMin();
