@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../tests/support/SampleMessages.h"
+#include "data/MessageOrigin.h"
 #include "data/TransformSample.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
@@ -105,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<VelmoraCommands> commands;
   sn += 40;
   try {
-    const size_t pos = ReceivePipeline::RunData(payload, 0, payload.size(), node, sn, t, samples,
-                                                configs, commands);
+    const size_t pos = ReceivePipeline::RunData(
+        payload, 0, payload.size(), MessageOrigin::Record(node, sn), t, samples, configs, commands);
     Check(pos <= payload.size(), "position beyond the payload");
   } catch (const std::exception& e) {
     Fail("the decoder threw", e.what());

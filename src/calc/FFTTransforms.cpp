@@ -8,14 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "data/AlwaysInline.h"
+
 namespace velmora {
 
 namespace {
 
 // The small kernels below are inlined into the level loops whatever the
 // compiler's size heuristics say: a call per butterfly would cost more than
-// the butterfly.
-#define VM_FFT_INLINE inline __attribute__((always_inline))
+// the butterfly (bench_fft BM_FFT).
 
 // sin(x) for 0 <= x <= pi by its Taylor series, evaluated by the compiler so
 // that each block size carries its recurrence constants as literals.
@@ -58,13 +59,13 @@ std::vector<double> RecurrenceTwiddles() {
 using V2 = double __attribute__((vector_size(16)));
 using V2Mask = long long __attribute__((vector_size(16)));
 
-VM_FFT_INLINE V2 Load(const double* p) {
+VM_ALWAYS_INLINE V2 Load(const double* p) {
   V2 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-VM_FFT_INLINE void Store(double* p, V2 v) { std::memcpy(p, &v, sizeof v); }
+VM_ALWAYS_INLINE void Store(double* p, V2 v) { std::memcpy(p, &v, sizeof v); }
 
 // A load from the twiddle tables, which are 16-byte aligned (std::vector's
 // storage, from operator new), so that the compiler can take it straight
@@ -73,19 +74,19 @@ using V2Table = double __attribute__((vector_size(16), __may_alias__));
 static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= sizeof(V2Table),
               "twiddle tables must be 16-byte aligned");
 
-VM_FFT_INLINE V2 LoadTwiddle(const double* p) { return *reinterpret_cast<const V2Table*>(p); }
+VM_ALWAYS_INLINE V2 LoadTwiddle(const double* p) { return *reinterpret_cast<const V2Table*>(p); }
 
-VM_FFT_INLINE V2 SwapHalves(V2 v) { return __builtin_shufflevector(v, v, 1, 0); }
+VM_ALWAYS_INLINE V2 SwapHalves(V2 v) { return __builtin_shufflevector(v, v, 1, 0); }
 
 // (re, im) -> (im, -re): multiplication by -i, exact (a swap and a sign flip).
-VM_FFT_INLINE V2 TimesMinusI(V2 v) {
+VM_ALWAYS_INLINE V2 TimesMinusI(V2 v) {
   constexpr V2Mask kSignOfSecond{0, std::numeric_limits<long long>::min()};
   return reinterpret_cast<V2>(reinterpret_cast<V2Mask>(SwapHalves(v)) ^ kSignOfSecond);
 }
 
 // x * w = (xr wr - xi wi, xi wr + xr wi): the same products and sums as the
 // scalar complex product (a - b is a + (-b), and addition commutes exactly).
-VM_FFT_INLINE V2 Mul(V2 x, const double* w) {
+VM_ALWAYS_INLINE V2 Mul(V2 x, const double* w) {
   return x * LoadTwiddle(w) + SwapHalves(x) * LoadTwiddle(w + 2);
 }
 
@@ -153,7 +154,7 @@ const double* FirstStageTwiddles16() {
 // done at once on the values a, b, c, d at k, k + M/4, k + M/2, k + 3M/4 of a
 // block whose quarters are already transformed; b, c and d come multiplied by
 // w^2k, w^k and w^3k. The results go back to the same four places.
-VM_FFT_INLINE void Radix4(V2& a, V2& b, V2& c, V2& d) {
+VM_ALWAYS_INLINE void Radix4(V2& a, V2& b, V2& c, V2& d) {
   const V2 s0 = a + b;
   const V2 s1 = a - b;
   const V2 s2 = c + d;
@@ -173,27 +174,27 @@ struct Pair {
   V2 im;
 };
 
-VM_FFT_INLINE Pair LoadPair(const double* p) { return {Load(p), Load(p + 2)}; }
+VM_ALWAYS_INLINE Pair LoadPair(const double* p) { return {Load(p), Load(p + 2)}; }
 
-VM_FFT_INLINE void StorePair(double* p, const Pair& v) {
+VM_ALWAYS_INLINE void StorePair(double* p, const Pair& v) {
   Store(p, v.re);
   Store(p + 2, v.im);
 }
 
-VM_FFT_INLINE void StoreInterleaved(double* p, const Pair& v) {
+VM_ALWAYS_INLINE void StoreInterleaved(double* p, const Pair& v) {
   Store(p, __builtin_shufflevector(v.re, v.im, 0, 2));
   Store(p + 2, __builtin_shufflevector(v.re, v.im, 1, 3));
 }
 
 // Two interleaved values (re, im) as a pair.
-VM_FFT_INLINE Pair ToPair(V2 first, V2 second) {
+VM_ALWAYS_INLINE Pair ToPair(V2 first, V2 second) {
   return {__builtin_shufflevector(first, second, 0, 2),
           __builtin_shufflevector(first, second, 1, 3)};
 }
 
 // x * w with w as (wr k, wr k+1, wi k, wi k+1): the scalar complex product's
 // operations, two at a time.
-VM_FFT_INLINE Pair MulPair(const Pair& x, const double* w) {
+VM_ALWAYS_INLINE Pair MulPair(const Pair& x, const double* w) {
   const V2 wr = LoadTwiddle(w);
   const V2 wi = LoadTwiddle(w + 2);
   return {x.re * wr - x.im * wi, x.re * wi + x.im * wr};
@@ -201,7 +202,7 @@ VM_FFT_INLINE Pair MulPair(const Pair& x, const double* w) {
 
 // Radix4 on two butterflies side by side; the multiplication by -i is the
 // exchange of real and imaginary parts in the last two sums.
-VM_FFT_INLINE void Radix4(Pair& a, Pair& b, Pair& c, Pair& d) {
+VM_ALWAYS_INLINE void Radix4(Pair& a, Pair& b, Pair& c, Pair& d) {
   const Pair s0{a.re + b.re, a.im + b.im};
   const Pair s1{a.re - b.re, a.im - b.im};
   const Pair s2{c.re + d.re, c.im + d.im};
@@ -245,13 +246,15 @@ void Radix4Level(double* data, unsigned long blocks) {
   }
 }
 
-VM_FFT_INLINE Pair Sum(const Pair& a, const Pair& b) { return {a.re + b.re, a.im + b.im}; }
-VM_FFT_INLINE Pair Difference(const Pair& a, const Pair& b) { return {a.re - b.re, a.im - b.im}; }
+VM_ALWAYS_INLINE Pair Sum(const Pair& a, const Pair& b) { return {a.re + b.re, a.im + b.im}; }
+VM_ALWAYS_INLINE Pair Difference(const Pair& a, const Pair& b) {
+  return {a.re - b.re, a.im - b.im};
+}
 
 // The 8-point transform of eight pairs in bit-reversed order, by three
 // radix-2 stages with the exact factors 1, -i and (+-1 - i)/sqrt 2, results
 // in natural order.
-VM_FFT_INLINE void Dft8(Pair* x) {
+VM_ALWAYS_INLINE void Dft8(Pair* x) {
   constexpr double c = 0.7071067811865476;  // sqrt(1/2)
 #pragma GCC unroll 4
   for (unsigned i = 0; i < 8; i += 2) {
@@ -312,7 +315,7 @@ void Radix8Level(double* data, unsigned long blocks) {
 
 // The 8-point transform of eight interleaved values in bit-reversed order,
 // by three radix-2 stages with the exact factors 1, -i and (+-1 - i)/sqrt 2.
-VM_FFT_INLINE void Dft8(V2* x) {
+VM_ALWAYS_INLINE void Dft8(V2* x) {
   const V2 c{0.7071067811865476, 0.7071067811865476};  // sqrt(1/2)
 #pragma GCC unroll 4
   for (unsigned i = 0; i < 8; i += 2) {
@@ -349,7 +352,7 @@ VM_FFT_INLINE void Dft8(V2* x) {
 // level then that of 16-value blocks, whose twiddles w16 come from
 // FirstStageTwiddles16 (the factor 1 at k = 0 is not multiplied).
 template <unsigned F>
-VM_FFT_INLINE void FirstStages(V2* v, [[maybe_unused]] const double* w16) {
+VM_ALWAYS_INLINE void FirstStages(V2* v, [[maybe_unused]] const double* w16) {
   if constexpr (F == 1) {
     const V2 a = v[0];
     v[0] = a + v[1];
@@ -386,7 +389,7 @@ const double* FirstStageTwiddles() {
 
 // Stores 2^F values from registers, paired when levels follow.
 template <unsigned F, bool Paired>
-VM_FFT_INLINE void StoreBlock(double* p, const V2* v) {
+VM_ALWAYS_INLINE void StoreBlock(double* p, const V2* v) {
   constexpr unsigned B = 1u << F;
   if constexpr (Paired) {
     static_assert(B % 2 == 0, "pairs need an even block");

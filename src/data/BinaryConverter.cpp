@@ -37,7 +37,6 @@
 #include "io/headers/QDPHeader.h"
 #include "io/logger/LogContext.h"
 #include "io/logger/LogWriterTable.h"
-#include "io/logger/MATLogWriter.h"
 #include "io/logger/VmlogWriter.h"
 
 namespace velmora {
@@ -97,8 +96,8 @@ bool showsEulerAngles(LogFileType type, const LogWriterSettings& settings) {
   }
 }
 
-// A record kept as read, in the 4-byte length form: a record behind a 1-byte
-// length field L becomes one of length L + 3.
+// A record in the 4-byte length form: a record behind a 1-byte length field
+// L becomes one of length L + 3.
 void toFourByteForm(std::vector<uint8_t>& record) {
   if (record.empty()) return;
   const uint32_t length = static_cast<uint32_t>(record.size()) + 3;
@@ -108,8 +107,22 @@ void toFourByteForm(std::vector<uint8_t>& record) {
   record.insert(record.begin(), head, head + 3);
 }
 
-int progressValue(uint32_t passes, uint32_t pass, uint64_t percentage) {
-  return static_cast<int>(100.0 / passes * pass + static_cast<double>(percentage) / passes);
+// A record as the output keeps it. A source information record whose
+// description is replaced is made anew; with the source information
+// replaced, the records of a 1-byte input take the 4-byte form, so that the
+// output reads as one kind of log. A rewritten record is put in `storage`,
+// where the reader may have put the record itself.
+std::span<const uint8_t> outputForm(std::span<const uint8_t> record, std::vector<uint8_t>& storage,
+                                    const LogWriterSourceInfo* replaced, bool widen) {
+  if (replaced != nullptr) {
+    storage = VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(*replaced),
+                                        VmlogRecordType::SourceInfo);
+    return storage;
+  }
+  if (!widen) return record;
+  if (record.data() != storage.data()) storage.assign(record.begin(), record.end());
+  toFourByteForm(storage);
+  return storage;
 }
 
 // The first position of a file of `size` bytes that shows `percent` percent
@@ -197,17 +210,6 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
   const LogWriterSettings& out = settings->logWriterSettings;
   outputType = out.fileSettings.GetLogFileTypeUsed();
   writer = createWriter(outputType, out, name);
-  // A MAT file is written in one pass over the input: its matrices grow
-  // with the rows. Should they pass the writer's memory limit, the pass
-  // turns into a counting pass there and then and a writing pass follows
-  // (NeedsWritingRun), whose orientation engines start afresh: the written
-  // orientation is a fresh engine's over the written samples either way.
-  // Dead reckoning keeps the counting pass first: it hears every sample of
-  // a pass, and a pass turned into counting half-way would make it hear
-  // the samples before the turn twice.
-  const bool mat = outputType == LogFileType::MAT;
-  onePass_ = mat && !pdr::IsEnabled();
-  const uint32_t passes = mat && !onePass_ ? 2 : 1;
   outputName = writer->GetFileName();
   if (outputName.empty()) outputName = LogWriter::CheckFileName(out, L"", L"");
   pdr::PDRHandler::UpdateLogging(name, out);
@@ -220,8 +222,7 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
 
   threadStoredFuture = threadStored.get_future();
   // Made outside the leaf lock, stored under it; the worker waits until then.
-  std::jthread worker(
-      [this, passes](std::stop_token stopToken) { ConvertFile(passes, std::move(stopToken)); });
+  std::jthread worker([this](std::stop_token stopToken) { ConvertFile(std::move(stopToken)); });
   {
     std::lock_guard<std::mutex> lock(leaf);
     thread = std::move(worker);
@@ -305,179 +306,200 @@ std::shared_ptr<TransformSample> BinaryConverter::getTransformer() const {
   return transformer;
 }
 
-void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
+// The bar of one conversion: the value it shows and its reports. The first
+// pass runs it from 0 to 100 percent; a writing pass that the writer asks
+// for afterwards reads under a full bar. A record that ends among the
+// positions showing the percentage shown moves nothing, with no division.
+class BinaryConverter::Progress {
+public:
+  explicit Progress(const std::wstring& name) : name_(name), hooks_(LongOperationHooks::Get()) {}
+
+  void Report(const std::wstring& text) const {
+    hooks_.Progress(name_, 0, ProgressUpdateType::Conversion, value_, text);
+  }
+  // A pass over an input of `size` bytes begins; only the first is shown.
+  void Begin(uint32_t pass, uint64_t size) {
+    shown_ = pass == 0;
+    size_ = shown_ ? size : 0;
+    from_ = 0;
+    to_ = size_ == 0 ? 0 : percentStart(1, size_);
+  }
+  // The record read last ended at `at`: a report when that shows another
+  // percentage.
+  void Read(uint64_t at) {
+    if (size_ == 0 || (at >= from_ && at < to_)) return;
+    const uint64_t q = at * 100 / size_;
+    from_ = percentStart(q, size_);
+    to_ = percentStart(q + 1, size_);
+    value_ = static_cast<int>(q);
+    Report(L"Converting...");
+  }
+  // The pass ended at `at`, its last read having dropped `skipped` bytes
+  // (reported); the shown pass, unless stopped, fills the bar.
+  void End(uint64_t at, uint64_t skipped, bool stopped) {
+    if (size_ != 0) {
+      value_ = static_cast<int>(at * 100 / size_);
+      if (skipped > 0) Report(skippedText(skipped));
+    }
+    if (shown_ && !stopped) value_ = 100;
+  }
+
+private:
+  const std::wstring name_;
+  const LongOperationHooks hooks_;
+  int value_ = 0;
+  bool shown_ = false;
+  uint64_t size_ = 0;  // of the shown pass's input; 0 while none is shown
+  uint64_t from_ = 0;  // [from_, to_): the positions that show value_
+  uint64_t to_ = 0;
+};
+
+// What one pass reads with: its transformer, the record parser over it and,
+// once its writer only counts rows, the hold that spares their orientation.
+struct BinaryConverter::Pass {
+  Pass(uint32_t passIndex, const std::shared_ptr<TransformSample>& t,
+       const std::shared_ptr<const LogDecoding>& decoding)
+      : index(passIndex), source(t, decoding), parser(source) {}
+
+  const uint32_t index;
+  LogSourceTransform source;
+  FlashFile parser;
+  std::optional<OrientationHold> counting;
+};
+
+void BinaryConverter::ConvertFile(std::stop_token stopToken) {
   threadStoredFuture.wait();
   // The stop points below, in the reader and in a listener on this thread.
   const JobStop job(std::move(stopToken));
   pthread_setname_np(pthread_self(), "Convert");
   utils::setThreadName(0, L"Convert");
-  const LongOperationHooks hooks = LongOperationHooks::Get();
-  const std::shared_ptr<const LogDecoding> decoding = LogDecoding::GetCurrent();
-  const auto report = [&](int value, const std::wstring& text) {
-    hooks.Progress(name, 0, ProgressUpdateType::Conversion, value, text);
-  };
+  Progress progress(name);
+  if (!writer->IsValid()) {
+    progress.Report(L"Error: Unsupported file format.");
+  } else {
+    for (uint32_t pass = 0; !stop.load() && (pass == 0 || writer->NeedsWritingRun()); ++pass) {
+      ConvertPass(pass, progress);
+    }
+  }
+  Finish(progress);
+}
+
+void BinaryConverter::ConvertPass(uint32_t index, Progress& progress) {
   const ValidateFileSettings& validate = settings->validateFileSettings;
   const LogWriterSettings& out = settings->logWriterSettings;
-  int last = 0;
-
-  if (!writer->IsValid()) {
-    report(0, L"Error: Unsupported file format.");
-    passes = 0;
+  const auto t = std::make_shared<TransformSample>(name, SourceKind::File);
+  {
+    // The previous pass's transformer goes after the lock.
+    std::shared_ptr<TransformSample> previous;
+    std::lock_guard<std::mutex> lock(leaf);
+    previous = std::exchange(transformer, t);
   }
-  auto* const matWriter = onePass_ ? dynamic_cast<MATLogWriter*>(writer.get()) : nullptr;
-  // The bar's passes; a writing pass that the one pass's writer asks for
-  // afterwards reads under a full bar.
-  const uint32_t shownPasses = passes;
-  // Where a record goes that the reader cannot hand out in place, and one
-  // that is rewritten before it is written.
-  std::vector<uint8_t> storage;
-  // A format of decoded samples lets the records pass by: neither rewritten
-  // nor handed to it.
-  const bool writesRecords = writer->WritesRecords();
-  for (uint32_t p = 0; p < passes && !stop.load(); ++p) {
-    const bool shown = p < shownPasses;
-    uint32_t node = validate.nodeID;
-    auto t = std::make_shared<TransformSample>(name, SourceKind::File);
-    {
-      // The previous pass's transformer goes after the lock.
-      std::shared_ptr<TransformSample> previous;
-      std::lock_guard<std::mutex> lock(leaf);
-      previous = std::exchange(transformer, t);
+  // The pass's nodes are those its own transformer learns.
+  writer->SetContext(LogContext::Of(t, true));
+  if (validate.nodeID != 0) {
+    const auto hardware = static_cast<ServiceHardwareTypeID>(validate.hardwareType);
+    ServiceResponseGetSerialNr serialNr;
+    serialNr.serialNr = DeviceInfo::ToSerialNr(hardware, validate.nodeID);
+    t->setSerialNr(validate.nodeID, serialNr);
+    if (validate.hardwareType != 0) {
+      t->setVersion(validate.nodeID,
+                    ServiceResponseGetVersion(hardware, ServiceRevisionTypeID::Rev0));
     }
-    // The pass's nodes are those its own transformer learns.
-    writer->SetContext(LogContext::Of(t, true));
-    if (node != 0) {
-      const auto hardware = static_cast<ServiceHardwareTypeID>(validate.hardwareType);
-      ServiceResponseGetSerialNr serialNr;
-      serialNr.serialNr = DeviceInfo::ToSerialNr(hardware, node);
-      t->setSerialNr(node, serialNr);
-      if (validate.hardwareType != 0) {
-        t->setVersion(node, ServiceResponseGetVersion(hardware, ServiceRevisionTypeID::Rev0));
-      }
-    }
-    if (outputType == LogFileType::CSV && out.csvSettings.interpolateMissingSample) {
-      decoding->enableInterpolation(*t);
-    }
-    // Only the writer and dead reckoning (which takes quaternions) read the
-    // pass's samples; a counting pass's rows show nothing.
-    const bool writingPass = p + 1 == passes;
-    if (!writingPass || !showsEulerAngles(outputType, out)) t->omitEulerAngles();
-    const bool onlyPass = matWriter != nullptr && p == 0;
-    writer->SetInputIndex(onlyPass ? MATLogWriter::kOnlyRun : static_cast<int>(p));
-    LogSourceTransform source(t, decoding);
-    // A counting pass learns only how many rows each node has. Dead reckoning
-    // follows the written samples only: fed by both passes, its listeners
-    // would hear every step twice and its tracks would run the log over again.
-    // So nobody reads a counted sample's orientation, and the engines start
-    // afresh for the writing pass (removeOrientationAlgorithms below). The
-    // engines' numerics are most of such a pass. A one pass's engines start
-    // afresh too, and are held from the moment its writer turns it into a
-    // counting pass.
-    std::optional<OrientationHold> counting;
-    if (!writingPass) counting.emplace(name);
-    if (onlyPass) removeOrientationAlgorithms(name);
-    try {
-      BinaryReader reader(name, validate.validateHeader);
-      const uint64_t size = reader.GetSize();
-      report(last, size == 0 ? L"Error opening file." : L"Converting...");
-      bool written = false;
-      uint64_t q = 0;
-      // The positions that show q percent read, [qFrom, qTo): a record that
-      // ends among them changes nothing on the bar, with no division.
-      const bool tracked = shown && size != 0;
-      uint64_t qFrom = 0;
-      uint64_t qTo = tracked ? percentStart(1, size) : 0;
-      uint64_t skipped = 0;
-      // One record parser for the pass: its vectors and headers are reused
-      // from record to record.
-      FlashFile f(source);
-      // The record read last: in the reader's own bytes, or in `storage`.
-      std::span<const uint8_t> record;
-      // A record rewritten for the output is written from `storage`.
-      const auto ownRecord = [&]() -> std::vector<uint8_t>& {
-        if (record.data() != storage.data()) storage.assign(record.begin(), record.end());
-        return storage;
-      };
-      // The stop token that JobStop::Check reads, taken once for the loop:
-      // reading it from the thread's storage for every record costs more than
-      // the check itself.
-      const std::stop_token stopAt = JobStop::Token();
-      try {
-        while (reader.ReadSegment(record, storage, true, skipped)) {
-          if (skipped > 0 && p == 0) report(last, skippedText(skipped));
-          const uint32_t lengthBytes = reader.GetLengthBytes();
-          f.Parse(record, lengthBytes, node);
-          node = f.nodeID;
-          // A replaced source-information record is written with a 4-byte
-          // length field; the records of a 1-byte input then follow in that
-          // form too, so the output reads as one kind of log.
-          const bool widen = writesRecords && settings->replaceSourceInfo && lengthBytes == 1;
-          if (f.sourceInfo) {
-            LogWriterSourceInfo info = *f.sourceInfo;
-            if (settings->replaceSourceInfo) {
-              info.description = out.sourceInfo.description;
-              storage = VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info),
-                                                  VmlogRecordType::SourceInfo);
-              record = storage;
-            } else if (widen) {
-              toFourByteForm(ownRecord());
-              record = storage;
-            }
-            writer->SetSourceInfo(info);
-          } else if (widen) {
-            toFourByteForm(ownRecord());
-            record = storage;
-          }
-          if (writesRecords) writer->WriteToFile(record, -1);
-          if (onlyPass) matWriter->SetInputRead(reader.GetPosition(), size);
-          writer->ReceivedSamples(node, *f.samples);
-          if (onlyPass && !counting && matWriter->NeedsWritingRun()) counting.emplace(name);
-          for (const auto& config : *f.configs) writer->ReceivedConfig(node, config);
-          written = written || !f.samples->empty() || !f.configs->empty();
-          // Not the samples a one pass counts once turned into a counting pass.
-          if (!counting) pdr::PDRHandler::Receive(name, node, f.configs, f.samples);
-          for (const auto& config : *f.configs) {
-            VM_LOG(-1, "parsing configuration at sn=" << f.sn << "\n" << config.ToString());
-          }
-          if (const uint64_t at = reader.GetPosition(); tracked && (at < qFrom || at >= qTo)) {
-            q = at * 100 / size;
-            qFrom = percentStart(q, size);
-            qTo = percentStart(q + 1, size);
-            last = progressValue(shownPasses, p, q);
-            report(last, L"Converting...");
-          }
-          // With interruptions on, a stop ends the pass here.
-          if (stopAt.stop_requested()) throw JobStopped{};
-        }
-      } catch (const JobStopped&) {
-        VM_LOG(0, "Thread interrupt, aborting conversion");
-      }
-      if (!written) writer->ReceivedSample(node, Sample{});
-      if (size != 0 && shown) {
-        last = progressValue(shownPasses, p, reader.GetPosition() * 100 / size);
-        if (record.empty() && skipped > 0 && p == 0) report(last, skippedText(skipped));
-      }
-      if (!stop.load() && shown) last = progressValue(shownPasses, p, 100);
-    } catch (const JobStopped&) {
-      // A stop outside the read loop (in a report): the pass ends here.
-      VM_LOG(0, "Thread interrupt, aborting conversion");
-    } catch (const std::exception& e) {
-      VM_LOG(0, "Error converting file: " << e.what());
-      report(last, L"Error converting file: " + utils::str2wstr(e.what()));
-    }
+  }
+  const std::shared_ptr<const LogDecoding> decoding = LogDecoding::GetCurrent();
+  if (outputType == LogFileType::CSV && out.csvSettings.interpolateMissingSample) {
+    decoding->enableInterpolation(*t);
+  }
+  if (!showsEulerAngles(outputType, out)) t->omitEulerAngles();
+  writer->SetInputIndex(index == 0 ? LogWriter::kOnlyRun : 1);
+  // Every pass starts with fresh engines, so the written orientation is a
+  // fresh engine's over the written samples. A writing pass also starts
+  // dead reckoning's tracks afresh: it replays them (see ReadRecords).
+  if (index == 0) {
     removeOrientationAlgorithms(name);
-    if (onlyPass) {
-      if (stop.load()) {
-        // Stopped in its one pass: like a stopped counting pass, no file.
-        matWriter->SetInputIndex(0);
-      } else if (matWriter->NeedsWritingRun()) {
-        ++passes;
-      }
-    }
+  } else {
+    pdr::Reset(name, 0);
   }
-
+  Pass pass(index, t, decoding);
   try {
-    if (!stop.load()) report(last, L"Writing file...");
+    ReadRecords(pass, progress);
+  } catch (const JobStopped&) {
+    // A stop outside the read loop (in a report): the pass ends here.
+    VM_LOG(0, "Thread interrupt, aborting conversion");
+  } catch (const std::exception& e) {
+    VM_LOG(0, "Error converting file: " << e.what());
+    progress.Report(L"Error converting file: " + utils::str2wstr(e.what()));
+  }
+  removeOrientationAlgorithms(name);
+  if (stop.load()) writer->KeepNoFile();
+}
+
+void BinaryConverter::ReadRecords(Pass& pass, Progress& progress) {
+  const LogWriterSettings& out = settings->logWriterSettings;
+  const bool replace = settings->replaceSourceInfo;
+  BinaryReader reader(name, settings->validateFileSettings.validateHeader);
+  const uint64_t size = reader.GetSize();
+  progress.Begin(pass.index, size);
+  progress.Report(size == 0 ? L"Error opening file." : L"Converting...");
+  FlashFile& f = pass.parser;
+  uint32_t node = settings->validateFileSettings.nodeID;
+  bool written = false;
+  uint64_t skipped = 0;
+  // The record read last: in the reader's own bytes, or in `storage`.
+  std::span<const uint8_t> record;
+  std::vector<uint8_t> storage;
+  // A format of decoded samples lets the records pass by.
+  const bool writesRecords = writer->WritesRecords();
+  // Read once for the loop: the token's thread storage costs more than the check.
+  const std::stop_token stopAt = JobStop::Token();
+  try {
+    while (reader.ReadSegment(record, storage, true, skipped)) {
+      if (skipped > 0 && pass.index == 0) progress.Report(skippedText(skipped));
+      const uint32_t lengthBytes = reader.GetLengthBytes();
+      f.Parse(record, lengthBytes, node);
+      node = f.nodeID;
+      if (f.sourceInfo) {
+        // As the output shows it (the parser's own, made anew by each record).
+        if (replace) f.sourceInfo->description = out.sourceInfo.description;
+        writer->SetSourceInfo(*f.sourceInfo);
+      }
+      if (writesRecords) {
+        writer->WriteToFile(outputForm(record, storage, replace ? f.sourceInfo.get() : nullptr,
+                                       replace && lengthBytes == 1),
+                            -1);
+      }
+      writer->SetInputRead(reader.GetPosition(), size);
+      writer->ReceivedSamples(node, *f.samples);
+      // Rows that only count need no orientation, unless dead reckoning,
+      // which hears every sample once, follows them (its tracks steer the
+      // engines' gains: the writing pass replays them).
+      if (!pass.counting && writer->NeedsWritingRun() && !pdr::IsEnabled()) {
+        pass.counting.emplace(name);
+      }
+      for (const auto& config : *f.configs) writer->ReceivedConfig(node, config);
+      written = written || !f.samples->empty() || !f.configs->empty();
+      if (pass.index == 0) {
+        pdr::PDRHandler::Receive(name, node, f.configs, f.samples);
+      } else {
+        pdr::PDRHandler::Replay(name, node, f.configs, f.samples);
+      }
+      for (const auto& config : *f.configs) {
+        VM_LOG(-1, "parsing configuration at sn=" << f.sn << "\n" << config.ToString());
+      }
+      progress.Read(reader.GetPosition());
+      // With interruptions on, a stop ends the pass here.
+      if (stopAt.stop_requested()) throw JobStopped{};
+    }
+  } catch (const JobStopped&) {
+    VM_LOG(0, "Thread interrupt, aborting conversion");
+  }
+  if (!written) writer->ReceivedSample(node, Sample{});
+  progress.End(reader.GetPosition(), record.empty() ? skipped : 0, stop.load());
+}
+
+void BinaryConverter::Finish(Progress& progress) {
+  try {
+    if (!stop.load()) progress.Report(L"Writing file...");
   } catch (const JobStopped&) {
     VM_LOG(0, "Thread interrupt, aborting conversion");
   }
@@ -486,7 +508,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     writer.reset();
   } catch (const std::exception& e) {
     // The writer stays with the converter until it goes.
-    report(last, utils::str2wstr(e.what()));
+    progress.Report(utils::str2wstr(e.what()));
   }
   pdr::PDRHandler::Remove(name);
   settings.reset();
@@ -496,14 +518,12 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     std::lock_guard<std::mutex> lock(leaf);
     finished = std::move(transformer);
   }
-
-  const std::wstring ownName = name;
   const bool stopped = stop.load();
   ConverterRegistry& registry = converterRegistry();
-  // May destroy this converter: nothing of it is touched afterwards.
+  // May destroy this converter: nothing of it is touched afterwards (the
+  // bar is the worker's own).
   const bool tookItsEntry = !stopped && EndOnItsOwn();
-  hooks.Progress(ownName, 0, ProgressUpdateType::Conversion, last,
-                 stopped ? L"Aborted." : L"Finished.");
+  progress.Report(stopped ? L"Aborted." : L"Finished.");
   if (tookItsEntry) registry.ending.Ended(registry.leaf);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // Converting one log file (a native log, a raw serial capture or a node
 // configuration file) into a log of a chosen type: vmlog (the records are
-// copied), CSV, BVH, MAT (one pass over the input; two where dead
-// reckoning follows the samples or the matrices would pass the writer's
-// memory limit) or V3D (the decoded samples and configurations are
-// written). Each conversion runs on its own
+// copied), CSV, BVH, MAT or V3D (the decoded samples and configurations are
+// written). A conversion reads its input in one pass, with fresh orientation
+// engines; a writer may ask for a second one (a MAT writer whose matrices
+// would pass its memory limit: LogWriter::NeedsWritingRun), which starts
+// afresh again and reads under a full bar. Each conversion runs on its own
 // worker thread ("Convert") and reports progress (type Conversion, the source
 // file name as port). From its start to its end a conversion is entered in
 // the source lookups (SourceRegistry, kind Conversion) under the source
@@ -80,8 +81,20 @@ public:
   std::shared_ptr<TransformSample> getTransformer() const;
 
 private:
-  // The worker's body; `stopToken` ends the pass at its next stop point.
-  void ConvertFile(uint32_t passes, std::stop_token stopToken);
+  class Progress;  // the bar's value and the reports (BinaryConverter.cpp)
+  struct Pass;     // what one pass over the input reads with
+
+  // The worker's body: its passes, then the writer's close and the last
+  // report. `stopToken` ends a pass at its next stop point.
+  void ConvertFile(std::stop_token stopToken);
+  // One pass: set up with a transformer of its own, its records read, its
+  // engines dropped.
+  void ConvertPass(uint32_t index, Progress& progress);
+  // The pass's records, from the reader to the writer.
+  void ReadRecords(Pass& pass, Progress& progress);
+  // After the passes: the writer closed, the conversion's state let go and
+  // the last report given (the converter may be gone after it).
+  void Finish(Progress& progress);
   // The worker's own end: takes its entry and handle out when still
   // registered (else the one who took the entry joins it) and counts itself
   // among the workers RemoveAll waits for; true when it did.
@@ -93,8 +106,6 @@ private:
   std::shared_ptr<LogWriter> writer;
   std::shared_ptr<const ConvertFileSettings> settings;
   LogFileType outputType = LogFileType::CSV;
-  // A MAT output written in one pass over the input (see StartConvertFile).
-  bool onePass_ = false;
 
   // Guards `thread` and `transformer`: held only to copy, move or test them.
   std::mutex& leaf;

@@ -34,7 +34,8 @@ public:
 
   // Throws unless n more bytes can be read. The checks and the narrow reads
   // are inline: every received message takes dozens of them, and a call
-  // apiece cost more than the reads; only the failure is out of line.
+  // apiece cost more than the reads; only the failure is out of line
+  // (bench_config_set BM_ParseAndEncode).
   void Require(size_t n) const {
     if (n > size_ - pos_) Fail(pos_, n);
   }
@@ -108,7 +109,8 @@ public:
   const char* Owner() const { return owner_; }
 
   // Inline as the reader's: a caller buffer with room takes the bytes
-  // without a call; a growing vector or a full buffer goes out of line.
+  // without a call; a growing vector or a full buffer goes out of line
+  // (bench_config_set BM_ParseAndEncode).
   void U8(uint8_t v) { *Reserve(1) = v; }
   void U16(uint16_t v) {
     uint8_t* p = Reserve(2);

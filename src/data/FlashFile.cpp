@@ -18,6 +18,7 @@
 #include "dll/LogSettings.h"
 #include "dll/StreamListener.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/QDPHeader.h"
@@ -69,7 +70,9 @@ void writeRow(std::wostringstream& out, int idx, const BiasRow& row) {
 }  // namespace
 
 FlashFile::FlashFile(FlashFileTransform& transform)
-    : portName(transform.getName()), transform_(transform) {}
+    : portName(transform.getName()),
+      transform_(transform),
+      headers_(std::make_unique<CachedHeaders>()) {}
 
 FlashFile::FlashFile(const std::vector<uint8_t>& bytes, uint64_t typeOffset,
                      FlashFileTransform& transform, uint32_t defaultNode)
@@ -164,25 +167,26 @@ uint64_t FlashFile::ParseNodeData(std::span<const uint8_t> record, uint64_t p, u
   }
   payloadOffset = static_cast<int64_t>(in.Position());
   transform.setFrameCounter(nodeID, type == static_cast<uint8_t>(VmlogRecordType::NodeDataFrames));
-  return transform.parseData(record, in.Position(), size, nodeID, sn, *samples, *configs,
-                             *commands);
+  return transform.parseData(record, in.Position(), size, MessageOrigin::Record(nodeID, sn),
+                             *samples, *configs, *commands);
 }
 
 uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p) {
   FlashFileTransform& transform = transform_;
   const uint64_t size = record.size();
-  uint64_t o = GeneralProtocolHeader::parseInto(record, p + 1, size, headers_).end;
+  CachedHeaders& headers = *headers_;
+  uint64_t o = GeneralProtocolHeader::parseInto(record, p + 1, size, headers).end;
   if (o > size) {
     VM_LOG(0, "header size mismatch, offset=" << o << ", bufferSize=" << size);
     return size;
   }
-  if (const auto* addressing = headers_.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP)) {
+  if (const auto* addressing = headers.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP)) {
     nodeID = addressing->source;
   }
-  if (const auto* framing = headers_.Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP)) {
+  if (const auto* framing = headers.Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP)) {
     sn = framing->sn;
   }
-  if (const auto* service = headers_.Peek<ServiceProtocolHeader>(VelmoraProtocol::SACP)) {
+  if (const auto* service = headers.Peek<ServiceProtocolHeader>(VelmoraProtocol::SACP)) {
     // The service header covers the rest of the message, counted back from
     // where the chain ended.
     const auto covered = static_cast<uint64_t>(std::max<int32_t>(service->length, 0));
@@ -206,7 +210,7 @@ uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p) {
   }
   if (o < size) {
     payloadOffset = static_cast<int64_t>(o);
-    o = transform.parseData(record, o, size, headers_, *samples, *configs, *commands);
+    o = transform.parseData(record, o, size, headers.Origin(), *samples, *configs, *commands);
   }
   return o;
 }

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "data/FlashFileTransform.h"
-#include "io/headers/KeptHeaders.h"
 
 namespace velmora {
 
+class CachedHeaders;
 struct Sample;
 class VelmoraConfig;
 struct VelmoraCommands;
@@ -86,7 +86,7 @@ private:
   FlashFileTransform& transform_;
   // A received message's headers, kept for the next one and found through
   // their index.
-  KeptHeaders headers_;
+  std::unique_ptr<CachedHeaders> headers_;
 };
 
 }  // namespace velmora

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "io/headers/KeptHeaders.h"
-#include "io/headers/SubProtocolHeader.h"
+#include "data/MessageOrigin.h"
 
 namespace velmora {
 
@@ -41,19 +40,12 @@ public:
   // responses read from a log as it would from a live node. May be empty.
   virtual std::shared_ptr<const StreamListener> getListener() const = 0;
 
-  // Decodes the data payload record[start, end) of `node` (a node data
-  // record: the node and the serial number it stores) and appends what it
-  // finds. Returns the position after what it decoded, at most `end`.
-  virtual size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, uint32_t node,
-                           uint32_t sn, std::vector<Sample>& samples,
-                           std::vector<VelmoraConfig>& configs,
-                           std::vector<VelmoraCommands>& commands) = 0;
-  // The same for the payload of a stored message, whose node, sequence
-  // number and signal strength come from its headers: those the parser keeps
-  // from message to message, whose index finds a header without a lookup in
-  // their map.
+  // Decodes the data payload record[start, end) from `origin` (a node data
+  // record's node and serial number, or what a stored message's headers
+  // tell) and appends what it finds. Returns the position after what it
+  // decoded, at most `end`.
   virtual size_t parseData(std::span<const uint8_t> record, size_t start, size_t end,
-                           const KeptHeaders& headers, std::vector<Sample>& samples,
+                           const MessageOrigin& origin, std::vector<Sample>& samples,
                            std::vector<VelmoraConfig>& configs,
                            std::vector<VelmoraCommands>& commands) = 0;
 };

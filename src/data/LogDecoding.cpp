@@ -2,7 +2,6 @@
 
 #include "data/TransformSample.h"
 #include "data/VelmoraLogDecoding.h"
-#include "io/headers/KeptHeaders.h"
 
 namespace velmora {
 
@@ -20,22 +19,9 @@ std::shared_ptr<const LogDecoding>& currentSlot() {
 }  // namespace
 
 size_t LogDecoding::parseData(TransformSample&, std::span<const uint8_t>, size_t start, size_t,
-                              uint32_t, uint32_t, std::vector<Sample>&, std::vector<VelmoraConfig>&,
-                              std::vector<VelmoraCommands>&) const {
+                              const MessageOrigin&, std::vector<Sample>&,
+                              std::vector<VelmoraConfig>&, std::vector<VelmoraCommands>&) const {
   return start;
-}
-
-size_t LogDecoding::parseData(TransformSample&, std::span<const uint8_t>, size_t start, size_t,
-                              const HeaderMap&, std::vector<Sample>&, std::vector<VelmoraConfig>&,
-                              std::vector<VelmoraCommands>&) const {
-  return start;
-}
-
-size_t LogDecoding::parseKeptData(TransformSample& transformer, std::span<const uint8_t> record,
-                                  size_t start, size_t end, const KeptHeaders& headers,
-                                  std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                                  std::vector<VelmoraCommands>& commands) const {
-  return parseData(transformer, record, start, end, headers.Map(), samples, configs, commands);
 }
 
 void LogDecoding::enableInterpolation(TransformSample&) const {}

@@ -21,12 +21,11 @@
 #include <span>
 #include <vector>
 
+#include "data/MessageOrigin.h"
 #include "data/TimingInfo.h"
-#include "io/headers/SubProtocolHeader.h"
 
 namespace velmora {
 
-class KeptHeaders;
 struct Sample;
 class VelmoraConfig;
 struct VelmoraCommands;
@@ -36,27 +35,15 @@ class LogDecoding {
 public:
   virtual ~LogDecoding() = default;
 
-  // Decodes the data payload record[start, end) of a node data record of
-  // `node` (serial number `sn`) with the transformer's per-node state and
-  // appends what it finds; returns the position after what it decoded, at
-  // most `end`. Default: decodes nothing and returns `start`.
+  // Decodes the data payload record[start, end) from `origin` (a node data
+  // record's node and serial number, or what a stored message's headers
+  // tell) with the transformer's per-node state and appends what it finds;
+  // returns the position after what it decoded, at most `end`. Default:
+  // decodes nothing and returns `start`.
   virtual size_t parseData(TransformSample& transformer, std::span<const uint8_t> record,
-                           size_t start, size_t end, uint32_t node, uint32_t sn,
+                           size_t start, size_t end, const MessageOrigin& origin,
                            std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                            std::vector<VelmoraCommands>& commands) const;
-  // The same for the payload of a received message (node, sequence number
-  // and signal strength from its headers).
-  virtual size_t parseData(TransformSample& transformer, std::span<const uint8_t> record,
-                           size_t start, size_t end, const HeaderMap& headers,
-                           std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                           std::vector<VelmoraCommands>& commands) const;
-  // The same with the headers a reader of stored messages keeps
-  // (FlashFile), whose index finds the headers without a lookup in the map.
-  // Default: the form above over their map.
-  virtual size_t parseKeptData(TransformSample& transformer, std::span<const uint8_t> record,
-                               size_t start, size_t end, const KeptHeaders& headers,
-                               std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                               std::vector<VelmoraCommands>& commands) const;
 
   // Missing samples of the transformer's nodes are filled by interpolation
   // (the CSV output asks for it). Default: nothing.

@@ -33,20 +33,11 @@ std::shared_ptr<const StreamListener> LogSourceTransform::getListener() const {
 // A decoder that claims more than the range would make the parser read past
 // the record, so its answer is held to the range.
 size_t LogSourceTransform::parseData(std::span<const uint8_t> record, size_t start, size_t end,
-                                     uint32_t node, uint32_t sn, std::vector<Sample>& samples,
+                                     const MessageOrigin& origin, std::vector<Sample>& samples,
                                      std::vector<VelmoraConfig>& configs,
                                      std::vector<VelmoraCommands>& commands) {
   const size_t next =
-      decoding_->parseData(*transformer_, record, start, end, node, sn, samples, configs, commands);
-  return std::clamp(next, start, end);
-}
-
-size_t LogSourceTransform::parseData(std::span<const uint8_t> record, size_t start, size_t end,
-                                     const KeptHeaders& headers, std::vector<Sample>& samples,
-                                     std::vector<VelmoraConfig>& configs,
-                                     std::vector<VelmoraCommands>& commands) {
-  const size_t next = decoding_->parseKeptData(*transformer_, record, start, end, headers, samples,
-                                               configs, commands);
+      decoding_->parseData(*transformer_, record, start, end, origin, samples, configs, commands);
   return std::clamp(next, start, end);
 }
 

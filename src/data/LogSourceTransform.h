@@ -22,11 +22,8 @@ public:
   std::wstring getGyroBiasTable(uint32_t node) const override;
   void setGyroBiasTable(uint32_t node, const std::wstring& table) override;
   std::shared_ptr<const StreamListener> getListener() const override;
-  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, uint32_t node,
-                   uint32_t sn, std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                   std::vector<VelmoraCommands>& commands) override;
   size_t parseData(std::span<const uint8_t> record, size_t start, size_t end,
-                   const KeptHeaders& headers, std::vector<Sample>& samples,
+                   const MessageOrigin& origin, std::vector<Sample>& samples,
                    std::vector<VelmoraConfig>& configs,
                    std::vector<VelmoraCommands>& commands) override;
 

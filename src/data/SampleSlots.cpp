@@ -7,7 +7,8 @@ namespace velmora {
 SampleSlots::Lend*& SampleSlots::current() {
   // Asked twice a record. A thread_local of a shared library is otherwise
   // reached through a call (the dynamic TLS model); a plain pointer of the
-  // initial-exec model is one load off the thread pointer.
+  // initial-exec model is one load off the thread pointer (bench_vmlog
+  // BM_VmlogRead).
   static thread_local Lend* lend __attribute__((tls_model("initial-exec"))) = nullptr;
   return lend;
 }

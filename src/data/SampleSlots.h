@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "data/AlwaysInline.h"
 #include "data/SensorInfo.h"
 
 namespace velmora {
@@ -66,8 +67,8 @@ public:
     }
 
     // A default sample at the next place. Always inline: it runs for every
-    // decoded sample.
-    [[gnu::always_inline]] Sample& Next() {
+    // decoded sample (bench_sample_decoding BM_DecodeTimeScale).
+    VM_ALWAYS_INLINE Sample& Next() {
       if (next_ < stale_) {
         Sample& kept = samples_[next_++];
         kept.Reset();

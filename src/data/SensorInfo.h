@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/AlwaysInline.h"
 #include "data/GPSsample.h"
 #include "data/Quaternion.h"
 #include "data/StatusValue.h"
@@ -119,7 +120,9 @@ struct Sample {
 
 inline Sample::Sample() = default;
 
-[[gnu::always_inline]] inline void Sample::Reset() {
+// Built into the decoder's loop: it runs for every lent sample of a log read
+// record after record (bench_convert BM_Convert/type:2/compressed:0/log:0).
+VM_ALWAYS_INLINE void Sample::Reset() {
   // Every member, as the initialisers above set it (the size check below
   // catches a member added without its line here).
   timeValid = false;

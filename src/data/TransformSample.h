@@ -208,7 +208,7 @@ public:
   // the overloads below taking it read it instead of the stores and give the
   // same results as those taking the node.
   //
-  // Kept per thread, by transformer and node, until a count of the changes
+  // Cached per thread, by transformer and node, until a count of the changes
   // of those stores (or of the custom channels) moves past the one it was
   // taken at: every change of such a store moves it (decodingStoresChanged),
   // after the change is stored; forgetting a node (clearNodeIDs), a new
@@ -410,10 +410,10 @@ private:
   // A new decoding state of the node, taken under storeLock.
   std::shared_ptr<const NodeDecodingState> takeDecodingState(uint32_t node, uint64_t changes,
                                                              uint64_t customChanges);
-  // This thread's kept decoding state of the node, taken again when it is
+  // This thread's cached decoding state of the node, taken again when it is
   // out of date (decodingState).
-  const std::shared_ptr<const NodeDecodingState>& keptDecodingState(uint32_t node);
-  // This thread's kept decoding state of the node while it is up to date,
+  const std::shared_ptr<const NodeDecodingState>& cachedDecodingState(uint32_t node);
+  // This thread's cached decoding state of the node while it is up to date,
   // else null. Never takes, replaces or drops a state, so that the calls
   // taking the node read it instead of the stores (the same answers, as the
   // state holds what the stores held) while a message's stages hold theirs

@@ -3,11 +3,13 @@
 // a motion node asked the stores a dozen times (channel map, frame counter,
 // timing, route, hardware type, radio version, source name, ...), each time
 // under a lock; now it asks for this state once, which costs two atomic reads
-// and a probe of a small table while nothing changed.
+// and a probe of a small table while nothing changed (bench_sample_decoding
+// BM_DecodeTimeScale).
 
 #include <atomic>
 #include <vector>
 
+#include "data/AlwaysInline.h"
 #include "data/NodeDecodingState.h"
 #include "data/TransformSample.h"
 #include "data/config/AccelConfig.h"
@@ -66,7 +68,8 @@ struct DecodingStateCache {
   // pointer, trivially made and never destroyed, is one thread-local read.
   // Of the initial-exec model: a thread_local of a shared library is
   // otherwise reached through a call (the dynamic model), and one pointer
-  // fits the static room a library loaded at run time gets.
+  // fits the static room a library loaded at run time gets
+  // (bench_sample_decoding BM_DecodeTimeScale).
   static DecodingStateCache& Get() {
     if (DecodingStateCache* cache = current) [[likely]] {
       return *cache;
@@ -78,6 +81,7 @@ private:
   static inline thread_local DecodingStateCache* current
       __attribute__((tls_model("initial-exec"))) = nullptr;
 
+  // Out of line: once per thread.
   [[gnu::noinline]] static DecodingStateCache& Make() {
     thread_local DecodingStateCache cache;
     current = &cache;
@@ -85,13 +89,12 @@ private:
   }
 };
 
-// The kept entry of the key when its state was taken at these counts, or
-// null: the path of nearly every message.
-[[gnu::always_inline]] inline const DecodingStateCache::Entry* keptEntry(DecodingStateCache& cache,
-                                                                         uint64_t instance,
-                                                                         uint32_t node,
-                                                                         uint64_t changes,
-                                                                         uint64_t custom) {
+// The cached entry of the key when its state was taken at these counts, or
+// null: the path of nearly every message, built into it (bench_sample_decoding
+// BM_DecodeTimeScale).
+VM_ALWAYS_INLINE const DecodingStateCache::Entry* cachedEntry(DecodingStateCache& cache,
+                                                              uint64_t instance, uint32_t node,
+                                                              uint64_t changes, uint64_t custom) {
   const DecodingStateCache::Entry* entry = cache.Find(instance, node);
   if (entry != nullptr && entry->instance != 0 && entry->state->changes == changes &&
       entry->state->customChanges == custom) [[likely]] {
@@ -121,33 +124,34 @@ void TransformSample::decodingStoresChanged() {
 }
 
 std::shared_ptr<const NodeDecodingState> TransformSample::decodingState(uint32_t node) {
-  return keptDecodingState(node);
+  return cachedDecodingState(node);
 }
 
 const NodeDecodingState& TransformSample::messageDecodingState(uint32_t node) {
-  // The kept state's path of keptDecodingState, without a call to it.
+  // The cached state's path of cachedDecodingState, without a call to it.
   const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
   const uint64_t custom = customChannelChanges();
   if (const DecodingStateCache::Entry* entry =
-          keptEntry(DecodingStateCache::Get(), instance_, node, changes, custom)) [[likely]] {
+          cachedEntry(DecodingStateCache::Get(), instance_, node, changes, custom)) [[likely]] {
     return *entry->state;
   }
-  return *keptDecodingState(node);
+  return *cachedDecodingState(node);
 }
 
-const std::shared_ptr<const NodeDecodingState>& TransformSample::keptDecodingState(uint32_t node) {
+const std::shared_ptr<const NodeDecodingState>& TransformSample::cachedDecodingState(
+    uint32_t node) {
   // Both counts are read before the stores: a change made while the state is
   // taken moves them past the state's, and the next message takes it again.
   const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
   const uint64_t custom = customChannelChanges();
   DecodingStateCache& cache = DecodingStateCache::Get();
-  if (const DecodingStateCache::Entry* entry = keptEntry(cache, instance_, node, changes, custom))
+  if (const DecodingStateCache::Entry* entry = cachedEntry(cache, instance_, node, changes, custom))
       [[likely]] {
     return entry->state;
   }
   // Taking a new state is out of line, its values passed rather than
-  // captured: the kept state's path, once per message, sets up nothing for
-  // it.
+  // captured: the cached state's path, once per message, sets up nothing for
+  // it (bench_sample_decoding BM_DecodeTimeScale).
   const auto take = [](TransformSample & t, DecodingStateCache & c, uint32_t n, uint64_t seen,
                        uint64_t seenCustom) __attribute__((noinline))
                         ->const std::shared_ptr<const NodeDecodingState>& {

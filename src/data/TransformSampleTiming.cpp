@@ -10,6 +10,7 @@
 #include <locale>
 #include <sstream>
 
+#include "data/AlwaysInline.h"
 #include "data/NodeDecodingState.h"
 #include "data/SaturatingCast.h"
 #include "data/SensorInfo.h"
@@ -99,10 +100,10 @@ bool steadySteps(double rate, double snTime, double sampleOffset, double modulo)
 // set), a repeated time or a small step back. Returns its position, or the
 // end; that sample's time is not yet kept as the last. Placed: the samples'
 // indexes count periods of the rate. Inlined where it is called directly
-// (the receive road's stampMessage); sampleStampOf's pointers name copies.
+// (the receive road's stampMessage: bench_sample_decoding BM_DecodeTimeScale);
+// sampleStampOf's pointers name copies.
 template <bool kPlaced, bool kStore>
-[[gnu::always_inline]] inline size_t stampSamples(std::span<Sample> samples, size_t at,
-                                                  TimingStampRun& run) {
+VM_ALWAYS_INLINE size_t stampSamples(std::span<Sample> samples, size_t at, TimingStampRun& run) {
   const double rate = run.rate;
   const double snTime = run.snTime;
   const double sampleOffset = run.sampleOffset;
@@ -181,8 +182,9 @@ bool instanceMatches(uint32_t mask, int32_t instance) {
 namespace {
 
 // snToTime's arithmetic, inlined into the receive road's messageTiming as
-// well: one body, so both give the same bits.
-[[gnu::always_inline]] inline double snTimeOf(uint32_t sn, const TimingInfo& info, uint32_t& spm) {
+// well (bench_sample_decoding BM_DecodeTimeScale): one body, so both give the
+// same bits.
+VM_ALWAYS_INLINE double snTimeOf(uint32_t sn, const TimingInfo& info, uint32_t& spm) {
   if (!usableForSn(info)) {
     return 0.0;
   }
@@ -446,7 +448,7 @@ TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t sample
 
 TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t samplesInMessage,
                                                   uint32_t sn, const TimingInfo& timing) {
-  // The flag read (an unknown node recorded as false; a kept state has
+  // The flag read (an unknown node recorded as false; a cached state has
   // recorded it) and the sequence number recorded in one hold of the lock.
   const NodeDecodingState* kept = currentDecodingState(node);
   bool counted = false;
@@ -524,7 +526,7 @@ void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const Timing
 
 void TransformSample::setTimeAndLost(uint32_t node, std::span<Sample> samples,
                                      const TimingSettings& settings, bool store) {
-  // One lock for the message, and one look-up without a kept state.
+  // One lock for the message, and one look-up without a cached state.
   const NodeDecodingState* kept = currentDecodingState(node);
   std::lock_guard<std::mutex> guard(storeLock);
   NodeReceiveSlot& slot = kept != nullptr ? *kept->slot : slotLocked(node);

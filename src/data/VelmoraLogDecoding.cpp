@@ -8,51 +8,18 @@
 
 namespace velmora {
 
-namespace {
-
 // The decoder sees a stored record's payload range as a message of its own
 // (its positions from 0, its log lines showing the payload alone), as it
 // sees a received one; its positions are mapped back.
-template <typename Key>
-size_t decodeRange(std::span<const uint8_t> record, size_t start, size_t end, const Key& key) {
+size_t VelmoraLogDecoding::parseData(TransformSample& transformer, std::span<const uint8_t> record,
+                                     size_t start, size_t end, const MessageOrigin& origin,
+                                     std::vector<Sample>& samples,
+                                     std::vector<VelmoraConfig>& configs,
+                                     std::vector<VelmoraCommands>& commands) const {
   if (start > end || end > record.size()) return end;
   const std::span<const uint8_t> payload = record.subspan(start, end - start);
-  return start + key(payload);
-}
-
-}  // namespace
-
-size_t VelmoraLogDecoding::parseData(TransformSample& transformer, std::span<const uint8_t> record,
-                                     size_t start, size_t end, uint32_t node, uint32_t sn,
-                                     std::vector<Sample>& samples,
-                                     std::vector<VelmoraConfig>& configs,
-                                     std::vector<VelmoraCommands>& commands) const {
-  return decodeRange(record, start, end, [&](std::span<const uint8_t> payload) {
-    return ReceivePipeline::RunData(payload, 0, payload.size(), node, sn, transformer, samples,
-                                    configs, commands);
-  });
-}
-
-size_t VelmoraLogDecoding::parseData(TransformSample& transformer, std::span<const uint8_t> record,
-                                     size_t start, size_t end, const HeaderMap& headers,
-                                     std::vector<Sample>& samples,
-                                     std::vector<VelmoraConfig>& configs,
-                                     std::vector<VelmoraCommands>& commands) const {
-  return decodeRange(record, start, end, [&](std::span<const uint8_t> payload) {
-    return ReceivePipeline::RunData(payload, 0, payload.size(), headers, transformer, samples,
-                                    configs, commands);
-  });
-}
-
-size_t VelmoraLogDecoding::parseKeptData(TransformSample& transformer,
-                                         std::span<const uint8_t> record, size_t start, size_t end,
-                                         const KeptHeaders& headers, std::vector<Sample>& samples,
-                                         std::vector<VelmoraConfig>& configs,
-                                         std::vector<VelmoraCommands>& commands) const {
-  return decodeRange(record, start, end, [&](std::span<const uint8_t> payload) {
-    return ReceivePipeline::RunData(payload, 0, payload.size(), headers, transformer, samples,
-                                    configs, commands);
-  });
+  return start + ReceivePipeline::RunData(payload, 0, payload.size(), origin, transformer, samples,
+                                          configs, commands);
 }
 
 void VelmoraLogDecoding::enableInterpolation(TransformSample& transformer) const {

@@ -12,17 +12,9 @@ namespace velmora {
 class VelmoraLogDecoding : public LogDecoding {
 public:
   size_t parseData(TransformSample& transformer, std::span<const uint8_t> record, size_t start,
-                   size_t end, uint32_t node, uint32_t sn, std::vector<Sample>& samples,
+                   size_t end, const MessageOrigin& origin, std::vector<Sample>& samples,
                    std::vector<VelmoraConfig>& configs,
                    std::vector<VelmoraCommands>& commands) const override;
-  size_t parseData(TransformSample& transformer, std::span<const uint8_t> record, size_t start,
-                   size_t end, const HeaderMap& headers, std::vector<Sample>& samples,
-                   std::vector<VelmoraConfig>& configs,
-                   std::vector<VelmoraCommands>& commands) const override;
-  size_t parseKeptData(TransformSample& transformer, std::span<const uint8_t> record, size_t start,
-                       size_t end, const KeptHeaders& headers, std::vector<Sample>& samples,
-                       std::vector<VelmoraConfig>& configs,
-                       std::vector<VelmoraCommands>& commands) const override;
   void enableInterpolation(TransformSample& transformer) const override;
   uint32_t getLastSn(TransformSample& transformer, uint32_t node) const override;
   TimingInfo getTimingInfo(TransformSample& transformer, uint32_t node) const override;

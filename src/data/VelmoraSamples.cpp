@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "data/AlwaysInline.h"
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
 #include "data/NodeDecodingState.h"
@@ -112,7 +113,8 @@ uint32_t resolutionOf(const Channel& channel) {
 
 // 2 to the power e, as std::ldexp(1.0, e) gives it: built from its exponent
 // bits where it is a normal double (every block of every message asks for
-// one, and the library call costs more than the rest of the block's plan).
+// one, and the library call costs more than the rest of the block's plan:
+// bench_sample_decoding BM_DecodeTimeScale).
 double powerOfTwo(int e) {
   constexpr int kBias = 1023;
   if (e >= 1 - kBias && e <= kBias) {
@@ -255,8 +257,9 @@ struct VelmoraSamples::PlanCache {
 VelmoraSamples::PlanCache& VelmoraSamples::planCache() {
   // Every message asks for the cache. A thread_local of a shared library is
   // reached through a call (the dynamic TLS model); this pointer, of the
-  // initial-exec model, is one load off the thread pointer, and it is small
-  // enough for the static TLS room a library loaded at run time gets. The
+  // initial-exec model, is one load off the thread pointer
+  // (bench_sample_decoding BM_DecodeTimeScale), and it is small enough for
+  // the static TLS room a library loaded at run time gets. The
   // cache itself is owned by a thread_local of the ordinary model, touched
   // once per thread, which frees it when the thread ends.
   static thread_local PlanCache* fast __attribute__((tls_model("initial-exec"))) = nullptr;
@@ -299,9 +302,10 @@ uint32_t maskLength(const uint8_t* packet, uint32_t packetSize, uint32_t longest
 
 }  // namespace
 
-// Always inline: with reusePlan, the whole of a kept layout's parse.
-[[gnu::always_inline]] inline void VelmoraSamples::takePayload(const uint8_t* area, uint32_t size,
-                                                               bool inPlace) {
+// Always inline: with reusePlan, the whole of a cached layout's parse
+// (bench_sample_decoding BM_DecodeTimeScale).
+VM_ALWAYS_INLINE void VelmoraSamples::takePayload(const uint8_t* area, uint32_t size,
+                                                  bool inPlace) {
   count = size / sampleSize;
   largePayload.reset();
   if (inPlace) {
@@ -313,11 +317,10 @@ uint32_t maskLength(const uint8_t* packet, uint32_t packetSize, uint32_t longest
   std::memcpy(largePayload ? largePayload.get() : smallPayload.data(), area, size);
 }
 
-// Always inline: it is most of a kept layout's parse, run once per message.
-[[gnu::always_inline]] inline bool VelmoraSamples::reusePlan(const uint8_t* packet,
-                                                             uint32_t packetSize,
-                                                             uint32_t maskBytes,
-                                                             uint64_t maskWord) {
+// Always inline: it is most of a cached layout's parse, run once per message
+// (bench_sample_decoding BM_DecodeTimeScale).
+VM_ALWAYS_INLINE bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t packetSize,
+                                                uint32_t maskBytes, uint64_t maskWord) {
   if (!channelMap || channelMap->empty() || maskBytes > kMaxCachedMask) {
     return false;
   }
@@ -355,12 +358,12 @@ uint32_t maskLength(const uint8_t* packet, uint32_t packetSize, uint32_t longest
 const DBF& VelmoraSamples::GetChannelMask() const {
   if (!channelMask) {
     channelMask.emplace(6);
-    if (keptMaskBytes != 0) {
+    if (cachedMaskBytes != 0) {
       std::array<uint8_t, kMaxCachedMask> bytes{};
-      for (uint32_t i = 0; i < keptMaskBytes; ++i) {
-        bytes[i] = static_cast<uint8_t>(keptMask >> (8 * i));
+      for (uint32_t i = 0; i < cachedMaskBytes; ++i) {
+        bytes[i] = static_cast<uint8_t>(cachedMask >> (8 * i));
       }
-      channelMask->Parse(bytes.data(), keptMaskBytes);
+      channelMask->Parse(bytes.data(), cachedMaskBytes);
     }
   }
   return *channelMask;
@@ -386,8 +389,8 @@ inline void VelmoraSamples::parseAs(const uint8_t* data, uint32_t length, bool i
   uint64_t maskWord = 0;
   if (const uint32_t maskBytes = maskLength(packet, packetSize, kMaxCachedMask, maskWord);
       maskBytes != 0 && reusePlan(packet, packetSize, maskBytes, maskWord)) {
-    keptMask = maskWord;
-    keptMaskBytes = maskBytes;
+    cachedMask = maskWord;
+    cachedMaskBytes = maskBytes;
     takePayload(packet + maskBytes, packetSize - maskBytes, inPlace);
     return;
   }
@@ -654,9 +657,9 @@ inline void VelmoraSamples::takeDirect(std::span<const Block> blocks, const uint
   }
 }
 
-bool VelmoraSamples::decodeKept(const uint8_t* data, uint32_t length, uint32_t sn, uint32_t index,
-                                const NodeDecodingState& state, const TimingInfo& timing,
-                                SampleSlots::Refill& samples, uint32_t& taken) {
+bool VelmoraSamples::decodeCached(const uint8_t* data, uint32_t length, uint32_t sn, uint32_t index,
+                                  const NodeDecodingState& state, const TimingInfo& timing,
+                                  SampleSlots::Refill& samples, uint32_t& taken) {
   // What parseAs and reusePlan check, in their order; anything they would
   // log or cut is left to them.
   if (data == nullptr || length == 0 || (data[0] != 0 && data[0] != length)) return false;

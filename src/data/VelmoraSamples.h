@@ -84,11 +84,11 @@ public:
   // those three do, to the bit, and adds one to `taken` per sample. False,
   // with nothing done, when the message needs a decoder object (no kept
   // plan, another plan, or anything the decoder would check or log).
-  static bool decodeKept(const uint8_t* data, uint32_t length, uint32_t sn, uint32_t index,
-                         const NodeDecodingState& state, const TimingInfo& timing,
-                         SampleSlots::Refill& samples, uint32_t& taken);
+  static bool decodeCached(const uint8_t* data, uint32_t length, uint32_t sn, uint32_t index,
+                           const NodeDecodingState& state, const TimingInfo& timing,
+                           SampleSlots::Refill& samples, uint32_t& taken);
 
-  // The message's channel mask. A message cut by a kept plan reads it from
+  // The message's channel mask. A message cut by a cached plan reads it from
   // its mask bytes only when asked: decoding itself needs only the plan.
   const DBF& GetChannelMask() const;
 
@@ -140,9 +140,9 @@ private:
   // motion samples and a status sub-message), and cutting one costs more
   // than decoding a sample, so each layout keeps its own plan, found by one
   // probe of a small open-addressed table keyed by the raw mask bytes (no
-  // mask is parsed for a kept layout). A map is never changed once built (a
+  // mask is parsed for a cached layout). A map is never changed once built (a
   // new configuration, custom channel or node state builds a new map), and a
-  // kept plan holds its map, so the map's address identifies it for as long
+  // cached plan holds its map, so the map's address identifies it for as long
   // as the plan is kept. What a plan stops serving for: a new map of the
   // node (its messages then miss and are cut again; the old plan, holding
   // the old map, stays until the table starts afresh), and other mask bytes.
@@ -216,12 +216,12 @@ private:
   std::shared_ptr<const NodeDecodingState> ownState;  // when the decoder took it
   const NodeDecodingState* state;
   uint32_t nodeID;
-  // Parsed by the full cut, or on demand from keptMask (a kept plan's
-  // message): a message cut by a kept plan never builds it.
+  // Parsed by the full cut, or on demand from cachedMask (a cached plan's
+  // message): a message cut by a cached plan never builds it.
   mutable std::optional<DBF> channelMask;
-  // The mask bytes of a message cut by a kept plan, byte i in bits 8i..8i+7.
-  uint64_t keptMask = 0;
-  uint32_t keptMaskBytes = 0;
+  // The mask bytes of a message cut by a cached plan, byte i in bits 8i..8i+7.
+  uint64_t cachedMask = 0;
+  uint32_t cachedMaskBytes = 0;
   const ChannelMap* channelMap;  // the state's
   // Room for a short plan, left unset until parse fills it: a decoder is
   // made for every message, and setting eight blocks it mostly overwrites

@@ -38,7 +38,7 @@
 // and never while calling out: the transport handler map (handlers are made
 // under it, never destroyed under it), the service request IDs and the two
 // Serial timers (armed and cancelled under it; Asio runs no completion
-// inline). The kept header map and the taking side of the message pool need
+// inline). The cached header map and the taking side of the message pool need
 // no lock: only the receive road touches them, one message at a time per
 // link, inside the link's receive gate (a message comes back to the pool
 // through its lock-free list). No lock of the connection is held while a
@@ -72,6 +72,7 @@
 #include "io/ListenHandOver.h"
 #include "io/ListenerSet.h"
 #include "io/StrandTicks.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/ProtocolConnection.h"
 
 namespace velmora {
@@ -317,11 +318,12 @@ private:
   std::map<uint8_t, std::pair<ServiceGroup, uint8_t>> serviceRequests;  // stateMutex
   uint8_t serviceRequestID = 0;                                         // stateMutex
 
-  // The header map of the last message received, parsed over by the next
-  // one, so that messages of one shape allocate no header; a map the
-  // transport stage handed on stays with its holder. The receive road's own:
-  // the link's receive gate lets one message through at a time.
-  std::shared_ptr<HeaderMap> keptHeaders;
+  // The headers of the last message received, parsed over by the next one,
+  // so that messages of one shape allocate no header; a map the transport
+  // stage handed on stays with its holder, and the next message begins
+  // another. The receive road's own: the link's receive gate lets one
+  // message through at a time.
+  CachedHeaders cachedHeaders;
 
   boost::asio::io_context& listenIo;
   // Received messages are taken from the pool and handed over with the

@@ -94,63 +94,29 @@ void QDPConnection::offerToLog(const std::shared_ptr<DecodedMessage>& message, c
   }
 }
 
-namespace {
-
-// The connection's kept header map for one received message: taken at the
-// start (a new map when another message has it), put back at the end unless
-// the transport stage handed it on or the chain stages threw. Only the
-// receive road touches the kept map, one message at a time inside the link's
-// receive gate (Link.h), so taking and putting back need no lock.
-class KeptHeaderMap {
-public:
-  explicit KeptHeaderMap(std::shared_ptr<HeaderMap>& k) : kept(k) {
-    map.swap(kept);
-    if (!map) map = std::make_shared<HeaderMap>();
-  }
-  ~KeptHeaderMap() {
-    // Only this message held it: what it handed out (the headers the
-    // receive road looked up) is gone by now.
-    if (!putBack || map.use_count() != 1) return;
-    if (!kept) kept.swap(map);
-  }
-  KeptHeaderMap(const KeptHeaderMap&) = delete;
-  KeptHeaderMap& operator=(const KeptHeaderMap&) = delete;
-
-  std::shared_ptr<HeaderMap> map;
-  bool putBack = false;
-
-private:
-  std::shared_ptr<HeaderMap>& kept;
-};
-
-}  // namespace
-
 bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end) {
   try {
-    KeptHeaderMap headers(keptHeaders);
     // The stages may let the registry go of this connection: it is held
     // meanwhile, inside a read by the read's batch (one reference a read),
     // else here.
     const std::shared_ptr<QDPConnection> held = handOver.InRead() ? nullptr : self();
     // The chain stages deliver transport, service and reprogramming
-    // messages; a message without addressing is not delivered at all.
+    // messages; a message without addressing is not delivered at all. A
+    // transport frame's map goes to its node's transport handler.
     const GeneralProtocolHeader::Chain chain =
-        ReceivePipeline::RunChainInto(this, buffer, start, end, headers.map);
-    // A transport frame's map went to its node's transport handler.
-    headers.putBack = chain.owner != VelmoraProtocol::RTFP;
-    // The map's own headers, read while this message holds the map: no
+        ReceivePipeline::RunChainInto(this, buffer, start, end, cachedHeaders);
+    // The headers themselves, read while the cached map holds them: no
     // reference count moves for them. A miss is logged where it always was.
-    const auto* addressing =
-        PeekHeader<AddressingProtocolHeader>(*headers.map, VelmoraProtocol::AP);
-    if (!addressing) AddressingProtocolHeader::getHeader(*headers.map);
-    const auto* data = PeekHeader<DataProtocolHeader>(*headers.map, VelmoraProtocol::QDP);
-    if (!data) DataProtocolHeader::getHeader(*headers.map);
+    const auto* addressing = cachedHeaders.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
+    if (!addressing) AddressingProtocolHeader::getHeader(cachedHeaders.Map());
+    const auto* data = cachedHeaders.Peek<DataProtocolHeader>(VelmoraProtocol::QDP);
+    if (!data) DataProtocolHeader::getHeader(cachedHeaders.Map());
     if (!addressing || !data) return false;
     if (addressing->source == 0 && addressing->dest == kAllNodes) {
       VM_LOG(2, "srcID=0. destID=broadcast");
       return false;
     }
-    return ParseFastMAC4Payload(headers.map, buffer, chain.end, end);
+    return ParseFastMAC4Payload(cachedHeaders.Shared(), buffer, chain.end, end);
   } catch (const std::exception& e) {
     // The receive thread goes on with the next message.
     VM_LOG(0, "Exception parsing fastmac4 message " << e.what() << ", buffer "
@@ -185,7 +151,7 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
     // The data stages: samples are cut, timed and scaled with the source's
     // transformer; a sample message the decoder refuses is dropped (and
     // logged by it).
-    ReceivePipeline::RunData(bytes, start, end, *headers, *transformer, message->samples,
+    ReceivePipeline::RunData(bytes, start, end, OriginOf(*headers), *transformer, message->samples,
                              message->configs, message->commands);
 
     DataBuffer::Receive(name, node, message->samples);

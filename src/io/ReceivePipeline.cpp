@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "calc/orientation/OrientationFilter.h"
+#include "data/AlwaysInline.h"
 #include "data/Fields.h"
+#include "data/MessageOrigin.h"
 #include "data/NodeDecodingState.h"
 #include "data/SensorInfo.h"
 #include "data/ServiceMessage.h"
@@ -19,8 +21,8 @@
 #include "data/command/ServiceCommands.h"
 #include "dll/DebugLog.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "io/headers/OrientationSensorChoice.h"
 #include "io/headers/ProtocolConnection.h"
 #include "io/headers/QDPHeader.h"
@@ -56,7 +58,7 @@ struct ReceivedData {
   uint32_t sn = 0;
   TransformSample* transform = nullptr;
   // What the stages read of the node's stores, taken once for the message
-  // (this thread's kept decoding states hold it while the stages run).
+  // (this thread's cached decoding states hold it while the stages run).
   const NodeDecodingState* state = nullptr;
   std::vector<Sample>* samples = nullptr;
   std::vector<VelmoraConfig>* configs = nullptr;
@@ -131,10 +133,10 @@ void reprogrammingStage(ReceivedChain& m) {
 }
 
 // ---- data stages ----
-// Inlined into the one function that runs them (runData): every message
-// passes them all.
+// Inlined into the one function that runs them (RunData): every message
+// passes them all (bench_convert BM_Convert/type:2/compressed:0/log:0).
 
-[[gnu::always_inline]] inline void decodeStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void decodeStage(ReceivedData& m) {
   // A valid timing stays cached until something drops it; an invalid one is
   // derived again.
   if (m.state->timing) {
@@ -157,7 +159,7 @@ bool carriesOnlyStatus(const Sample& s) {
          s.io.empty() && s.custom.empty() && !s.gps;
 }
 
-[[gnu::always_inline]] inline void timingStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void timingStage(ReceivedData& m) {
   std::vector<Sample>& samples = *m.samples;
   TransformSample& transform = *m.transform;
   const uint32_t node = m.node;
@@ -202,7 +204,7 @@ bool carriesOnlyStatus(const Sample& s) {
   }
 }
 
-[[gnu::always_inline]] inline void lostSampleStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void lostSampleStage(ReceivedData& m) {
   std::vector<Sample>& samples = *m.samples;
   TransformSample& transform = *m.transform;
   if (samples.empty()) return;
@@ -221,15 +223,15 @@ bool carriesOnlyStatus(const Sample& s) {
   if (m.state->interpolation) transform.setLastSample(m.node, samples.back());
 }
 
-[[gnu::always_inline]] inline void orientationStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void orientationStage(ReceivedData& m) {
   // The node's orientation engine (kept by this thread from message to
   // message while the registry stays as it was) follows the sensors its
   // configuration switches on and off.
   OrientationAlgorithmImpl* engine = nullptr;
   try {
-    // Kept under the state's serial, which stands for the state's source
+    // Cached under the state's serial, which stands for the state's source
     // name and node: no name is compared once a message.
-    engine = keptOrientationAlgorithm(m.state->serial, m.state->sourceName, m.node);
+    engine = cachedOrientationAlgorithm(m.state->serial, m.state->sourceName, m.node);
     if (engine) {
       for (const VelmoraConfig& config : *m.configs) {
         const OrientationSensorChoice c = OrientationSensorChoice::Of(config);
@@ -252,7 +254,7 @@ bool carriesOnlyStatus(const Sample& s) {
   if (engine) engine->updateSamples(*m.samples, euler);
 }
 
-[[gnu::always_inline]] inline void nodeStatusStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void nodeStatusStage(ReceivedData& m) {
   if (!m.samples->empty()) m.transform->updateNodeStatus(*m.state, *m.samples);
 }
 
@@ -301,7 +303,7 @@ std::optional<ReceivedIoEvent> ioEventOf(const VelmoraCommand& command,
   return std::nullopt;
 }
 
-void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSample& transform,
+void routeResponse(VelmoraCommands& container, uint32_t node, TransformSample& transform,
                    std::vector<Sample>& samples) {
   const std::shared_ptr<VelmoraCommand> command = container.GetCommand();
   if (!command || !command->IsResponse()) return;
@@ -321,21 +323,27 @@ void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSam
     case VelmoraCommandGroups::Service: {
       const auto* status = dynamic_cast<const ServiceStatusResponse*>(command.get());
       if (status == nullptr || !status->IsValid()) break;
-      // The transformer writes its battery estimate into the map it is given;
-      // the response itself is shared and stays as received.
+      // The transformer writes its battery estimate (key 9) into the map it
+      // is given. The listeners get it with the readings, in a response of
+      // their own: the one received stays as it came for whoever holds it.
       StatusMap values = status->status;
       transform.updateNodeStatus(node, values);
+      if (values.size() != status->status.size()) {
+        auto stamped = std::make_shared<ServiceStatusResponse>(*status);
+        stamped->status = std::move(values);
+        container = VelmoraCommands(std::move(stamped));
+      }
       break;
     }
     default: break;
   }
 }
 
-[[gnu::always_inline]] inline void commandAnswerStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void commandAnswerStage(ReceivedData& m) {
   // The containers stay in `commands` either way: flash and logging answers
   // reach those who asked through the source's listeners. I/O samples go
   // after the decoded ones and are not timed as part of the message.
-  for (const VelmoraCommands& container : *m.commands) {
+  for (VelmoraCommands& container : *m.commands) {
     try {
       routeResponse(container, m.node, *m.transform, *m.samples);
     } catch (const std::exception& e) {
@@ -361,53 +369,19 @@ constexpr ReceiveStageRow kReceiveStages[] = {
 
 // The stages of one part, in the table's order, picked out when compiled:
 // every message runs them, and a walk of the whole table with a test and an
-// indirect call per row cost more than some of the stages.
+// indirect call per row cost more than some of the stages (bench_convert
+// BM_Convert/type:2/compressed:0/log:0).
 template <size_t... Row>
 void runChainStagesOf(ReceivedChain& m, std::index_sequence<Row...>) {
   ((kReceiveStages[Row].part == ReceivePart::Chain ? kReceiveStages[Row].chain(m) : void()), ...);
 }
 
 template <size_t... Row>
-[[gnu::always_inline]] inline void runDataStagesOf(ReceivedData& m, std::index_sequence<Row...>) {
+VM_ALWAYS_INLINE void runDataStagesOf(ReceivedData& m, std::index_sequence<Row...>) {
   ((kReceiveStages[Row].part == ReceivePart::Data ? kReceiveStages[Row].data(m) : void()), ...);
 }
 
 constexpr auto kReceiveRows = std::make_index_sequence<std::size(kReceiveStages)>();
-
-// The data stages over a message the caller has filled in (payload, range,
-// node, sequence number, transformer, state and vectors): one argument from
-// the entry points down to the stages. One copy, the stages inlined in it.
-[[gnu::noinline]] size_t runData(ReceivedData& m) {
-  if (m.start > m.end || m.end > m.payload.size()) return m.end;
-  runDataStagesOf(m, kReceiveRows);
-  return m.decodedTo;
-}
-
-// The data part of a received message whose addressing header the caller has
-// found: the node's route kept up to date, the stages run, and the first
-// sample given the frame header's signal strength.
-[[gnu::always_inline]] inline size_t runHeadedData(ReceivedData& m,
-                                                   const AddressingProtocolHeader* addressing,
-                                                   const FrameEncapsulationHeader* framing) {
-  TransformSample& transform = *m.transform;
-  m.node = addressing ? addressing->source : 0;
-  m.sn = framing ? framing->sn : 0;
-  // Held by this thread's kept states for the message: its stages ask for
-  // no other.
-  m.state = &transform.messageDecodingState(m.node);
-  if (addressing && m.state->routed != addressing->routed) {
-    // Only a new node or a new route changes the store (and the state).
-    transform.setRouted(m.node, addressing->routed);
-    m.state = &transform.messageDecodingState(m.node);
-  }
-  const size_t pos = runData(m);
-  // Only the message's first sample carries its signal strength.
-  std::vector<Sample>& samples = *m.samples;
-  if (!samples.empty() && framing && framing->hasRSSI) {
-    transform.setRssi(*m.state, framing->rssi, samples.front());
-  }
-  return pos;
-}
 
 }  // namespace
 
@@ -446,75 +420,45 @@ GeneralProtocolHeader::Chain ReceivePipeline::RunChain(ProtocolConnection* conne
 GeneralProtocolHeader::Chain ReceivePipeline::RunChainInto(ProtocolConnection* connection,
                                                            std::span<const uint8_t> buffer,
                                                            size_t start, size_t end,
-                                                           const std::shared_ptr<HeaderMap>& kept) {
+                                                           CachedHeaders& kept) {
   const GeneralProtocolHeader::Chain chain =
-      GeneralProtocolHeader::parseInto(buffer, start, end, *kept);
-  return runChainStages(connection, buffer, end, kept, chain);
+      GeneralProtocolHeader::parseInto(buffer, start, end, kept);
+  return runChainStages(connection, buffer, end, kept.Shared(), chain);
 }
 
-namespace {
-
-ReceivedData dataMessage(std::span<const uint8_t> payload, size_t start, size_t end,
-                         TransformSample& transform, std::vector<Sample>& samples,
-                         std::vector<VelmoraConfig>& configs,
-                         std::vector<VelmoraCommands>& commands) {
+size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
+                                const MessageOrigin& origin, TransformSample& transform,
+                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+                                std::vector<VelmoraCommands>& commands) {
+  if (origin.received && !origin.addressed) {
+    VM_LOG(0, "Parsing DataProtocol: no addressing available");
+    return 0;
+  }
+  if (start > end || end > payload.size()) return end;
   ReceivedData m;
   m.payload = payload;
   m.start = start;
   m.end = end;
+  m.node = origin.node;
+  m.sn = origin.sn;
   m.transform = &transform;
   m.samples = &samples;
   m.configs = &configs;
   m.commands = &commands;
-  return m;
-}
-
-}  // namespace
-
-size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
-                                uint32_t node, uint32_t sn, TransformSample& transform,
-                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                                std::vector<VelmoraCommands>& commands) {
-  if (start > end || end > payload.size()) return end;
-  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
-  m.node = node;
-  m.sn = sn;
-  m.state = &transform.messageDecodingState(node);
-  return runData(m);
-}
-
-size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
-                                const HeaderMap& headers, TransformSample& transform,
-                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                                std::vector<VelmoraCommands>& commands) {
-  const auto addressingEntry = headers.find(VelmoraProtocol::AP);
-  if (addressingEntry == headers.end()) {
-    VM_LOG(0, "Parsing DataProtocol: no addressing available");
-    return 0;
+  // Held by this thread's cached states for the message: its stages ask for
+  // no other.
+  m.state = &transform.messageDecodingState(m.node);
+  if (origin.hasRoute && m.state->routed != origin.routed) {
+    // Only a new node or a new route changes the store (and the state).
+    transform.setRouted(m.node, origin.routed);
+    m.state = &transform.messageDecodingState(m.node);
   }
-  // The map's own headers, read while the caller holds the map: no reference
-  // count moves for them. A miss is logged where it always was.
-  const auto* addressing = PeekHeader<AddressingProtocolHeader>(addressingEntry->second);
-  if (!addressing) AddressingProtocolHeader::getHeader(headers);
-  const auto* framing = PeekHeader<FrameEncapsulationHeader>(headers, VelmoraProtocol::FEP);
-  if (!framing) FrameEncapsulationHeader::getHeader(headers);
-  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
-  return runHeadedData(m, addressing, framing);
-}
-
-size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
-                                const KeptHeaders& headers, TransformSample& transform,
-                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                                std::vector<VelmoraCommands>& commands) {
-  // Both headers found through the index; a message without either takes
-  // the map's way, which logs the miss as it always has.
-  const auto* addressing = headers.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
-  const auto* framing = headers.Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP);
-  if (!addressing || !framing) {
-    return RunData(payload, start, end, headers.Map(), transform, samples, configs, commands);
-  }
-  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
-  return runHeadedData(m, addressing, framing);
+  // The stages inlined here, over the one record of the message.
+  runDataStagesOf(m, kReceiveRows);
+  const size_t pos = m.decodedTo;
+  // Only the message's first sample carries its signal strength.
+  if (origin.hasRssi && !samples.empty()) transform.setRssi(*m.state, origin.rssi, samples.front());
+  return pos;
 }
 
 }  // namespace velmora

@@ -17,7 +17,7 @@
 //                      sample;
 //     "lost-sample fill"  a single lost sample filled in by interpolation,
 //                      the last sample kept for the next fill;
-//     "orientation"    the node's engine (kept by the receiving thread until
+//     "orientation"    the node's engine (cached by the receiving thread until
 //                      the orientation registry changes) takes its sensor
 //                      choice from each configuration and gives samples
 //                      without an orientation one, all in one hold of the
@@ -49,7 +49,8 @@
 
 namespace velmora {
 
-class KeptHeaders;
+class CachedHeaders;
+struct MessageOrigin;
 class ProtocolConnection;
 struct Sample;
 class TransformSample;
@@ -70,38 +71,26 @@ public:
       ProtocolConnection* connection, std::span<const uint8_t> buffer, size_t start, size_t end,
       std::shared_ptr<HeaderMap>& headers,
       GeneralProtocolHeader::ChainSource source = GeneralProtocolHeader::ChainSource::Link);
-  // The same with a map kept from message to message (not null), parsed
-  // over (GeneralProtocolHeader::parseInto): afterwards it holds this
-  // chain's headers and nothing else, and a message of the last one's shape
-  // allocates no header. The transport stage hands the map on with a
-  // transport frame; its caller then keeps it no longer.
+  // The same with headers kept from message to message, parsed over
+  // (GeneralProtocolHeader::parseInto): afterwards they hold this chain's
+  // headers and nothing else, and a message of the last one's shape
+  // allocates no header. The transport stage hands their map on with a
+  // transport frame; the next parse then begins another.
   static GeneralProtocolHeader::Chain RunChainInto(ProtocolConnection* connection,
                                                    std::span<const uint8_t> buffer, size_t start,
-                                                   size_t end,
-                                                   const std::shared_ptr<HeaderMap>& kept);
+                                                   size_t end, CachedHeaders& kept);
 
-  // Runs the data stages over payload[start, end) of one message of `node`
-  // (sequence number `sn`) with the source's transformer, appending to the
-  // caller's (empty) vectors. Returns where the decoder stopped (see
-  // DataProtocolHeader::parse). Never throws for bad bytes; an answer the
-  // stage could not take is logged ("command response not handled").
-  static size_t RunData(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
-                        uint32_t sn, TransformSample& transform, std::vector<Sample>& samples,
-                        std::vector<VelmoraConfig>& configs,
-                        std::vector<VelmoraCommands>& commands);
-  // The same for a received message: node and routing from its addressing
-  // header, sequence number and signal strength (first sample only) from its
-  // frame header. Without an addressing entry nothing is decoded and 0 is
-  // returned ("Parsing DataProtocol: no addressing available", threshold 0).
+  // Runs the data stages over payload[start, end) of one message from
+  // `origin` with the source's transformer, appending to the caller's
+  // (empty) vectors: the node's route kept up to date where the origin
+  // tells it, and the first sample given the message's signal strength.
+  // Returns where the decoder stopped (see DataProtocolHeader::parse). A
+  // received message whose chain held no addressing entry decodes nothing
+  // and 0 is returned ("Parsing DataProtocol: no addressing available",
+  // threshold 0). Never throws for bad bytes; an answer the stage could not
+  // take is logged ("command response not handled").
   static size_t RunData(std::span<const uint8_t> payload, size_t start, size_t end,
-                        const HeaderMap& headers, TransformSample& transform,
-                        std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                        std::vector<VelmoraCommands>& commands);
-  // The same with the headers a reader of stored messages keeps: both found
-  // through their index, no lookup in the map. A message without either
-  // header is decoded as by the map's form, with its log lines.
-  static size_t RunData(std::span<const uint8_t> payload, size_t start, size_t end,
-                        const KeptHeaders& headers, TransformSample& transform,
+                        const MessageOrigin& origin, TransformSample& transform,
                         std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                         std::vector<VelmoraCommands>& commands);
 };

@@ -17,6 +17,11 @@ BasicGLPane::BasicGLPane(wxWindow* parent, const wxGLAttributes& attributes)
     : wxGLCanvas(parent, attributes, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas") {
   Bind(wxEVT_PAINT, &BasicGLPane::Render, this);
   Bind(wxEVT_SIZE, &BasicGLPane::OnSize, this);
+  Bind(wxEVT_LEFT_DOWN, &BasicGLPane::OnMouse, this);
+  Bind(wxEVT_LEFT_UP, &BasicGLPane::OnMouse, this);
+  Bind(wxEVT_MOTION, &BasicGLPane::OnMouse, this);
+  Bind(wxEVT_LEFT_DCLICK, &BasicGLPane::OnMouse, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging_ = false; });
   context_ = std::make_shared<wxGLContext>(this);
   scene_.SetViewType(OrientationScene::ModelView);
 }
@@ -63,6 +68,10 @@ void BasicGLPane::Render(wxPaintEvent&) {
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
+  // The light stands with the viewer, above and to the left, so the sides of
+  // a node turned towards it are brighter than those turned away.
+  const GLfloat lightFrom[] = {-0.5f, 0.8f, 1.0f, 0.0f};
+  glLightfv(GL_LIGHT0, GL_POSITION, lightFrom);
   gluLookAt(0, 0, scene_.CameraDistance(), 0, 0, 0, 0, 1, 0);
   GlSceneCanvas canvas;
   scene_.DrawScene(canvas);
@@ -125,15 +134,35 @@ void BasicGLPane::InitGL() {
   glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
   glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-  if (scene_.IsModelLoaded(3)) {
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-  } else {
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_LIGHT0);
+  // Blocks are lit as models are (their faces carry normals): an unlit block
+  // shows each side in one flat colour, whichever way it turns.
+  glEnable(GL_NORMALIZE);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+}
+
+void BasicGLPane::OnMouse(wxMouseEvent& event) {
+  // A drag turns the whole view; a double click turns it back.
+  constexpr double kDegreesPerPixel = 0.5;
+  if (event.LeftDClick()) {
+    scene_.ResetView();
+    Refresh(false);
+  } else if (event.LeftDown()) {
+    dragging_ = true;
+    dragFrom_ = event.GetPosition();
+    if (!HasCapture()) CaptureMouse();
+  } else if (event.LeftUp()) {
+    dragging_ = false;
+    if (HasCapture()) ReleaseMouse();
+  } else if (event.Dragging() && dragging_) {
+    const wxPoint to = event.GetPosition();
+    scene_.TurnView((to.x - dragFrom_.x) * kDegreesPerPixel,
+                    (to.y - dragFrom_.y) * kDegreesPerPixel);
+    dragFrom_ = to;
+    Refresh(false);
   }
+  event.Skip();
 }
 
 void BasicGLPane::DrawAxes() {

@@ -2,7 +2,9 @@
 // with fixed-function OpenGL at every paint, loading the node models behind
 // a busy message the first time the Model view needs them. The tracker
 // window creates it as a child of its panel when the display offers the
-// attributes, hands it samples and settings, and refreshes it.
+// attributes, hands it samples and settings, and refreshes it. Blocks and
+// models are lit by one light beside the viewer; a left drag turns the whole
+// view, a double click turns it back.
 //
 // GUI thread only.
 #pragma once
@@ -56,6 +58,7 @@ public:
 private:
   void Render(wxPaintEvent& event);
   void OnSize(wxSizeEvent& event);
+  void OnMouse(wxMouseEvent& event);
   void InitGL();
   void DrawAxes();
   void CaptureFrame();
@@ -63,6 +66,8 @@ private:
   std::shared_ptr<wxGLContext> context_;
   OrientationScene scene_;
   int paints_ = 0;
+  bool dragging_ = false;
+  wxPoint dragFrom_;
   bool capture_ = false;
   wxImage lastFrame_;
 };

@@ -13,6 +13,7 @@
 #include <wx/wupdlock.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "data/TextEscape.h"
@@ -140,6 +141,7 @@ void ConnectionDialog::LoadConnections() {
 void ConnectionDialog::FillConnectionList() {
   if (!list_) return;
   list_->DeleteAllItems();
+  rows_.clear();
   list_->DeleteAllColumns();
   list_->InsertColumn(kColumnAvailable, "Available", wxLIST_FORMAT_CENTRE);
   list_->InsertColumn(kColumnConnected, "Connected", wxLIST_FORMAT_CENTRE);
@@ -201,10 +203,18 @@ void ConnectionDialog::ClearAvailable() {
 
 long ConnectionDialog::FindRow(const wxString& port) const {
   if (!list_) return -1;
-  for (long row = 0; row < list_->GetItemCount(); ++row) {
-    if (list_->GetItemText(row, kColumnPort) == port) return row;
-  }
-  return -1;
+  // Every port's row is kept (a walk of the rows for each saved port made
+  // the start-up grow with their square: bench_startup).
+  const auto kept = rows_.find(port);
+  if (kept == rows_.end()) return -1;
+  return kept->second;
+}
+
+void ConnectionDialog::IndexRows() {
+  rows_.clear();
+  if (!list_) return;
+  for (long row = 0; row < list_->GetItemCount(); ++row)
+    rows_[list_->GetItemText(row, kColumnPort)] = row;
 }
 
 long ConnectionDialog::UpdateListItem(const wxString& port, bool available, bool resort) {
@@ -214,6 +224,7 @@ long ConnectionDialog::UpdateListItem(const wxString& port, bool available, bool
   if (row < 0) {
     row = list_->InsertItem(list_->GetItemCount(), " ");
     list_->SetItem(row, kColumnPort, port);
+    rows_[port] = row;  // the last row: no other moves
     sortKeys_.try_emplace(port, std::array<int, 4>{});
   }
   list_->SetItem(row, kColumnName, connection_rules::NameColumnText(GetPortInfo(port)));
@@ -264,6 +275,7 @@ void ConnectionDialog::SortRows(bool byUser, int column) {
   // Sorting drops the list's selection; the selected port stays selected.
   const wxString selected = GetListSelection();
   list_->SortItems(ConnectionDialogCompareRows, settings.connectionSortASC ? 1 : 0);
+  IndexRows();
   const long row = selected.empty() ? -1 : FindRow(selected);
   if (row >= 0 && GetListSelection() != selected)
     list_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -456,7 +468,7 @@ bool ConnectionDialog::StoreSerialSettings(const wxString& port) {
   return true;
 }
 
-void ConnectionDialog::OnButtonConnect(wxCommandEvent& event) {
+void ConnectionDialog::OnButtonConnect(wxCommandEvent&) {
   const wxString port = GetListSelection();
   if (port.empty()) return;
   PortStates states(frame_->GetSettings().portStates);
@@ -468,8 +480,13 @@ void ConnectionDialog::OnButtonConnect(wxCommandEvent& event) {
   if (state != PortStates::kClosed) return;
   if (!StoreSerialSettings(port)) return;
   UpdateListItem(port, sortKeys_[port][0] == 1, true);
-  OnButtonShow(event);
+  // Shown once it opens (StatusUpdate): a port that fails to open must not
+  // take the main window from the one it shows.
+  showWhenOpened_ = port;
   StartConnection(port);
+  if (PortStates(frame_->GetSettings().portStates).Get(port) != PortStates::kConnecting &&
+      showWhenOpened_ == port)
+    showWhenOpened_.clear();
 }
 
 void ConnectionDialog::StartConnection(const wxString& port) {
@@ -490,7 +507,8 @@ void ConnectionDialog::StartConnection(const wxString& port) {
     Post(0, wxString::Format("Error connecting to %s.", name));
   } else if (velmora::ConnectionUpdate(settings)) {
     states.SetConnecting(port);
-    frame_->ResetNodeData(true);
+    // The shown port's old nodes and plots go; another port's stay shown.
+    if (port == frame_->GetSelectedPort()) frame_->ResetNodeData(true);
   } else {
     Post(0, wxString::Format("Error connecting to %s.", name));
   }
@@ -520,6 +538,10 @@ void ConnectionDialog::StatusUpdate(const wxString& port, bool opened, const wxS
     }
     Post(report.level, report.message);
     if (report.removeConnection) velmora::ConnectionRemove(port.ToStdWstring());
+    if (port == showWhenOpened_) {
+      showWhenOpened_.clear();
+      if (report.opened) frame_->SelectPort(GetPortInfo(port), false);
+    }
   }
   UpdateConnectedColumn(port);
   if (port == GetListSelection()) UpdateButtons();
@@ -552,7 +574,7 @@ void ConnectionDialog::OnButtonAdd(wxCommandEvent&) {
                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     list_->EnsureVisible(row);
   }
-  frame_->SelectPort(GetPortInfo(port), false);
+  // Listed here only: the main window shows it once it opened.
 }
 
 void ConnectionDialog::OnButtonRemove(wxCommandEvent&) {
@@ -561,7 +583,10 @@ void ConnectionDialog::OnButtonRemove(wxCommandEvent&) {
   PortStates states(frame_->GetSettings().portStates);
   if (!states.MayRemove(port)) return;
   const long row = FindRow(port);
-  if (row >= 0) list_->DeleteItem(row);
+  if (row >= 0) {
+    list_->DeleteItem(row);
+    IndexRows();
+  }
   FitListColumns();
   sortKeys_.erase(port);
   frame_->GetSettings().connections.erase(port);
@@ -580,7 +605,30 @@ void ConnectionDialog::OnListDeselected(wxListEvent&) { UpdateButtons(); }
 
 void ConnectionDialog::OnListActivated(wxListEvent& event) { OnButtonShow(event); }
 
-void ConnectionDialog::OnCollapsiblePaneChanged(wxCollapsiblePaneEvent&) { Layout(); }
+void ConnectionDialog::OnCollapsiblePaneChanged(wxCollapsiblePaneEvent& event) {
+  // The pane does not resize the window itself: opened in a window of the
+  // same height it took the list's room, down to one row. The window grows
+  // by what the pane takes (within the screen) and gives it back when the
+  // pane closes.
+  auto* panel = FindLayoutControl<wxPanel>(this, connection_controls::kListPanel);
+  const int listBefore = panel ? panel->GetSize().y : 0;
+  Layout();
+  if (!panel) return;
+  if (!event.GetCollapsed()) {
+    const int taken = listBefore - panel->GetSize().y;
+    if (taken <= 0) return;
+    const wxSize size = GetSize();
+    const int height = std::min(size.y + taken, LargestOpeningSize(this).y);
+    advancedGrowth_ = height - size.y;
+    SetSize(size.x, height);
+    KeepOnScreen(this);
+  } else if (advancedGrowth_ > 0) {
+    const wxSize size = GetSize();
+    SetSize(size.x, std::max(GetMinSize().y, size.y - advancedGrowth_));
+    advancedGrowth_ = 0;
+  }
+  Layout();
+}
 
 void ConnectionDialog::ShowAvailableConnections(wxCommandEvent&) {
   const auto found = RefreshAvailablePorts(true);

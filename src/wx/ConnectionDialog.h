@@ -6,6 +6,11 @@
 // reports into port states and status lines, reopens at start-up the ports
 // saved as opened, and keeps the computer awake while a port is not closed.
 //
+// The main window shows a port only once it opened: Add lists the port here
+// alone, and Connect makes the port the main window's when the library
+// reports it open, so a port that fails to open leaves the shown port, its
+// plots and its legend as they were.
+//
 // The layout object "Serial" (connection_dialog_layout) gives the window.
 // The port tables are the main window's settings (connections, portStates,
 // the sort and scan settings); the main window owns the dialog (created
@@ -54,8 +59,8 @@ public:
   // Opens a port: names its settings' link, refuses a serial path that
   // exists but is no device ("Error connecting to %s."), refuses while the
   // port is connecting or disconnecting ("Already %s %s"), else asks the
-  // library; accepted, the port is connecting and the main window forgets
-  // its nodes.
+  // library; accepted, the port is connecting, and the main window forgets
+  // its nodes when it is the port it shows.
   virtual void StartConnection(const wxString& port);
   // Closes a port: the library removes the connection, the port is
   // disconnecting until the library reports it closed.
@@ -86,6 +91,8 @@ private:
   void ReopenConnections();
   long UpdateListItem(const wxString& port, bool available, bool resort);
   long FindRow(const wxString& port) const;
+  // Finds every port's row again (after rows moved).
+  void IndexRows();
   void UpdateConnectedColumn(const wxString& port);
   void ClearAvailable();
   void UpdateSortKeys();
@@ -116,8 +123,15 @@ private:
   AvailablePorts::Sources sources_;
   bool startUpPending_ = true;
   bool keepAwakeHeld_ = false;
+  // The port Connect asked for, shown in the main window once it opens.
+  wxString showWhenOpened_;
+  // What the opened advanced pane added to the window's height.
+  int advancedGrowth_ = 0;
   std::map<wxString, PortInfo> ports_;
   connection_rules::SortKeys sortKeys_;
   wxListCtrl* list_ = nullptr;
+  // The list's row of each port; made anew whenever rows move (a sort, a
+  // removal).
+  std::map<wxString, long> rows_;
   wxImageList* images_ = nullptr;  // owned by the list
 };

@@ -85,6 +85,11 @@ FirmwareWindow::FirmwareWindow(VelmoraStudio* frame, FirmwareCalls calls)
        FirmwareControlId(fw_layout::kFileButton));
   Bind(wxEVT_BUTTON, &FirmwareWindow::OnButtonClearFile, this,
        FirmwareControlId(fw_layout::kFileClear));
+  // A path typed into the file field counts once the user is done with it:
+  // Enter, or the field losing the focus.
+  fileText_ = fileText;
+  fileText->Bind(wxEVT_TEXT_ENTER, &FirmwareWindow::OnFileTextDone, this);
+  fileText->Bind(wxEVT_KILL_FOCUS, &FirmwareWindow::OnFileTextLeft, this);
   Bind(wxEVT_BUTTON, &FirmwareWindow::OnButtonRefresh, this,
        FirmwareControlId(fw_layout::kRefresh));
   Bind(wxEVT_BUTTON, &FirmwareWindow::OnButtonReprogram, this,
@@ -145,6 +150,18 @@ FirmwareWindow::FirmwareWindow(VelmoraStudio* frame, FirmwareCalls calls)
 FirmwareWindow::~FirmwareWindow() {
   // The tree must not draw with the image list once it is gone.
   if (deviceTree_) deviceTree_->SetImageList(nullptr);
+  // The field loses the focus while the windows go: not to this dialog.
+  if (fileText_) {
+    fileText_->Unbind(wxEVT_TEXT_ENTER, &FirmwareWindow::OnFileTextDone, this);
+    fileText_->Unbind(wxEVT_KILL_FOCUS, &FirmwareWindow::OnFileTextLeft, this);
+  }
+}
+
+void FirmwareWindow::OnFileTextDone(wxCommandEvent&) { TakeTypedFile(); }
+
+void FirmwareWindow::OnFileTextLeft(wxFocusEvent& event) {
+  event.Skip();
+  TakeTypedFile();
 }
 
 void FirmwareWindow::Report(const wxString& operation) {
@@ -279,6 +296,27 @@ void FirmwareWindow::OnButtonSelectFile(wxCommandEvent&) {
     // A package chosen again starts from its default components.
     GetDevice(0).components.clear();
   }
+  ValidateFile(GetDevice(0));
+}
+
+void FirmwareWindow::TakeTypedFile() {
+  auto* text = FindLayoutControl<wxTextCtrl>(this, fw_layout::kFileText);
+  // Only what the user typed: the focus also leaves the field while the
+  // dialog is built or closed.
+  if (!text || !text->IsModified() || IsBeingDeleted()) return;
+  text->DiscardEdits();
+  const wxString typed = wxString(text->GetValue()).Trim().Trim(false);
+  wxString path;
+  if (!typed.empty()) {
+    wxFileName file(typed);
+    file.MakeAbsolute();
+    path = file.GetFullPath();
+  }
+  if (path == frame_->GetSettings().fwuFile) return;
+  frame_->GetSettings().fwuFile = path;
+  text->ChangeValue(path);
+  // Another package starts from its default components.
+  GetDevice(0).components.clear();
   ValidateFile(GetDevice(0));
 }
 

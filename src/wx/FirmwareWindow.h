@@ -29,7 +29,9 @@ class MyTreeCtrl;
 class VelmoraStudio;
 class wxCheckedListCtrl;
 class wxCollapsibleHeaderCtrl;
+class wxFocusEvent;
 class wxListEvent;
+class wxTextCtrl;
 class wxTreeEvent;
 
 class FirmwareWindow : public wxDialog, public FirmwareDialog {
@@ -85,6 +87,12 @@ private:
   void OnSize(wxSizeEvent& event);
   void OnButtonSelectFile(wxCommandEvent& event);
   void OnButtonClearFile(wxCommandEvent& event);
+  // The path typed into the file field, when it differs from the package's:
+  // made absolute, it becomes the package and is validated. On Enter and
+  // when the field loses the focus.
+  void TakeTypedFile();
+  void OnFileTextDone(wxCommandEvent& event);
+  void OnFileTextLeft(wxFocusEvent& event);
   void OnButtonRefresh(wxCommandEvent& event);
   void OnButtonReprogram(wxCommandEvent& event);
   void OnButtonClose(wxCommandEvent& event);
@@ -103,6 +111,7 @@ private:
   wxCheckedListCtrl* componentList_ = nullptr;
   wxCollapsibleHeaderCtrl* detailsHeader_ = nullptr;
   MyTreeCtrl* deviceTree_ = nullptr;
+  wxTextCtrl* fileText_ = nullptr;  // the file field, a child of the dialog
   wxImageList imageList_;
   bool firstShow_ = true;
   bool validateWarningPending_ = true;

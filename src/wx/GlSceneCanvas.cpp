@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 #include "wx/Model_OBJ.h"
 #include "wx/StrokeFont.h"
 
@@ -37,7 +39,20 @@ void GlSceneCanvas::Block(const Corners& corners, const Rgb& sides) {
       glColor3f(sides[0], sides[1], sides[2]);
     else
       glColor3f(face.r, face.g, face.b);
-    for (int c : face.corners) glVertex3fv(corners[static_cast<size_t>(c)].data());
+    // The face's normal, so the light shades each side by how it faces it:
+    // the corners run one way round every face; the cross product of two
+    // edges points outwards.
+    const auto& a = corners[static_cast<size_t>(face.corners[0])];
+    const auto& b = corners[static_cast<size_t>(face.corners[1])];
+    const auto& c = corners[static_cast<size_t>(face.corners[2])];
+    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const float v[3] = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+    float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length > 0)
+      for (float& x : n) x /= length;
+    glNormal3fv(n);
+    for (int corner : face.corners) glVertex3fv(corners[static_cast<size_t>(corner)].data());
   }
   glEnd();
 }

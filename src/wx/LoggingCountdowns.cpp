@@ -1,7 +1,10 @@
 #include "wx/LoggingCountdowns.h"
 
+#include <wx/arrstr.h>
+
 #include <ctime>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 LoggingCountdowns::LoggingCountdowns(Clock clock) : clock_(std::move(clock)) {
@@ -82,6 +85,22 @@ RecordTimerItem RecordTimerChoice(bool useTimer, int32_t timerSeconds) {
   const long hours = timerSeconds / 3600;
   return {7, wxString::Format("Custom (%02ld:%02ld:%02ld)", hours, timerSeconds / 60 - hours * 60,
                               long(timerSeconds % 60))};
+}
+
+std::optional<int32_t> ReadRecordingTime(const wxString& text) {
+  const wxArrayString fields = wxSplit(wxString(text).Trim().Trim(false), ':', '\0');
+  if (fields.empty() || fields.size() > 3) return std::nullopt;
+  int64_t total = 0;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const wxString& field = fields[i];
+    unsigned long value = 0;
+    if (field.empty() || field.length() > 6 || !field.IsNumber() || !field.ToULong(&value))
+      return std::nullopt;
+    if (i > 0 && value >= 60) return std::nullopt;
+    total = total * 60 + static_cast<int64_t>(value);
+  }
+  if (total <= 0 || total > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  return static_cast<int32_t>(total);
 }
 
 RecordMenuAction RecordMenuChoice(const wxString& label) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "wx/StoreConfigCountdowns.h"
@@ -108,3 +109,9 @@ struct RecordMenuAction {
 // "5 min"; any other label is the custom item: the duration after its first
 // "(" as hh:mm:ss, or 30 seconds when that does not read.
 RecordMenuAction RecordMenuChoice(const wxString& label);
+
+// A recording time the user typed for the custom item: "h:mm:ss", "m:ss" or
+// whole seconds, each field a whole decimal number (minutes and seconds
+// below 60 after the first field); nothing for any other text or for no time
+// at all.
+std::optional<int32_t> ReadRecordingTime(const wxString& text);

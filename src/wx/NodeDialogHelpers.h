@@ -1,6 +1,6 @@
 // What the node dialogs share around their layouts: looking controls up with
 // one report of what is missing, the info bar in a placeholder's place, and
-// the fit to the best size posted at the first show.
+// the fit to the best size posted at the first show, kept within the screen.
 #pragma once
 
 #include <wx/string.h>
@@ -11,6 +11,8 @@
 #include "wx/XrcControl.h"
 
 class wxInfoBarGeneric;
+class wxScrolledWindow;
+class wxSize;
 class wxWindow;
 
 // Posts a status line (level, text); the dialogs pass the main window's.
@@ -52,6 +54,25 @@ wxInfoBarGeneric* CreateInfoBar(wxWindow* dialog, wxWindow* topPlaceholder,
 // dialog is fitted to its best size after it.
 void ShowInfoMessage(wxInfoBarGeneric* bar, wxWindow* dialog, const wxString& message, int flags);
 
-// At the dialog's first show, posts one step onto the GUI thread: fit to the
-// best size, make it the minimum size, then `then`.
+// The largest size a dialog opens at: the work area of the screen it is on,
+// and never more than the smallest screen the program is made for (1280 x 800)
+// leaves once a title bar and a panel took their room.
+wxSize LargestOpeningSize(const wxWindow* dialog);
+// Moves the dialog onto the work area of its screen where part of it is off.
+void KeepOnScreen(wxWindow* dialog);
+// Fits the dialog to its best size, shrunk to LargestOpeningSize (and, when
+// shown, moved onto the screen): a dialog
+// taller than that scrolls the part its layout puts in a scrolled window.
+void FitWithinScreen(wxWindow* dialog);
+// A page of a book that scrolls: a scrolled window (named as the page)
+// holding the page loaded from the layout object `name`, or null
+// when the layout lacks it. The page fills the window's width and height.
+wxScrolledWindow* LoadScrolledPage(wxWindow* book, const wxString& name);
+// Lays a book page out again, and the page inside it when it scrolls; a
+// scrolling page grown wider than shown widens its dialog, within the
+// screen.
+void LayoutPage(wxWindow* page);
+
+// At the dialog's first show, posts one step onto the GUI thread: fit within
+// the screen (FitWithinScreen), make that the minimum size, then `then`.
 void BindFirstShowFit(wxWindow* dialog, std::function<void()> then);

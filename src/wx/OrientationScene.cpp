@@ -196,8 +196,15 @@ OrientationScene::NodeDrawInfo& OrientationScene::BodySegmentNode(int32_t nodeID
   return nodes_[nodeID];
 }
 
+void OrientationScene::TurnView(double yawDegrees, double pitchDegrees) {
+  viewYaw_ = std::remainder(viewYaw_ + yawDegrees, 360.0);
+  viewPitch_ = std::clamp(viewPitch_ + pitchDegrees, -90.0, 90.0);
+}
+
 void OrientationScene::DrawScene(SceneCanvas& canvas) {
   canvas.PushMatrix();
+  if (viewPitch_ != 0) canvas.Rotate(viewPitch_, 1, 0, 0);
+  if (viewYaw_ != 0) canvas.Rotate(viewYaw_, 0, 1, 0);
   const int n = static_cast<int>(nodeOrder_.size());
   int v = n - static_cast<int>(hiddenNodes_.size());
   if (v < 0) v = n;

@@ -96,6 +96,13 @@ public:
   void SetGlInitialised(bool done) { glInitialised_ = done; }
 
   void SetZoom(double distance) { cameraDistance_ = distance; }
+  // The user's turn of the whole view (a drag): degrees about the vertical
+  // axis (yaw, from a horizontal drag) and the horizontal one (pitch, from a
+  // vertical drag), applied before every item; pitch stays within +-90.
+  void TurnView(double yawDegrees, double pitchDegrees);
+  void ResetView() { viewYaw_ = viewPitch_ = 0; }
+  double ViewYaw() const { return viewYaw_; }
+  double ViewPitch() const { return viewPitch_; }
   double CameraDistance() const { return cameraDistance_; }
   bool ShowAxes() const { return showAxes_; }
   bool Wireframe() const { return wireframe_; }
@@ -126,4 +133,6 @@ private:
   Rgba background_{240, 240, 240, 255};
   int scaleFactor_ = 1;
   double cameraDistance_ = 2.5;
+  double viewYaw_ = 0;
+  double viewPitch_ = 0;
 };

@@ -1,5 +1,9 @@
 #include "wx/ReplyRouting.h"
 
+#include <wx/arrstr.h>
+
+#include <optional>
+
 #include "data/SensorInfo.h"
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
@@ -66,7 +70,15 @@ ReplyRoute RouteServiceReply(const velmora::VelmoraCommands& reply, const ReplyC
     case velmora::ServiceStatus:
     case velmora::ServiceStatusMeasurementID:
       if (const auto* status = ReplyAs<velmora::ServiceStatusResponse>(reply)) {
-        return status->IsValid() ? Deliver(Delivery::StatusSample) : ReplyRoute{};
+        if (!status->IsValid()) return {};
+        ReplyRoute route = Deliver(Delivery::StatusSample);
+        // The answer to the user's Request Status is shown; the library's
+        // own status checks of new nodes are not.
+        if (ShowsClockReply(context.now, context.lastStatusRequest)) {
+          route.level = kLevelInformation;
+          route.line = wxString::Format("%s, status: %s", name, StatusReadingsText(reply));
+        }
+        return route;
       }
       return {};
     case velmora::ServiceStoreConfig:
@@ -159,6 +171,48 @@ ReplyRoute RouteReply(const velmora::VelmoraCommands& reply, const ReplyContext&
     case VelmoraCommandGroups::Scheduler: return Deliver(Delivery::Scheduler);
     default: return LogOnly("Unhandled Command=" + wxString(reply.ToString()));
   }
+}
+
+wxString StatusReadingsText(const velmora::VelmoraCommands& reply) {
+  const auto* response = ReplyAs<velmora::ServiceStatusResponse>(reply);
+  if (!response) return {};
+  const velmora::StatusMap& status = response->status;
+  const auto value = [&](int32_t key) -> std::optional<double> {
+    const auto it = status.find(key);
+    if (it == status.end()) return std::nullopt;
+    return it->second.value;
+  };
+  const bool legacy = response->type == velmora::ServiceStatus;
+  wxArrayString parts;
+  if (const auto volts = value(0)) {
+    wxString battery = wxString::Format("battery %.2f V", *volts);
+    if (const auto percent = value(9)) battery += wxString::Format(" (%.0f%%)", *percent);
+    parts.Add(battery);
+  } else if (const auto percent = value(9)) {
+    parts.Add(wxString::Format("battery %.0f%%", *percent));
+  }
+  if (!legacy) {
+    if (const auto soc = value(1)) parts.Add(wxString::Format("charge %.0f%%", *soc));
+  }
+  if (const auto inside = value(2))
+    parts.Add(wxString::Format(L"temperature %.1f \u00B0C", *inside));
+  if (!legacy) {
+    if (const auto ambient = value(3))
+      parts.Add(wxString::Format(L"ambient temperature %.1f \u00B0C", *ambient));
+  }
+  if (legacy) {
+    if (const auto input = value(4)) parts.Add(wxString::Format("external input %.1f V", *input));
+  } else {
+    if (const auto present = value(4))
+      parts.Add(*present != 0 ? "power input present" : "no power input");
+    if (const auto input = value(5)) parts.Add(wxString::Format("power input %.1f V", *input));
+    if (const auto power = value(6)) parts.Add(wxString::Format("consumption %.3f W", *power));
+    if (const auto current = value(7))
+      parts.Add(wxString::Format("charge current %.3f A", *current));
+  }
+  wxString text;
+  for (size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : "") + parts[i];
+  return text;
 }
 
 velmora::Sample StatusSampleOf(const velmora::VelmoraCommands& reply) {

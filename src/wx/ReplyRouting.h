@@ -39,15 +39,22 @@ struct ReplyRoute {
 };
 
 struct ReplyContext {
-  wxString nodeName;             // the first %s of every line
-  int64_t now = 0;               // seconds since 1970
-  int64_t lastClockRequest = 0;  // when the clock read button last sent, seconds since 1970
-  int64_t nowTicks = 0;          // the same instant in units of 100 ns, for the throttle
+  wxString nodeName;              // the first %s of every line
+  int64_t now = 0;                // seconds since 1970
+  int64_t lastClockRequest = 0;   // when the clock read button last sent, seconds since 1970
+  int64_t lastStatusRequest = 0;  // when Request Status last sent, seconds since 1970
+  int64_t nowTicks = 0;           // the same instant in units of 100 ns, for the throttle
   TriggerInputThrottle* throttle = nullptr;
 };
 
 // An empty container routes nowhere.
 ReplyRoute RouteReply(const velmora::VelmoraCommands& reply, const ReplyContext& context);
+
+// A status reply's readings as the status list shows them: "battery 4.02 V
+// (84%), temperature 25.0 \u00B0C, ..." in the order of their keys, each
+// reading the reply holds (the battery percentage is the library's estimate,
+// key 9); empty without readings.
+wxString StatusReadingsText(const velmora::VelmoraCommands& reply);
 
 // A default sample whose status map is that of a status reply (type 8 or 15).
 velmora::Sample StatusSampleOf(const velmora::VelmoraCommands& reply);

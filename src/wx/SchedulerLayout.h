@@ -19,7 +19,9 @@ inline constexpr const char* kObject = "SchedulerDialog";
 inline constexpr XrcControl kDialog{"SchedulerDialog", "wxDialog", ""};
 inline constexpr XrcControl kNode{"m_choice10329", "wxChoice", "SchedulerDialog"};
 inline constexpr XrcControl kOutput{"m_textCtrl10281", "wxTextCtrl", "SchedulerDialog"};
-inline constexpr XrcControl kBook{"m_simpleBook10390", "wxSimplebook", "SchedulerDialog"};
+// The requests' radio group and the book of their fields scroll together.
+inline constexpr XrcControl kRequests{"scheduler_scroll", "wxScrolledWindow", "SchedulerDialog"};
+inline constexpr XrcControl kBook{"m_simpleBook10390", "wxSimplebook", "scheduler_scroll"};
 inline constexpr XrcControl kSend{"m_button10293", "wxButton", "SchedulerDialog"};
 inline constexpr XrcControl kClear{"m_button10285", "wxButton", "SchedulerDialog"};
 inline constexpr XrcControl kClose{"m_button10287", "wxButton", "SchedulerDialog"};
@@ -49,10 +51,10 @@ inline constexpr XrcControl kChannel{"m_textCtrl9706", "wxTextCtrl", "m_panel103
 inline constexpr XrcControl kTimeZone{"m_textCtrl97063", "wxTextCtrl", "m_panel10396"};
 
 inline constexpr std::array kControls{
-    kDialog,        kNode,           kOutput,        kBook,           kSend,          kClear,
-    kClose,         kRecurrence,     kInterval,      kFirstTimestamp, kLastTimestamp, kEventChannel,
-    kOperatingMode, kPreserveAction, kActionChannel, kTimeOffset,     kAddress,       kActionName,
-    kActionData,    kChannel,        kTimeZone,
+    kDialog,       kRequests,      kNode,           kOutput,        kBook,           kSend,
+    kClear,        kClose,         kRecurrence,     kInterval,      kFirstTimestamp, kLastTimestamp,
+    kEventChannel, kOperatingMode, kPreserveAction, kActionChannel, kTimeOffset,     kAddress,
+    kActionName,   kActionData,    kChannel,        kTimeZone,
 };
 
 // The recurrences 0 single to 6 year, and the modes 0 active to 3 deep sleep.

@@ -1,5 +1,7 @@
 #include "wx/SensorConfigDialog.h"
 
+#include "wx/NodeDialogHelpers.h"
+
 #include <wx/event.h>
 #include <wx/imaglist.h>
 #include <wx/infobar.h>
@@ -12,6 +14,7 @@
 #include "dll/CalibrationSettings.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
+#include "wx/NodeDialogHelpers.h"
 #include "wx/RaiseWindow.h"
 #include "wx/SensorConfigMainFrame.h"
 #include "wx/SensorConfigRules.h"
@@ -280,7 +283,7 @@ void SensorConfigDialog::OnInfoBarHide(wxCommandEvent& event) {
 }
 
 void SensorConfigDialog::FitToContent() {
-  if (GetSizer()) Fit();
+  if (GetSizer()) FitWithinScreen(this);
 }
 
 void SensorConfigDialog::HideControl(const wxString& name, bool hide) {

@@ -155,8 +155,9 @@ bool SensorConfigExpertDialog::AddPages() {
   book->AddPage(new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
                 wxString(), false);
+  // Each page scrolls: the tallest is taller than a small screen.
   for (const char* name : expert_layout::kPagePanels) {
-    wxPanel* page = wxXmlResource::Get()->LoadPanel(book, name);
+    wxWindow* page = LoadScrolledPage(book, name);
     if (!page) return false;
     book->AddPage(page, wxString(), false);
   }
@@ -230,7 +231,7 @@ std::map<int, int> SensorConfigExpertDialog::AnalogInputIndices(const wxString& 
 void SensorConfigExpertDialog::OnShow(wxShowEvent& event) {
   if (event.IsShown() && firstShow_) {
     firstShow_ = false;
-    Frame().Post([this] { Fit(); });
+    Frame().Post([this] { FitWithinScreen(this); });
   }
 }
 
@@ -440,7 +441,7 @@ void SensorConfigExpertDialog::OnNodeListClicked(wxListEvent& event) {
     }
     Store().ShownNode(port) = 0;
   }
-  if (wxWindow* page = book->GetCurrentPage()) page->Layout();
+  LayoutPage(book->GetCurrentPage());
   Refresh();
 }
 
@@ -476,7 +477,7 @@ void SensorConfigExpertDialog::OnTreeSelect(wxTreeEvent& event) {
   switch (event.GetInt()) {
     case kExpertRebuild: Frame().Post([this] { SimulateNodeListClick(kExpertRebuild); }); break;
     case kExpertTreeRebuilt:
-      if (wxWindow* page = book->GetCurrentPage()) page->Layout();
+      LayoutPage(book->GetCurrentPage());
       Refresh();
       break;
     default: Frame().Post([this] { SimulateNodeListClick(kExpertFillAgain); }); break;

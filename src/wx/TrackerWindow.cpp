@@ -9,6 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
+
 #include "data/SensorInfo.h"
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
@@ -63,7 +65,13 @@ TrackerWindow::TrackerWindow(VelmoraStudio* frame) : frame_(frame) {
   zoom->SetValue(settings.trackerZoom);
 
   Move(settings.trackerX, settings.trackerY);
-  SetSize(ScaleSizeFromDIP(this, wxSize(settings.trackerWidth, settings.trackerHeight)));
+  // Never smaller than the controls need and a 3D view one can read (a first
+  // start's 200 x 200 left the view a strip of 60 pixels).
+  const wxSize usable = ScaleSizeFromDIP(this, wxSize(560, 480));
+  const wxSize saved =
+      ScaleSizeFromDIP(this, wxSize(settings.trackerWidth, settings.trackerHeight));
+  const wxSize best = GetBestSize();
+  SetSize(std::max({saved.x, usable.x, best.x}), std::max({saved.y, usable.y, best.y}));
   int display = wxDisplay::GetFromWindow(this);
   if (display == wxNOT_FOUND) {
     Centre(wxBOTH);

@@ -337,6 +337,7 @@ void VelmoraStudio::StoreGeometry() {
 
 void VelmoraStudio::OnSize(wxSizeEvent& event) {
   if (IsShown()) StoreGeometry();
+  UpdateToolbarOverflow();
   event.Skip();
 }
 

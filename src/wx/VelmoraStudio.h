@@ -225,6 +225,8 @@ public:
   };
   // Rebuilds the main toolbar for the user mode and the toolbar settings.
   void InitToolbar();
+  // Shows the toolbar's overflow button only while some tool does not fit.
+  void UpdateToolbarOverflow();
   // wxID_NONE while no toolbar has been built.
   int GetToolId(int key) const;
   wxAuiToolBar* GetToolbar() const { return toolbar_; }
@@ -338,6 +340,7 @@ public:
   // The library's events, on the GUI thread (the event bridge's target).
   void ClearPortNodes(const std::wstring& port, bool keepGateway) override;
   void StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) override;
+  void PortMessage(const std::wstring& port, const std::wstring& message) override;
   void UpdateNodeList(const std::wstring& port, uint32_t node, bool removed, bool force) override;
   void ReceivedConfig(const std::wstring& port, uint32_t node,
                       std::shared_ptr<velmora::VelmoraConfig> config) override;
@@ -573,6 +576,7 @@ private:
   std::vector<std::pair<uint32_t, uint32_t>> outputs_;
   MenuPopper menuPopper_;
   int64_t lastRtcRequest_ = 0;
+  int64_t lastStatusRequest_ = 0;
   TriggerInputThrottle triggerThrottle_;
   TrafficClock trafficClock_;
 };

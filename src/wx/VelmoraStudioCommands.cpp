@@ -74,6 +74,8 @@ void VelmoraStudio::SendConfigRestore(uint32_t node, const wxString& port) {
 }
 
 void VelmoraStudio::SendStatusRequest(uint32_t node, const wxString& port) {
+  // The answers in the next seconds are shown in the status list.
+  lastStatusRequest_ = TrafficNowSeconds();
   SendRequest(CommandRequest::StatusRequest, node, port);
 }
 

@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 
 #include "wx/LoggingDialog.h"
+#include "wx/Prompter.h"
 #include "wx/SensorConfigDialog.h"
 #include "wx/VelmoraStudio.h"
 
@@ -33,7 +34,26 @@ void VelmoraStudio::OnRecordMenu(wxCommandEvent& event) {
     recordMenu_->FindItemByPosition(static_cast<size_t>(choice.position))->Check();
     return;
   }
-  const RecordMenuAction action = RecordMenuChoice(chosen->GetItemLabelText());
+  RecordMenuAction action = RecordMenuChoice(chosen->GetItemLabelText());
+  if (recordMenu_->FindItemByPosition(kRecordCustomPosition) == chosen) {
+    // The custom item asks how long to record, offering the time it holds.
+    const int32_t shown = settings_.loggingTimerSeconds > 0 ? settings_.loggingTimerSeconds : 30;
+    const wxString answer = Prompter::AskText("Record for how long? (hours:minutes:seconds)",
+                                              "Custom recording time", Hms(shown));
+    const std::optional<int32_t> seconds = ReadRecordingTime(answer);
+    if (!seconds) {
+      // Cancelled or unreadable: the items show the timer as it was.
+      if (!answer.empty())
+        AddStatusMessage(0, wxString::Format("Not a recording time: %s", answer));
+      wxCommandEvent refresh(wxEVT_MENU, wxID_NONE);
+      OnRecordMenu(refresh);
+      return;
+    }
+    action = {RecordMenuAction::Kind::SetTimer, true, *seconds};
+    wxMenuItem* custom = recordMenu_->FindItemByPosition(kRecordCustomPosition);
+    custom->SetItemLabel(wxString::Format("Custom (%s)", Hms(*seconds)));
+    custom->Check();
+  }
   switch (action.kind) {
     case RecordMenuAction::Kind::ShowFilePage:
     case RecordMenuAction::Kind::ShowFlashPage:

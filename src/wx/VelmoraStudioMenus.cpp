@@ -34,6 +34,7 @@
 #include "wx/StatusDialog.h"
 #include "wx/TrackerDialog.h"
 #include "wx/UploadDialog.h"
+#include "wx/UserManual.h"
 #include "wx/V3DSettings.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VmlogSettings.h"
@@ -450,12 +451,10 @@ void VelmoraStudio::OnAbout(wxCommandEvent&) {
 }
 
 void VelmoraStudio::OnManual(wxCommandEvent&) {
-  auto& about = GetAboutDialog();
-  if (!about) {
-    ReportMissing("OnManual");
-    return;
-  }
-  about->OpenManual();
+  // The manual the program ships, in the browser.
+  wxString error;
+  if (!UserManual::Open(error))
+    AddStatusMessage(0, wxString::Format("Unable to open the user manual: %s.", error));
 }
 
 void VelmoraStudio::OnFirmware(wxCommandEvent&) {

@@ -24,6 +24,7 @@
 #include "wx/TrackerDialog.h"
 #include "wx/UploadDialog.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/LegendListCtrl.h"
 
 velmora::DeviceInfo VelmoraStudio::GetDeviceInfo(const wxString& port, uint32_t node) {
   if (port.empty()) return {};
@@ -126,6 +127,9 @@ void VelmoraStudio::ClearPortNodes(const std::wstring& port, bool keepGateway) {
   portNodes_.erase(port);
   if (guiListener_) guiListener_->NodesDropped(port);
   if (gateway) portNodes_[port] = {*gateway};
+  // A closed port's nodes leave the legend with it; they come back with the
+  // samples of its next session.
+  if (!keepGateway && legend_ && wxString(port) == selectedPort_) legend_->Reset();
   PostNodeUpdate(port, -1, true);
 }
 

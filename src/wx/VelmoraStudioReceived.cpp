@@ -40,6 +40,7 @@ void VelmoraStudio::ReceivedCommand(const std::wstring& port, uint32_t node,
   context.nodeName = GetNodeName(node, name, false);
   context.now = std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
   context.lastClockRequest = lastRtcRequest_;
+  context.lastStatusRequest = lastStatusRequest_;
   context.nowTicks = TrafficTicks(at);
   context.throttle = &triggerThrottle_;
   const ReplyRoute route = RouteReply(*commands, context);

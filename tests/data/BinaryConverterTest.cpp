@@ -24,6 +24,8 @@
 #include "data/JobStop.h"
 #include "data/TransformSample.h"
 #include "data/Utils.h"
+#include "io/logger/LogWriterTable.h"
+#include "io/logger/MATLogWriter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -142,13 +144,20 @@ protected:
   ProgressRecorder progress;
 };
 
-// The reports of a clean single-pass conversion, in order.
-void ExpectCleanReports(const std::vector<Report>& reports, const std::wstring& port) {
-  ASSERT_GE(reports.size(), 4u);
+// The reports of a clean conversion, in order: its pass's new percentages
+// from 0, then, where the writer asked for a writing pass, that pass's start
+// under a full bar.
+void ExpectCleanReports(const std::vector<Report>& reports, const std::wstring& port,
+                        bool writingPass = false) {
+  const size_t tail = writingPass ? 3 : 2;
+  ASSERT_GE(reports.size(), tail + 2);
   EXPECT_EQ(reports.front(), (Report{port, kConversion, 0, L"Converting..."}));
-  for (size_t i = 1; i + 2 < reports.size(); ++i) {
+  for (size_t i = 1; i + tail < reports.size(); ++i) {
     EXPECT_EQ(reports[i].text, L"Converting...");
     EXPECT_GT(reports[i].value, reports[i - 1].value) << "only new percentages";
+  }
+  if (writingPass) {
+    EXPECT_EQ(reports[reports.size() - 3], (Report{port, kConversion, 100, L"Converting..."}));
   }
   EXPECT_EQ(reports[reports.size() - 2], (Report{port, kConversion, 100, L"Writing file..."}));
   EXPECT_EQ(reports.back(), (Report{port, kConversion, 100, L"Finished."}));
@@ -201,8 +210,29 @@ private:
   bool was_;
 };
 
-// With dead reckoning on, two passes: values 0 to 50 in the first, 50 to
-// 100 in the second; SciPy reads the samples back.
+// The conversions' MAT writers, for a scope: each holds at most `rows` main
+// rows in memory.
+class LimitedMatWriters {
+public:
+  explicit LimitedMatWriters(uint64_t rows)
+      : previous_(LogWriterTable::Register(
+            LogFileType::MAT,
+            [rows](const LogWriterSettings& settings, const std::wstring& source,
+                   std::shared_ptr<const LogContext> context,
+                   LogWriterTable::Use) -> std::shared_ptr<LogWriter> {
+              auto writer = std::make_shared<MATLogWriter>(settings, source, std::move(context),
+                                                           LogOutput::Bulk);
+              writer->SetMemoryLimit(rows * writer->GetColumnCount() * sizeof(double));
+              return writer;
+            })) {}
+  ~LimitedMatWriters() { LogWriterTable::Register(LogFileType::MAT, std::move(previous_)); }
+  LimitedMatWriters(const LimitedMatWriters&) = delete;
+  LimitedMatWriters& operator=(const LimitedMatWriters&) = delete;
+
+private:
+  LogWriterTable::Factory previous_;
+};
+
 // Records far smaller than a hundredth of the log: the bar steps through
 // every percentage the records end in, each once and in order, none left out,
 // up to the last record's.
@@ -219,66 +249,53 @@ TEST_F(BinaryConverterTest, TheBarShowsEveryPercentageOnce) {
   EXPECT_GE(reports[shown - 1].value, 99);
 }
 
-TEST_F(BinaryConverterTest, MatConversionMakesTwoPasses) {
-  const DeadReckoningScope deadReckoning(true);
+// A MAT conversion whose matrices would pass its writer's memory limit turns
+// its pass into counting there and reads the log once more as the writing
+// pass, under a full bar: the file holds the rows within the limit, which
+// SciPy reads back as the log's first samples.
+TEST_F(BinaryConverterTest, AMatConversionPastItsMemoryLimitReadsTheLogAgainUnderAFullBar) {
+  constexpr uint64_t kRows = 100;
+  const LimitedMatWriters writers(kRows);
+  test::LogCapture log{1};
   const std::wstring input = NodeLog("in.vmlog", 400);
   auto settings = Settings(dir.File("out.mat"), LogFileType::MAT);
   settings.logWriterSettings.matSettings.matVersion = 5;  // SciPy reads version 5
   const std::wstring output = Start(input, settings);
   const auto reports = progress.WaitForEnd(input);
-  ASSERT_GE(reports.size(), 4u);
-  std::vector<int> passStarts;
-  for (size_t i = 0; i < reports.size(); ++i) {
-    if (reports[i].text != L"Converting...") continue;
-    if (i > 0) {
-      EXPECT_GE(reports[i].value, reports[i - 1].value);
-    }
-    if (i == 0 || reports[i].value == 50) passStarts.push_back(reports[i].value);
-  }
-  EXPECT_EQ(reports.front().value, 0);
-  EXPECT_TRUE(std::find(passStarts.begin(), passStarts.end(), 50) != passStarts.end());
-  EXPECT_EQ(reports[reports.size() - 2], (Report{input, kConversion, 100, L"Writing file..."}));
-  EXPECT_EQ(reports.back(), (Report{input, kConversion, 100, L"Finished."}));
+  EXPECT_TRUE(log.Contains("they are counted, and the input read again"));
+  ExpectCleanReports(reports, input, true);
 
   const auto result = RunPython(dir, R"(import json, sys
 import numpy as np
 import scipy.io
 m = scipy.io.loadmat(sys.argv[1], squeeze_me=True, struct_as_record=True)
 var = m[[k for k in m if not k.startswith('__')][0]]
-out = {}
-for name in var.dtype.names:
-    if name.startswith('node_'):
-        node = var[name].item()
-        data = np.asarray(node['data'].item(), dtype=float)
-        # The column directory counts columns from 1.
-        ax = int(np.asarray(node['columns'].item()['ax'].item(), dtype=float)) - 1
-        out['ax'] = data[:, ax].tolist()
-print(json.dumps(out))
+node = var[[n for n in var.dtype.names if n.startswith('node_')][0]].item()
+data = np.asarray(node['data'].item(), dtype=float)
+ax = int(np.asarray(node['columns'].item()['ax'].item(), dtype=float)) - 1
+print(json.dumps({'ax': data[:, ax].tolist()}))
 )",
                                 output);
-  // One node (its identity is not in the log, so its number is unknown).
-  ASSERT_TRUE(result.contains("ax")) << result.dump();
   std::vector<double> expected;
-  for (uint32_t i = 0; i < 400; ++i) expected.push_back(i % 200);
+  for (uint32_t i = 0; i < kRows; ++i) expected.push_back(i % 200);
   EXPECT_EQ(result["ax"].get<std::vector<double>>(), expected);
 }
 
-// A MAT conversion reads the log once, as a CSV conversion does, its bar
-// running from 0 to 100 once, whether orientation engines follow the samples
-// or not; SciPy reads the samples back. With dead reckoning on it counts
-// first: two passes, each with its own transformer.
-TEST_F(BinaryConverterTest, MatConversionReadsTheLogOnceUnlessDeadReckoningFollows) {
+// A MAT conversion reads the log once, as a CSV conversion does, with one
+// transformer, its bar running from 0 to 100 once, whether orientation
+// engines and dead reckoning follow the samples or not; SciPy reads the
+// samples back.
+TEST_F(BinaryConverterTest, MatConversionReadsTheLogOnce) {
   const std::wstring input = NodeLog("in.vmlog", 400);
   const struct {
     const char* name;
     bool orientation;
     bool deadReckoning;
-    size_t passes;
   } cases[] = {
-      {"orientation off: one pass", false, false, 1},
-      {"orientation on: one pass", true, false, 1},
-      {"dead reckoning on: a counting and a writing pass", true, true, 2},
-      {"dead reckoning on without orientation: two passes", false, true, 2},
+      {"orientation off", false, false},
+      {"orientation on", true, false},
+      {"dead reckoning on", true, true},
+      {"dead reckoning on without orientation", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,13 +324,9 @@ TEST_F(BinaryConverterTest, MatConversionReadsTheLogOnceUnlessDeadReckoningFollo
     progress.SetOnReport(nullptr);
     {
       std::lock_guard<std::mutex> lock(m);
-      EXPECT_EQ(transformers.size(), c.passes);
+      EXPECT_EQ(transformers.size(), 1u);
     }
-    if (c.passes == 1) {
-      ExpectCleanReports(reports, input);
-    }
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back().text, L"Finished.");
+    ExpectCleanReports(reports, input);
 
     const auto result = RunPython(dir, R"(import json, sys
 import numpy as np
@@ -478,20 +491,18 @@ TEST_F(BinaryConverterTest, NodeLogWithoutAddressingTakesTheSettingsNode) {
 }
 
 // A stop without interrupts lets the running pass finish: a MAT conversion
-// stopped in its first pass reads that pass to its end (the whole bar in one
-// pass, its first half where a counting pass comes first), starts no second
-// one, closes the writer, keeps no file and ends "Aborted."; it stays
-// registered until stopped with unregistering.
+// stopped in its pass reads it to its end (the whole bar), with dead
+// reckoning following it or not, starts no second one, closes the writer,
+// keeps no file and ends "Aborted."; it stays registered until stopped with
+// unregistering.
 TEST_F(BinaryConverterTest, StopWithoutInterruptsFinishesThePass) {
   utils::setUseInterrupts(false);
   const struct {
     const char* name;
     bool deadReckoning;
-    int lowest;   // of the highest value on the bar
-    int highest;  // of it
   } cases[] = {
-      {"one pass", false, 100, 100},
-      {"dead reckoning on: the counting pass", true, 45, 50},
+      {"orientation alone", false},
+      {"dead reckoning on", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -502,9 +513,7 @@ TEST_F(BinaryConverterTest, StopWithoutInterruptsFinishesThePass) {
     const auto reports = ConvertStoppedAtFirstReport(progress, input, outputs.File("out.mat"));
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().text, L"Aborted.");
-    const int highest = HighestBeforeWriting(reports);
-    EXPECT_GE(highest, c.lowest) << "the first pass ran on";
-    EXPECT_LE(highest, c.highest) << "no second pass";
+    EXPECT_EQ(HighestBeforeWriting(reports), 100) << "the pass ran to its end";
     EXPECT_TRUE(BinaryConverter::Find(input));
     const std::shared_ptr<BinaryConverter> converter = BinaryConverter::FindConverter(input);
     ASSERT_NE(converter, nullptr);

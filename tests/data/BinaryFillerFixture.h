@@ -49,13 +49,7 @@ constexpr uint8_t kFillLogging = 0xC0;
 class FillDecoding : public LogDecoding {
 public:
   size_t parseData(TransformSample& t, std::span<const uint8_t> record, size_t start, size_t end,
-                   uint32_t, uint32_t, std::vector<Sample>& samples,
-                   std::vector<VelmoraConfig>& configs,
-                   std::vector<VelmoraCommands>&) const override {
-    return Decode(t, record, start, end, samples, configs);
-  }
-  size_t parseData(TransformSample& t, std::span<const uint8_t> record, size_t start, size_t end,
-                   const HeaderMap&, std::vector<Sample>& samples,
+                   const MessageOrigin&, std::vector<Sample>& samples,
                    std::vector<VelmoraConfig>& configs,
                    std::vector<VelmoraCommands>&) const override {
     return Decode(t, record, start, end, samples, configs);

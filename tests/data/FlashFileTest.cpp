@@ -178,7 +178,7 @@ TEST(FlashFile, MessageRecordsTakeNodeAndSequenceFromTheirHeaders) {
   // Length field, type, addressing (1 + 5), framing (1 + 5), data (1).
   EXPECT_EQ(f.payloadOffset, 18);
   EXPECT_EQ(p->transform.dataCalls,
-            (std::vector<FakeFlashFileTransform::DataCall>{{18, record.size(), true, 0, 0}}));
+            (std::vector<FakeFlashFileTransform::DataCall>{{18, record.size(), true, 7, 42}}));
 
   // Headers without a payload: nothing to decode.
   const auto bare = parse(VmlogWriter::CreateMessageRecord(8, 1, false, {}), 4, 1);

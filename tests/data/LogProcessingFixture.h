@@ -55,15 +55,11 @@ public:
     bool hasVersion;
   };
 
+  // Notes the node of each node data record.
   size_t parseData(TransformSample& t, std::span<const uint8_t> record, size_t start, size_t end,
-                   uint32_t node, uint32_t, std::vector<Sample>& samples,
+                   const MessageOrigin& origin, std::vector<Sample>& samples,
                    std::vector<VelmoraConfig>&, std::vector<VelmoraCommands>&) const override {
-    Note(t, node);
-    return Decode(record, start, end, samples);
-  }
-  size_t parseData(TransformSample&, std::span<const uint8_t> record, size_t start, size_t end,
-                   const HeaderMap&, std::vector<Sample>& samples, std::vector<VelmoraConfig>&,
-                   std::vector<VelmoraCommands>&) const override {
+    if (!origin.received) Note(t, origin.node);
     return Decode(record, start, end, samples);
   }
   uint32_t getLastSn(TransformSample&, uint32_t) const override { return lastSn; }

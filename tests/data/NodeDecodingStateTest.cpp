@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/MessageOrigin.h"
 #include "data/NodeDecodingState.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
@@ -28,6 +29,7 @@
 #include "data/config/StatusConfig.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
 #include "support/SampleMessages.h"
 
@@ -104,8 +106,8 @@ protected:
     std::vector<Sample> samples;
     std::vector<VelmoraConfig> configs;
     std::vector<VelmoraCommands> commands;
-    ReceivePipeline::RunData(payload, 0, payload.size(), headers, on ? *on : *t, samples, configs,
-                             commands);
+    ReceivePipeline::RunData(payload, 0, payload.size(), OriginOf(headers), on ? *on : *t, samples,
+                             configs, commands);
     return samples;
   }
 
@@ -310,7 +312,7 @@ TEST_F(NodeDecodingStateTest, EveryWriterOfTheReceiveSlotReachesTheNextMessage) 
 }
 
 // The calls that take the node (the facade's, a test's data path, the rare
-// stages) read this thread's kept state while it is up to date, as a message
+// stages) read this thread's cached state while it is up to date, as a message
 // does: each change after a message reaches them.
 TEST_F(NodeDecodingStateTest, CallsTakingTheNodeSeeEveryChangeAfterAMessage) {
   // A battery reading of 3.9 V without power input: 64 % on the curve of
@@ -407,7 +409,8 @@ TEST_F(NodeDecodingStateTest, ManyNodesKeepTheirOwnStatesPastTheTablesRestart) {
     std::vector<Sample> samples;
     std::vector<VelmoraConfig> configs;
     std::vector<VelmoraCommands> commands;
-    ReceivePipeline::RunData(legacy, 0, legacy.size(), headers, *t, samples, configs, commands);
+    ReceivePipeline::RunData(legacy, 0, legacy.size(), OriginOf(headers), *t, samples, configs,
+                             commands);
     ASSERT_EQ(samples.size(), 1u);
     EXPECT_DOUBLE_EQ(samples[0].accelerometer.x, otherRange ? 1024 * 9.80665 / 340 : 9.80665);
   }
@@ -447,7 +450,8 @@ TEST(NodeDecodingStateConcurrent, AConfigurationMergedElsewhereReachesTheNextMes
     for (int round = 0; round < kRounds; ++round) {
       for (int m = 0; m < 3; ++m) {
         samples.clear();
-        ReceivePipeline::RunData(legacy, 0, legacy.size(), kNode, kSn + 40 * (3 * round + m), t,
+        ReceivePipeline::RunData(legacy, 0, legacy.size(),
+                                 MessageOrigin::Record(kNode, kSn + 40 * (3 * round + m)), t,
                                  samples, configs, commands);
         seen.push_back(samples.empty() ? 0.0 : samples[0].accelerometer.x);
       }

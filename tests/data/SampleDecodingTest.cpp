@@ -477,12 +477,12 @@ void expectSameSample(const Sample& x, const Sample& y) {
   }
 }
 
-// A message decoded by a kept plan (its layout seen before on the thread)
+// A message decoded by a cached plan (its layout seen before on the thread)
 // gives what the full cut gives, to the bit, for every kind of block and
 // for mixed layouts; a layout no plan is kept for is cut every time. The
 // mask bytes are the plan's key: the masks of one to eight bytes are kept,
 // a longer one is not.
-TEST_F(SampleDecodingTest, AKeptPlanDecodesAsTheFullCut) {
+TEST_F(SampleDecodingTest, ACachedPlanDecodesAsTheFullCut) {
   Channel narrowTriple(8, 3, ConfigType::TripleAxisConfig, 1, 0);
   Channel leftOutAxis(16, 3, ConfigType::TripleAxisConfig, 1, 2);
   leftOutAxis.disabledAxes = 2;
@@ -529,7 +529,7 @@ TEST_F(SampleDecodingTest, AKeptPlanDecodesAsTheFullCut) {
        {words({1, 2, 3})},
        {words({-4, 5, -6}), words({7, 8, 9})},
        true},
-      {"the longest kept mask, eight bytes",
+      {"the longest cached mask, eight bytes",
        {{0, custom(16, 1)}, {54, custom(16, 1)}},
        {0, 54},
        {words({1, 2})},
@@ -587,7 +587,7 @@ TEST_F(SampleDecodingTest, AKeptPlanDecodesAsTheFullCut) {
 
 // Samples read in place, and every sample of a message taken in one call,
 // are the samples parse and getSample give one by one, to the bit: for the
-// message that is cut and for the next one, decoded by the kept plan, for a
+// message that is cut and for the next one, decoded by the cached plan, for a
 // plan of direct triples only (taken without per-block checks) and for every
 // other kind of block beside them.
 TEST_F(SampleDecodingTest, InPlaceAndOneCallDecodeAsCopiedOneByOne) {
@@ -717,7 +717,7 @@ TEST_F(SampleDecodingTest, ARefusedMessageYieldsNoSampleInOneCall) {
 // whose mask bytes differ but read as the same channels, a mask of other
 // channels, a new map of the node, and more layouts than the thread keeps
 // are each decoded by their own layout's plan or cut.
-TEST_F(SampleDecodingTest, EveryChangeOfAKeptPlansKeyIsSeen) {
+TEST_F(SampleDecodingTest, EveryChangeOfACachedPlansKeyIsSeen) {
   Layout(0, custom(16, 1));
   Layout(1, custom(16, 1, {2.0}));
   Layout(20, custom(16, 1, {3.0}));
@@ -772,7 +772,7 @@ TEST_F(SampleDecodingTest, EveryChangeOfAKeptPlansKeyIsSeen) {
   // More layouts than a thread keeps: the table starts afresh, and every
   // layout is still decoded by its own plan.
   std::thread([&] {
-    constexpr uint32_t kLayouts = 300;  // above the kept plans
+    constexpr uint32_t kLayouts = 300;  // above the cached plans
     const auto message = [](uint32_t n) {
       std::vector<uint32_t> channels;
       for (uint32_t c = 0; c < 9; ++c) {
@@ -1086,11 +1086,11 @@ TEST_F(SampleDecodingTest, StaleSamplesSetAnewHoldNothingOfTheirLastMessage) {
   }
 }
 
-// The data decoder's path without a decoder object (decodeKept) decodes a
-// message of a kept plan of direct triples (and status entries) as a decoder
+// The data decoder's path without a decoder object (decodeCached) decodes a
+// message of a cached plan of direct triples (and status entries) as a decoder
 // does, to the bit, slot included, and leaves every other message, and
 // anything a decoder would check or log, to a decoder, with nothing done.
-TEST_F(SampleDecodingTest, AKeptLayoutDecodedWithoutADecoderIsDecodedAsByOne) {
+TEST_F(SampleDecodingTest, ACachedLayoutDecodedWithoutADecoderIsDecodedAsByOne) {
   Channel narrowTriple(8, 3, ConfigType::TripleAxisConfig, 1, 0);
   const auto motionWithStatus = [](int32_t step, uint8_t high, uint8_t low) {
     Bytes sample = test::motionSample(step, 3700);
@@ -1111,7 +1111,7 @@ TEST_F(SampleDecodingTest, AKeptLayoutDecodedWithoutADecoderIsDecodedAsByOne) {
     std::vector<std::pair<uint32_t, Channel>> layouts;
     Bytes first;  // cut by a decoder, its plan kept
     Bytes next;
-    bool withoutDecoder;  // decodeKept takes `next`
+    bool withoutDecoder;  // decodeCached takes `next`
   };
   const Row rows[] = {
       {"direct triples", {}, triples, triples, true},
@@ -1158,9 +1158,9 @@ TEST_F(SampleDecodingTest, AKeptLayoutDecodedWithoutADecoderIsDecodedAsByOne) {
       bool took = false;
       {
         SampleSlots::Refill refill(samples);
-        took = VelmoraSamples::decodeKept(row.next.data(), static_cast<uint32_t>(row.next.size()),
-                                          kSn, kIndex, *state, transformer->getTimingInfo(kNode),
-                                          refill, taken);
+        took = VelmoraSamples::decodeCached(row.next.data(), static_cast<uint32_t>(row.next.size()),
+                                            kSn, kIndex, *state, transformer->getTimingInfo(kNode),
+                                            refill, taken);
       }
       EXPECT_EQ(took, row.withoutDecoder) << row.what;
       // Decoded after: the decoder keeps the plan of a layout it cuts.

@@ -30,16 +30,15 @@ namespace seam_slots_concurrent_test {
 // The test decoding, noting the source of every received message it decodes.
 class RoundDecoding : public test::TestDecoding {
 public:
-  using TestDecoding::parseData;
   size_t parseData(TransformSample& t, std::span<const uint8_t> record, size_t start, size_t end,
-                   const HeaderMap& headers, std::vector<Sample>& samples,
+                   const MessageOrigin& origin, std::vector<Sample>& samples,
                    std::vector<VelmoraConfig>& configs,
                    std::vector<VelmoraCommands>& commands) const override {
-    {
+    if (origin.received) {
       std::lock_guard<std::mutex> lock(mutex_);
       sources_.push_back(t.getName());
     }
-    return TestDecoding::parseData(t, record, start, end, headers, samples, configs, commands);
+    return TestDecoding::parseData(t, record, start, end, origin, samples, configs, commands);
   }
   std::vector<std::wstring> Sources() const {
     std::lock_guard<std::mutex> lock(mutex_);

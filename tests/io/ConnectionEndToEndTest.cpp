@@ -227,10 +227,21 @@ TEST_F(ConnectionEndToEnd, StreamedSampleMessagesReachTheListenersInOrderDecoded
     }
     return sns;
   };
-  ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
-    return sampleRecords(events).size() >= kMessages;
+  // Taken where no message is half delivered: a configuration the node
+  // sends at the connection's asking may come in as the stream ends, and a
+  // look between its two calls would see one of them alone.
+  const auto halves = [](const RecordingListener::Events& events) {
+    return std::count_if(events.begin(), events.end(),
+                         [](const auto& e) { return e.kind == Kind::Decoded; }) -
+           std::count_if(events.begin(), events.end(),
+                         [](const auto& e) { return e.kind == Kind::Bytes; });
+  };
+  RecordingListener::Events events;
+  ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& seen) {
+    if (sampleRecords(seen).size() < kMessages || halves(seen) != 0) return false;
+    events = seen;
+    return true;
   }));
-  const auto events = listener->All();
   const std::vector<uint32_t> sns = sampleRecords(events);
   EXPECT_TRUE(std::is_sorted(sns.begin(), sns.end()));
   EXPECT_EQ(std::adjacent_find(sns.begin(), sns.end()), sns.end()) << "a message came twice";

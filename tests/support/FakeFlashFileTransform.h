@@ -65,7 +65,7 @@ public:
     size_t start;
     size_t end;
     bool fromHeaders;
-    uint32_t node;  // the node given (node data records)
+    uint32_t node;  // as the origin tells them
     uint32_t sn;
     bool operator==(const DataCall&) const = default;
   };
@@ -81,16 +81,10 @@ public:
   void setGyroBiasTable(uint32_t node, const std::wstring& table) override { tables[node] = table; }
   std::shared_ptr<const StreamListener> getListener() const override { return listener; }
 
-  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, uint32_t node,
-                   uint32_t sn, std::vector<Sample>&, std::vector<VelmoraConfig>& configs,
-                   std::vector<VelmoraCommands>&) override {
-    dataCalls.push_back({start, end, false, node, sn});
-    return Walk(record, start, end, configs);
-  }
-  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, const KeptHeaders&,
-                   std::vector<Sample>&, std::vector<VelmoraConfig>& configs,
-                   std::vector<VelmoraCommands>&) override {
-    dataCalls.push_back({start, end, true, 0, 0});
+  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end,
+                   const MessageOrigin& origin, std::vector<Sample>&,
+                   std::vector<VelmoraConfig>& configs, std::vector<VelmoraCommands>&) override {
+    dataCalls.push_back({start, end, origin.received, origin.node, origin.sn});
     return Walk(record, start, end, configs);
   }
 

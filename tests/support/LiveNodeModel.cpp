@@ -240,6 +240,7 @@ std::vector<LiveNodeModel> LiveNodeModel::DemoSet(uint32_t count, uint32_t rate,
     // Phases a few seconds apart, so no two nodes turn together.
     o.phase = 7.3 * i;
     o.utcStart = utcStart;
+    o.routed = true;  // radio nodes behind the gateway, as a real set is
     nodes.emplace_back(o);
   }
   return nodes;
@@ -255,6 +256,9 @@ SimulatedNodeSpec LiveNodeModel::Spec() const {
   spec.hardware = motion ? ServiceHardwareTypeID::TarsynVGNSS : ServiceHardwareTypeID::ZuvoDAQ;
   spec.serialNr = DeviceInfo::ToSerialNr(spec.hardware, options_.number);
   spec.answers = statusAnswers();
+  // The node reaches its gateway by radio: its frames carry the signal
+  // strength (dBm x 100) that the legend's Connection column shows.
+  spec.rssiField = static_cast<int16_t>(-4500 - 300 * static_cast<int>(options_.number % 8));
 
   VelmoraConfig& set = spec.config;
   set.AddConfig(radio(slotFrequency_, static_cast<uint8_t>(slots_)));

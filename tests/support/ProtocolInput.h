@@ -20,9 +20,9 @@
 #include "data/ByteCodec.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "io/headers/RTFPHeader.h"
 #include "io/headers/SACPHeader.h"
 #include "io/headers/SerialHeader.h"
@@ -189,23 +189,18 @@ inline size_t CheckHeaderChain(const uint8_t* data, size_t size) {
   const auto storedSignature = signature(*stored);
   expect(storedSignature == signature(*live), "a connection changed the headers");
 
-  // A map kept from input to input, as a log reader keeps its headers from
-  // record to record, reads each one as a new map does, whatever the input
-  // before left in it.
-  static HeaderMap kept;
-  const size_t keptPos = GeneralProtocolHeader::parseInto(message, 0, size, kept).end;
-  expect(keptPos == storedPos, "a kept map changed where parsing stops");
-  expect(signature(kept) == storedSignature, "a kept map holds other headers");
-  // The same for kept headers with their index.
-  static KeptHeaders indexed;
+  // Headers kept from input to input, as a connection or a log reader keeps
+  // them from message to message, read each one as a new map does, whatever
+  // the input before left in them.
+  static CachedHeaders indexed;
   const size_t indexedPos = GeneralProtocolHeader::parseInto(message, 0, size, indexed).end;
-  expect(indexedPos == storedPos, "kept headers changed where parsing stops");
-  expect(signature(indexed.Map()) == storedSignature, "kept headers hold other headers");
+  expect(indexedPos == storedPos, "cached headers changed where parsing stops");
+  expect(signature(indexed.Map()) == storedSignature, "cached headers hold other headers");
   expect(indexed.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP) ==
                  PeekHeader<AddressingProtocolHeader>(indexed.Map(), VelmoraProtocol::AP) &&
              indexed.Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP) ==
                  PeekHeader<FrameEncapsulationHeader>(indexed.Map(), VelmoraProtocol::FEP),
-         "the index of kept headers lost its entries");
+         "the index of cached headers lost its entries");
 
   std::vector<uint8_t> chain;
   try {

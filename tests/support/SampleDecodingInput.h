@@ -230,9 +230,9 @@ inline void FeedSampleMessage(const uint8_t* data, size_t size) {
       SampleSlots::Lend lend(refilled);
       SampleSlots::Refill refill(refilled, SampleSlots::Take(refilled));
       uint32_t keptTaken = 0;
-      took = VelmoraSamples::decodeKept(data, length, sn, 3, *t.decodingState(node),
-                                        t.getTimingInfo(node), refill, keptTaken);
-      expect(keptTaken == (took ? decoder.count : 0u), "decodeKept took another number");
+      took = VelmoraSamples::decodeCached(data, length, sn, 3, *t.decodingState(node),
+                                          t.getTimingInfo(node), refill, keptTaken);
+      expect(keptTaken == (took ? decoder.count : 0u), "decodeCached took another number");
     }
     expect(refilled.size() == (took ? samples.size() : 0u),
            "stale samples left beside those decoded in place");

@@ -702,11 +702,13 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
       for (const Bytes& reply : listing) sendData(node, reply, out);
       if (!listing.empty()) continue;
     }
-    if (const auto response = answer(command)) sendData(node, containerBytes(*response), out);
+    if (const auto response = answer(node.spec, command))
+      sendData(node, containerBytes(*response), out);
   }
 }
 
-std::optional<VelmoraCommands> SimulatedGateway::answer(const VelmoraCommands& request) const {
+std::optional<VelmoraCommands> SimulatedGateway::answer(const SimulatedNodeSpec& spec,
+                                                        const VelmoraCommands& request) const {
   if (!request.GetCommand() || request.GetIsResponse()) return std::nullopt;
   const auto group = request.GetGroup();
   const uint32_t type = request.GetType();
@@ -725,8 +727,8 @@ std::optional<VelmoraCommands> SimulatedGateway::answer(const VelmoraCommands& r
       return VelmoraCommands(std::make_shared<ServiceGetRTCResponse>(t, 4));
     }
     if (type == ServiceStatus) {
-      const uint8_t status[3] = {200, 100, 50};  // battery, charge, temperature
-      return VelmoraCommands(std::make_shared<ServiceStatusResponse>(status, 3, ServiceStatus));
+      return VelmoraCommands(
+          std::make_shared<ServiceStatusResponse>(spec.statusReadings.data(), 3, ServiceStatus));
     }
   } else if (group == VelmoraCommandGroups::Logging && type == LoggingState) {
     const Bytes idle(8, 0);  // not logging
@@ -789,7 +791,12 @@ void SimulatedGateway::sendDataAs(Node& node, uint32_t sn, const std::vector<uin
                                   std::vector<std::vector<uint8_t>>& out) {
   node.sn = sn;
   auto inner = std::make_shared<HeaderMap>();
-  (*inner)[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(sn);
+  auto framing = std::make_shared<FrameEncapsulationHeader>(sn);
+  if (node.spec.rssiField) {
+    framing->hasRSSI = true;
+    framing->rssi = *node.spec.rssiField;
+  }
+  (*inner)[VelmoraProtocol::FEP] = framing;
   (*inner)[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
   sendFromNode(node, inner, payload, out);
   record([&](State& s) { ++s.dataMessagesSent[node.spec.id]; });

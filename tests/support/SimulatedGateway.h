@@ -29,6 +29,7 @@
 // thread is started by Attach and joined by the destructor (or Stop). Nodes
 // are added before Attach.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -87,6 +88,15 @@ struct SimulatedNodeSpec {
   // gateway's defaults (none: the defaults answer).
   using Answers = std::function<std::optional<VelmoraCommands>(const VelmoraCommands& request)>;
   Answers answers;
+  // The signal strength its data frames carry as a radio node's do (the
+  // framing's raw field: dBm x 100 for a radio of version 1 or later);
+  // none when empty.
+  std::optional<int16_t> rssiField;
+  // Its status answer in the legacy layout: battery (x 0.02 V: 4.00 V),
+  // temperature (x 0.5 degrees: 50) and external input (x 0.1 V); no charger
+  // unless a test gives one, so that no charging notice comes with every
+  // node's first status.
+  std::array<uint8_t, 3> statusReadings{200, 100, 0};
 };
 
 class SimulatedGateway : public ExternalConnWriter {
@@ -232,7 +242,8 @@ private:
   void handleData(Node& node, const std::vector<uint8_t>& bytes, size_t start, size_t end,
                   std::vector<std::vector<uint8_t>>& out);
   void handleService(Node& node, const HeaderMap& headers, std::vector<std::vector<uint8_t>>& out);
-  std::optional<VelmoraCommands> answer(const VelmoraCommands& request) const;
+  std::optional<VelmoraCommands> answer(const SimulatedNodeSpec& spec,
+                                        const VelmoraCommands& request) const;
   // Frames that carry one message of the node (data or service).
   void sendFromNode(Node& node, const std::shared_ptr<HeaderMap>& inner,
                     const std::vector<uint8_t>& payload, std::vector<std::vector<uint8_t>>& out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -254,6 +255,36 @@ TEST(RecordMenu, ItemsActByTheirLabels) {
     if (c.useTimer) {
       EXPECT_EQ(action.timerSeconds, c.seconds);
     }
+  }
+}
+
+// What the user may type for the custom item's recording time.
+TEST(RecordMenu, TypedRecordingTimes) {
+  const struct {
+    const char* text;
+    std::optional<int32_t> seconds;
+  } cases[] = {
+      {"00:02:30", 150},
+      {"2:30", 150},
+      {"90", 90},
+      {" 1:00:00 ", 3600},
+      {"100:00:00", 360000},
+      {"0:0:1", 1},
+      {"", std::nullopt},
+      {"0", std::nullopt},
+      {"00:00:00", std::nullopt},
+      {"1:60", std::nullopt},
+      {"1:00:75", std::nullopt},
+      {"1::30", std::nullopt},
+      {"1:2:3:4", std::nullopt},
+      {"abc", std::nullopt},
+      {"-5", std::nullopt},
+      {"1.5", std::nullopt},
+      {"9999999:00:00", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadRecordingTime(c.text), c.seconds);
   }
 }
 

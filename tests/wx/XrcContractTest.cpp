@@ -614,7 +614,7 @@ TEST_F(XrcContract, SchedulerDialogLayoutHoldsOneRadioGroupSixPagesAndChoicesByV
   const wxString text = ReadResource(std::string(layout::kLayoutFile));
   std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
   for (const SchedulerCommandRow& command : SchedulerCommandTable())
-    controls.push_back({command.button, "wxRadioButton", layout::kObject});
+    controls.push_back({command.button, "wxRadioButton", layout::kRequests.name});
   for (const std::string_view page : layout::kPages)
     controls.push_back({page, "wxPanel", layout::kBook.name});
   EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "data/AlwaysInline.h"
+
 namespace velmora::imu_tools {
 
 namespace {
@@ -17,9 +19,10 @@ void identity(double& w, double& x, double& y, double& z) {
 
 // The helpers' bodies, inlined into the filter's step, which calls them
 // once a sample each: the same operations in the same order, without a call
-// and the arguments' round trip through memory. The exported helpers below
-// (dead reckoning's) are these same bodies.
-[[gnu::always_inline]] inline void unitVectorIn(double& x, double& y, double& z) {
+// and the arguments' round trip through memory (bench_orientation
+// BM_LookupAndUpdate/algorithm:1). The exported helpers below (dead
+// reckoning's) are these same bodies.
+VM_ALWAYS_INLINE void unitVectorIn(double& x, double& y, double& z) {
   const double n = std::sqrt(x * x + y * y + z * z);
   if (n != 0.0) {
     x /= n;
@@ -28,7 +31,7 @@ void identity(double& w, double& x, double& y, double& z) {
   }
 }
 
-[[gnu::always_inline]] inline void unitQuaternionIn(double& w, double& x, double& y, double& z) {
+VM_ALWAYS_INLINE void unitQuaternionIn(double& w, double& x, double& y, double& z) {
   const double n = std::sqrt(w * w + x * x + y * y + z * z);
   if (n != 0.0) {
     w /= n;
@@ -38,43 +41,41 @@ void identity(double& w, double& x, double& y, double& z) {
   }
 }
 
-[[gnu::always_inline]] inline void conjugateIn(double pw, double px, double py, double pz,
-                                               double& w, double& x, double& y, double& z) {
+VM_ALWAYS_INLINE void conjugateIn(double pw, double px, double py, double pz, double& w, double& x,
+                                  double& y, double& z) {
   w = pw;
   x = -px;
   y = -py;
   z = -pz;
 }
 
-[[gnu::always_inline]] inline void multiplyIn(double p0, double p1, double p2, double p3, double q0,
-                                              double q1, double q2, double q3, double& w, double& x,
-                                              double& y, double& z) {
+VM_ALWAYS_INLINE void multiplyIn(double p0, double p1, double p2, double p3, double q0, double q1,
+                                 double q2, double q3, double& w, double& x, double& y, double& z) {
   w = p0 * q0 - p1 * q1 - p2 * q2 - p3 * q3;
   x = p0 * q1 + p1 * q0 + p2 * q3 - p3 * q2;
   y = p0 * q2 - p1 * q3 + p2 * q0 + p3 * q1;
   z = p0 * q3 + p1 * q2 - p2 * q1 + p3 * q0;
 }
 
-[[gnu::always_inline]] inline void rotateVectorIn(double vx, double vy, double vz, double w,
-                                                  double qx, double qy, double qz, double& x,
-                                                  double& y, double& z) {
+VM_ALWAYS_INLINE void rotateVectorIn(double vx, double vy, double vz, double w, double qx,
+                                     double qy, double qz, double& x, double& y, double& z) {
   const double ww = w * w, xx = qx * qx, yy = qy * qy, zz = qz * qz;
   x = (ww + xx - yy - zz) * vx + 2.0 * (qx * qy - w * qz) * vy + 2.0 * (qx * qz + w * qy) * vz;
   y = 2.0 * (qx * qy + w * qz) * vx + (ww - xx + yy - zz) * vy + 2.0 * (qy * qz - w * qx) * vz;
   z = 2.0 * (qx * qz - w * qy) * vx + 2.0 * (qy * qz + w * qx) * vy + (ww - xx - yy + zz) * vz;
 }
 
-[[gnu::always_inline]] inline void rotateByQuaternionIn(double qw, double qx, double qy, double qz,
-                                                        double vx, double vy, double vz, double& w,
-                                                        double& x, double& y, double& z) {
+VM_ALWAYS_INLINE void rotateByQuaternionIn(double qw, double qx, double qy, double qz, double vx,
+                                           double vy, double vz, double& w, double& x, double& y,
+                                           double& z) {
   double t0, t1, t2, t3;
   multiplyIn(qw, qx, qy, qz, 0.0, vx, vy, vz, t0, t1, t2, t3);
   multiplyIn(t0, t1, t2, t3, qw, -qx, -qy, -qz, w, x, y, z);
 }
 
-[[gnu::always_inline]] inline bool accelCorrectionIn(double ax, double ay, double az, double pw,
-                                                     double px, double py, double pz, double& dw,
-                                                     double& dx, double& dy, double& dz) {
+VM_ALWAYS_INLINE bool accelCorrectionIn(double ax, double ay, double az, double pw, double px,
+                                        double py, double pz, double& dw, double& dx, double& dy,
+                                        double& dz) {
   unitVectorIn(ax, ay, az);
   double gx, gy, gz;
   rotateVectorIn(ax, ay, az, pw, -px, -py, -pz, gx, gy, gz);
@@ -94,9 +95,9 @@ void identity(double& w, double& x, double& y, double& z) {
   return false;
 }
 
-[[gnu::always_inline]] inline bool compassCorrectionIn(double mx, double my, double mz, double pw,
-                                                       double px, double py, double pz, double& dw,
-                                                       double& dx, double& dy, double& dz) {
+VM_ALWAYS_INLINE bool compassCorrectionIn(double mx, double my, double mz, double pw, double px,
+                                          double py, double pz, double& dw, double& dx, double& dy,
+                                          double& dz) {
   double lx, ly, lz;
   rotateVectorIn(mx, my, mz, pw, -px, -py, -pz, lx, ly, lz);
   const double gamma = lx * lx + ly * ly;
@@ -116,8 +117,8 @@ void identity(double& w, double& x, double& y, double& z) {
   return false;
 }
 
-[[gnu::always_inline]] inline void blendCorrectionIn(double gain, double dt, double& dw, double& dx,
-                                                     double& dy, double& dz) {
+VM_ALWAYS_INLINE void blendCorrectionIn(double gain, double dt, double& dw, double& dx, double& dy,
+                                        double& dz) {
   const double c = gain * 200.0 * dt;
   dw = (1.0 - c) + c * dw;
   dx *= c;

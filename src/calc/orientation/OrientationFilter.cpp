@@ -16,6 +16,7 @@
 #include "calc/orientation/ValentiFilter.h"
 #include "calc/orientation/VersatileFilter.h"
 #include "calc/pdr/PDR_API.h"
+#include "data/AlwaysInline.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -37,7 +38,7 @@ struct FilterRegistry {
   // Ports held by an OrientationHold, with their number of holds.
   std::map<std::wstring, uint32_t> held;
   // Counts every change that can make an answer of a lookup wrong for a
-  // thread that kept it (keptOrientationAlgorithm): an entry reset, dropped
+  // thread that cached it (cachedOrientationAlgorithm): an entry reset, dropped
   // or marked to expire, orientation switched, settings taken, a hold begun
   // or ended. Written under the mutex; read without it.
   std::atomic<uint64_t> changes{0};
@@ -47,8 +48,9 @@ struct FilterRegistry {
 
 // Never destroyed: I/O threads decoding their last messages may still look
 // engines up while the process runs its exit handlers.
-// Inlined: every message asks for it twice (its engine, its steps).
-[[gnu::always_inline]] inline FilterRegistry& filterRegistry() {
+// Inlined: every message asks for it twice, its engine and its steps
+// (bench_convert BM_Convert/type:2/compressed:0/log:1).
+VM_ALWAYS_INLINE FilterRegistry& filterRegistry() {
   static FilterRegistry* const r = new FilterRegistry;
   return *r;
 }
@@ -61,20 +63,21 @@ int64_t now(const FilterRegistry& r) {
 // Lock held.
 void changed(FilterRegistry& r) { r.changes.fetch_add(1, std::memory_order_release); }
 
-// What one thread kept of the registry's answers, each for one port and
+// What one thread cached of the registry's answers, each for one port and
 // node; all of them are asked again once the registry's change count moved.
 // A decoding thread asks for the engine of every message it decodes, and a
 // conversion pass decodes millions: the registry's lock, its two map
 // searches and a reference count each time were a good part of a row.
-struct KeptOrientationEngines {
-  struct Kept {
+struct OrientationEngineCache {
+  struct ByPort {
     uint32_t node = 0;
     std::wstring port;
     std::shared_ptr<OrientationAlgorithmImpl> engine;  // empty: none given
   };
-  // An answer kept under the caller's key, which stands for one port and
+  // An answer cached under the caller's key, which stands for one port and
   // node: found without comparing the port's name, which was most of the
-  // cost of a kept answer once a message.
+  // cost of a cached answer once a message (bench_convert
+  // BM_Convert/type:2/compressed:0/log:1).
   struct Keyed {
     uint64_t key = 0;  // 0: free
     std::shared_ptr<OrientationAlgorithmImpl> engine;
@@ -87,8 +90,8 @@ struct KeptOrientationEngines {
   static_assert((kSlots & (kSlots - 1)) == 0);
 
   uint64_t changes = 0;
-  std::vector<Kept> kept;    // sorted by node
-  std::vector<Keyed> keyed;  // kSlots once the first key is kept
+  std::vector<ByPort> byPort;  // sorted by node
+  std::vector<Keyed> keyed;    // kSlots once the first key is cached
   size_t keys = 0;
 
   // The slot of the key, or the free one where it goes; the table is made.
@@ -104,8 +107,9 @@ struct KeptOrientationEngines {
     if (seen != changes) restart(seen);
   }
 
+  // Out of line: follow's test is all a message pays while nothing changed.
   [[gnu::noinline]] void restart(uint64_t seen) {
-    kept.clear();
+    byPort.clear();
     if (keys != 0) clearKeyed();
     changes = seen;
   }
@@ -121,26 +125,27 @@ struct KeptOrientationEngines {
 // every use, and the table is used once a message. Of the initial-exec
 // model: one load off the thread pointer instead of the dynamic model's
 // call, and small enough for the static room a library loaded at run time
-// gets.
-thread_local KeptOrientationEngines* keptOfThread __attribute__((tls_model("initial-exec"))) =
+// gets (bench_convert BM_Convert/type:2/compressed:0/log:1).
+thread_local OrientationEngineCache* cacheOfThread __attribute__((tls_model("initial-exec"))) =
     nullptr;
 
-struct KeptOrientationEnginesOwner {
-  KeptOrientationEngines engines;
-  KeptOrientationEnginesOwner() { keptOfThread = &engines; }
-  ~KeptOrientationEnginesOwner() { keptOfThread = nullptr; }
-  KeptOrientationEnginesOwner(const KeptOrientationEnginesOwner&) = delete;
-  KeptOrientationEnginesOwner& operator=(const KeptOrientationEnginesOwner&) = delete;
+struct OrientationEngineCacheOwner {
+  OrientationEngineCache engines;
+  OrientationEngineCacheOwner() { cacheOfThread = &engines; }
+  ~OrientationEngineCacheOwner() { cacheOfThread = nullptr; }
+  OrientationEngineCacheOwner(const OrientationEngineCacheOwner&) = delete;
+  OrientationEngineCacheOwner& operator=(const OrientationEngineCacheOwner&) = delete;
 };
 
-[[gnu::noinline]] KeptOrientationEngines& makeKeptEngines() {
-  thread_local KeptOrientationEnginesOwner owner;
+// Out of line: once per thread.
+[[gnu::noinline]] OrientationEngineCache& makeEngineCache() {
+  thread_local OrientationEngineCacheOwner owner;
   return owner.engines;
 }
 
-KeptOrientationEngines& keptEngines() {
-  KeptOrientationEngines* const engines = keptOfThread;
-  return engines != nullptr ? *engines : makeKeptEngines();
+OrientationEngineCache& engineCache() {
+  OrientationEngineCache* const engines = cacheOfThread;
+  return engines != nullptr ? *engines : makeEngineCache();
 }
 
 }  // namespace
@@ -194,7 +199,8 @@ namespace {
 // orientation), so each with a motion sensor and no orientation takes the
 // filter's present one, and the usable time of each with an accelerometer
 // becomes the last one, as stepsLocked would leave it. Without a call in the
-// loop the orientation stays in registers. Returns where it stopped.
+// loop the orientation stays in registers (bench_convert
+// BM_Convert/type:2/compressed:0/log:0). Returns where it stopped.
 size_t restingRunLocked(std::span<Sample> samples, ImuFilter& filter, double& lastTime) {
   const size_t end = samples.size();
   size_t at = 0;
@@ -263,7 +269,9 @@ void OrientationAlgorithmImpl::updateSamples(std::span<Sample> samples, bool eul
       }
       sample.quaternion = current;
     }
-    sample.hasQuaternion = true;  // as SetQuaternionOnly, without a call per sample
+    // As SetQuaternionOnly, without a call per sample (bench_convert
+    // BM_Convert/type:2/compressed:0/log:1).
+    sample.hasQuaternion = true;
     if (euler) sample.UpdateEuler();
   }
 }
@@ -374,36 +382,36 @@ std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wst
   return entry;
 }
 
-OrientationAlgorithmImpl* keptOrientationAlgorithm(const std::wstring& port, uint32_t node) {
-  KeptOrientationEngines& engines = keptEngines();
+OrientationAlgorithmImpl* cachedOrientationAlgorithm(const std::wstring& port, uint32_t node) {
+  OrientationEngineCache& engines = engineCache();
   // Read before any lookup below: a change after it shows at the next call.
   engines.follow(filterRegistry().changes.load(std::memory_order_acquire));
   // Sorted by node: a source of many nodes finds its own in a few steps.
   auto it = std::lower_bound(
-      engines.kept.begin(), engines.kept.end(), node,
-      [](const KeptOrientationEngines::Kept& k, uint32_t n) { return k.node < n; });
-  for (auto k = it; k != engines.kept.end() && k->node == node; ++k) {
+      engines.byPort.begin(), engines.byPort.end(), node,
+      [](const OrientationEngineCache::ByPort& k, uint32_t n) { return k.node < n; });
+  for (auto k = it; k != engines.byPort.end() && k->node == node; ++k) {
     if (k->port == port) return k->engine.get();
   }
   std::shared_ptr<OrientationAlgorithmImpl> engine = getOrientationAlgorithm(port, node, false);
   OrientationAlgorithmImpl* const given = engine.get();
-  engines.kept.insert(it, {node, port, std::move(engine)});
+  engines.byPort.insert(it, {node, port, std::move(engine)});
   return given;
 }
 
 namespace {
 
-// A key the thread has not kept since the registry last changed: asked for
-// and kept. Out of the line of a kept answer, which then saves and restores
-// no more than it uses.
-[[gnu::noinline]] OrientationAlgorithmImpl* keepAnswer(KeptOrientationEngines& engines,
-                                                       uint64_t key, const std::wstring& port,
-                                                       uint32_t node) {
+// A key the thread has not cached since the registry last changed: asked
+// for and cached. Out of the line of a cached answer, which then saves and restores
+// no more than it uses (bench_convert BM_Convert/type:2/compressed:0/log:1).
+[[gnu::noinline]] OrientationAlgorithmImpl* cacheAnswer(OrientationEngineCache& engines,
+                                                        uint64_t key, const std::wstring& port,
+                                                        uint32_t node) {
   // Asked before the table is touched: a failure leaves it as it was.
   std::shared_ptr<OrientationAlgorithmImpl> engine = getOrientationAlgorithm(port, node, false);
-  if (engines.keyed.empty()) engines.keyed.resize(KeptOrientationEngines::kSlots);
-  if (engines.keys >= KeptOrientationEngines::kMaxKeys) engines.clearKeyed();
-  KeptOrientationEngines::Keyed& k = engines.slot(key);
+  if (engines.keyed.empty()) engines.keyed.resize(OrientationEngineCache::kSlots);
+  if (engines.keys >= OrientationEngineCache::kMaxKeys) engines.clearKeyed();
+  OrientationEngineCache::Keyed& k = engines.slot(key);
   k.key = key;
   k.engine = std::move(engine);
   ++engines.keys;
@@ -412,20 +420,20 @@ namespace {
 
 }  // namespace
 
-OrientationAlgorithmImpl* keptOrientationAlgorithm(uint64_t key, const std::wstring& port,
-                                                   uint32_t node) {
+OrientationAlgorithmImpl* cachedOrientationAlgorithm(uint64_t key, const std::wstring& port,
+                                                     uint32_t node) {
   FilterRegistry& r = filterRegistry();
   // Switched off, every lookup gives none: the table is not searched.
   if (!r.enabled.load(std::memory_order_acquire)) return nullptr;
-  if (key == 0) return keptOrientationAlgorithm(port, node);
-  KeptOrientationEngines& engines = keptEngines();
+  if (key == 0) return cachedOrientationAlgorithm(port, node);
+  OrientationEngineCache& engines = engineCache();
   // Read before any lookup below: a change after it shows at the next call.
   engines.follow(r.changes.load(std::memory_order_acquire));
   if (!engines.keyed.empty()) {
-    const KeptOrientationEngines::Keyed& k = engines.slot(key);
+    const OrientationEngineCache::Keyed& k = engines.slot(key);
     if (k.key == key) return k.engine.get();
   }
-  return keepAnswer(engines, key, port, node);
+  return cacheAnswer(engines, key, port, node);
 }
 
 void removeOrientationAlgorithms(const std::wstring& port) {

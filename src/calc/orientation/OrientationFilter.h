@@ -8,7 +8,7 @@
 // One process-wide mutex serialises everything: the registry's maps, flag and
 // settings, and every call into an entry, its filter and its estimator. A
 // count of the registry's changes (atomic) lets a thread keep the entries it
-// was given (keptOrientationAlgorithm, by port and node or by a key of the
+// was given (cachedOrientationAlgorithm, by port and node or by a key of the
 // caller's) without asking under the lock again. Entries
 // are shared pointers, so a caller may go on using one the registry dropped.
 // The registry is never destroyed: an I/O thread may decode a last message
@@ -96,22 +96,22 @@ private:
 // over with a fresh entry.
 std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wstring& port,
                                                                   uint32_t node, bool reset);
-// The entry getOrientationAlgorithm(port, node, false) gives, kept by the
+// The entry getOrientationAlgorithm(port, node, false) gives, cached by the
 // calling thread from one call to the next and asked for again only once the
 // registry changed since (an entry reset, dropped or marked to expire,
 // orientation switched, settings taken, a hold begun or ended): for a
 // decoder that needs it once a message. The thread's table holds the
 // entry, so the pointer stays valid until the thread's next call; null
 // when the lookup gave none.
-OrientationAlgorithmImpl* keptOrientationAlgorithm(const std::wstring& port, uint32_t node);
+OrientationAlgorithmImpl* cachedOrientationAlgorithm(const std::wstring& port, uint32_t node);
 // The same answer for a caller that names the port and node by a key of its
 // own: a number other than 0 that always comes with this port and node and
 // never with another (a node's decoding state's serial). While the registry
-// stays as it was the kept answer is found by the key alone, without
+// stays as it was the cached answer is found by the key alone, without
 // comparing the port's name; switched off, none without a search. Key 0
 // falls back to the form above.
-OrientationAlgorithmImpl* keptOrientationAlgorithm(uint64_t key, const std::wstring& port,
-                                                   uint32_t node);
+OrientationAlgorithmImpl* cachedOrientationAlgorithm(uint64_t key, const std::wstring& port,
+                                                     uint32_t node);
 // Drops the port's entries, or keeps them for the dead-reckoning preserve
 // interval when dead reckoning is on; an empty port drops every entry.
 void removeOrientationAlgorithms(const std::wstring& port);

@@ -35,7 +35,8 @@ struct ImuInput {
   ImuInput(double dt_, bool useCompass_) : dt(dt_), useCompass(useCompass_) {}
 
   // Set once a sample per filter step: in the header, so that the step
-  // builds its input without a call per vector.
+  // builds its input without a call per vector (bench_orientation
+  // BM_LookupAndUpdate).
   void setAcc(double x, double y, double z) {
     acc = {x, y, z};
     hasAcc = true;

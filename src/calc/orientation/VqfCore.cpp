@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "data/AlwaysInline.h"
+
 namespace velmora {
 
 namespace {
@@ -18,14 +20,20 @@ double square(double x) { return x * x; }
 using Quat = VqfCore::Quat;
 using Vec3 = VqfCore::Vec3;
 
-Quat quatMultiply(const Quat& q1, const Quat& q2) {
+// The small quaternion, vector and matrix steps below are built into the
+// update steps (VM_ALWAYS_INLINE): in the library's unity batch the compiler
+// otherwise calls them, each result a round trip through memory, and the core
+// took the published reference's time instead of less (bench_versatile_filter
+// BM_Core).
+
+VM_ALWAYS_INLINE Quat quatMultiply(const Quat& q1, const Quat& q2) {
   return {q1[0] * q2[0] - q1[1] * q2[1] - q1[2] * q2[2] - q1[3] * q2[3],
           q1[0] * q2[1] + q1[1] * q2[0] + q1[2] * q2[3] - q1[3] * q2[2],
           q1[0] * q2[2] - q1[1] * q2[3] + q1[2] * q2[0] + q1[3] * q2[1],
           q1[0] * q2[3] + q1[1] * q2[2] - q1[2] * q2[1] + q1[3] * q2[0]};
 }
 
-Vec3 quatRotate(const Quat& q, const Vec3& v) {
+VM_ALWAYS_INLINE Vec3 quatRotate(const Quat& q, const Vec3& v) {
   return {(1 - 2 * q[2] * q[2] - 2 * q[3] * q[3]) * v[0] + 2 * v[1] * (q[2] * q[1] - q[0] * q[3]) +
               2 * v[2] * (q[0] * q[2] + q[3] * q[1]),
           2 * v[0] * (q[0] * q[3] + q[2] * q[1]) + v[1] * (1 - 2 * q[1] * q[1] - 2 * q[3] * q[3]) +
@@ -35,25 +43,25 @@ Vec3 quatRotate(const Quat& q, const Vec3& v) {
 }
 
 template <std::size_t N>
-double norm(const std::array<double, N>& v) {
+VM_ALWAYS_INLINE double norm(const std::array<double, N>& v) {
   double s = 0;
   for (double x : v) s += x * x;
   return std::sqrt(s);
 }
 
 template <std::size_t N>
-void normalize(std::array<double, N>& v) {
+VM_ALWAYS_INLINE void normalize(std::array<double, N>& v) {
   const double n = norm(v);
   if (n < kEps) return;
   for (double& x : v) x /= n;
 }
 
-void clip(double* v, std::size_t n, double lo, double hi) {
+VM_ALWAYS_INLINE void clip(double* v, std::size_t n, double lo, double hi) {
   for (std::size_t i = 0; i < n; ++i) v[i] = std::clamp(v[i], lo, hi);
 }
 
 // Second-order low-pass step for one value with state (s0, s1).
-inline double filterStep(double x, const VqfCore::LowPass& lp, double state[2]) {
+VM_ALWAYS_INLINE double filterStep(double x, const VqfCore::LowPass& lp, double state[2]) {
   const double y = lp.b[0] * x + state[0];
   state[0] = lp.b[1] * x - lp.a[0] * y + state[1];
   state[1] = lp.b[2] * x - lp.a[1] * y;
@@ -65,8 +73,8 @@ inline double filterStep(double x, const VqfCore::LowPass& lp, double state[2]) 
 // running mean is returned until tau has passed, then every value's state is
 // set to the steady state of its mean.
 template <std::size_t N>
-inline void filterVec(const double* x, double tau, double ts, const VqfCore::LowPass& lp,
-                      double* state, double* out) {
+VM_ALWAYS_INLINE void filterVec(const double* x, double tau, double ts, const VqfCore::LowPass& lp,
+                                double* state, double* out) {
   static_assert(N >= 2, "the start-up count and sums need two state values");
   if (std::isnan(state[0])) [[unlikely]] {
     if (std::isnan(state[1])) {
@@ -90,12 +98,13 @@ inline void filterVec(const double* x, double tau, double ts, const VqfCore::Low
 }
 
 // The 3x3 products (row-major) are written out element by element: as loops
-// the compiler keeps them rolled, at nearly twice the instructions. Each
+// the compiler keeps them rolled, at nearly twice the instructions
+// (bench_versatile_filter BM_Core). Each
 // element is summed in the same order as a[r][0]b[0][c] + a[r][1]b[1][c] +
 // a[r][2]b[2][c]. The output may be one of the inputs.
 
 // out = a * b.
-inline void matMul(const double a[9], const double b[9], double out[9]) {
+VM_ALWAYS_INLINE void matMul(const double a[9], const double b[9], double out[9]) {
   const double t0 = a[0] * b[0] + a[1] * b[3] + a[2] * b[6];
   const double t1 = a[0] * b[1] + a[1] * b[4] + a[2] * b[7];
   const double t2 = a[0] * b[2] + a[1] * b[5] + a[2] * b[8];
@@ -111,7 +120,7 @@ inline void matMul(const double a[9], const double b[9], double out[9]) {
 }
 
 // out = a * b^T.
-inline void matMulTpsSecond(const double a[9], const double b[9], double out[9]) {
+VM_ALWAYS_INLINE void matMulTpsSecond(const double a[9], const double b[9], double out[9]) {
   const double t0 = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
   const double t1 = a[0] * b[3] + a[1] * b[4] + a[2] * b[5];
   const double t2 = a[0] * b[6] + a[1] * b[7] + a[2] * b[8];
@@ -127,7 +136,7 @@ inline void matMulTpsSecond(const double a[9], const double b[9], double out[9])
 }
 
 // out = a^T * b.
-inline void matMulTpsFirst(const double a[9], const double b[9], double out[9]) {
+VM_ALWAYS_INLINE void matMulTpsFirst(const double a[9], const double b[9], double out[9]) {
   const double t0 = a[0] * b[0] + a[3] * b[3] + a[6] * b[6];
   const double t1 = a[0] * b[1] + a[3] * b[4] + a[6] * b[7];
   const double t2 = a[0] * b[2] + a[3] * b[5] + a[6] * b[8];
@@ -143,7 +152,7 @@ inline void matMulTpsFirst(const double a[9], const double b[9], double out[9]) 
 }
 
 // Adjugate over determinant; a determinant within +-eps gives the zero matrix.
-void matInv(const double in[9], double out[9]) {
+VM_ALWAYS_INLINE void matInv(const double in[9], double out[9]) {
   const double A = in[4] * in[8] - in[5] * in[7];
   const double D = in[2] * in[7] - in[1] * in[8];
   const double G = in[1] * in[5] - in[2] * in[4];
@@ -271,6 +280,7 @@ void VqfCore::updateGyr(const Vec3& gyr) {
     const double s = std::sin(angle / 2) / n;
     st.gyrQuat = quatMultiply(st.gyrQuat, {c, s * u[0], s * u[1], s * u[2]});
     normalize(st.gyrQuat);
+    st.quat6DKnown = false;
   }
 }
 
@@ -310,12 +320,16 @@ void VqfCore::updateAcc(const Vec3& acc) {
   }
   st.accQuat = quatMultiply(corr, st.accQuat);
   normalize(st.accQuat);
-  st.lastAccCorrAngularRate = std::acos(accEarth[2]) / coeffs.accTs;
+  st.quat6D = quatMultiply(st.accQuat, st.gyrQuat);
+  st.quat6DKnown = true;
+  // The published algorithm's correction rate, acos(accEarth[2]) / accTs,
+  // is a figure for debugging that nothing here reads: not worked out, its
+  // arc cosine spared (bench_versatile_filter BM_Core).
 
   if (!(params.motionBiasEstEnabled || params.restBiasEstEnabled)) return;
 
   const double biasClip = params.biasClip * kDeg;
-  const Quat q = getQuat6D();
+  const Quat& q = st.quat6D;
   double R[9] = {1 - 2 * square(q[2]) - 2 * square(q[3]), 2 * (q[2] * q[1] - q[0] * q[3]),
                  2 * (q[0] * q[2] + q[3] * q[1]),         2 * (q[0] * q[3] + q[2] * q[1]),
                  1 - 2 * square(q[1]) - 2 * square(q[3]), 2 * (q[2] * q[3] - q[1] * q[0]),
@@ -468,9 +482,12 @@ void VqfCore::setOrientation(const Quat& q) {
   const Quat gyrInverse = {g[0], -g[1], -g[2], -g[3]};
   state.accQuat = quatMultiply(quatMultiply(headingInverse, q), gyrInverse);
   normalize(state.accQuat);
+  state.quat6DKnown = false;
 }
 
-Quat VqfCore::getQuat6D() const { return quatMultiply(state.accQuat, state.gyrQuat); }
+Quat VqfCore::getQuat6D() const {
+  return state.quat6DKnown ? state.quat6D : quatMultiply(state.accQuat, state.gyrQuat);
+}
 
 Quat VqfCore::getQuaternion() const {
   const Quat q = getQuat6D();

@@ -40,7 +40,10 @@ public:
   Quat getQuaternion() const;  // qH * qA * qG
   Quat getQuat3D() const { return state.gyrQuat; }
   Quat getQuat6D() const;  // qA * qG
-  void setInclination(const Quat& q) { state.accQuat = q; }
+  void setInclination(const Quat& q) {
+    state.accQuat = q;
+    state.quat6DKnown = false;
+  }
   // Writes qA = qH^-1 * q * qG^-1, so that getQuaternion() gives q; qG, delta
   // and everything else stay. Equals setInclination right after a reset.
   void setOrientation(const Quat& q);
@@ -80,12 +83,16 @@ private:
 
     Quat gyrQuat{1, 0, 0, 0};
     Quat accQuat{1, 0, 0, 0};
+    // accQuat * gyrQuat as the accelerometer step left them, for the
+    // magnetometer step and the output, which would each work it out again
+    // (bench_versatile_filter BM_Core); forgotten when either changes.
+    Quat quat6D{1, 0, 0, 0};
+    bool quat6DKnown = false;
     double delta = 0;
     bool restDetected = false;
     bool magDistDetected = true;
     Vec3 lastAccLp{};
     double accLpState[6]{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
-    double lastAccCorrAngularRate = 0;
     double kMagInit = 1;
     double lastMagDisAngle = 0;
     double lastMagCorrAngularRate = 0;

@@ -82,9 +82,18 @@ std::map<std::wstring, LogWriterSettings>& storedLogSettings() { return handlers
 void PDRHandler::Receive(const std::wstring& source, uint32_t node,
                          const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
                          const std::shared_ptr<std::vector<Sample>>& samples) {
-  if (!IsEnabled()) {
-    return;
-  }
+  if (IsEnabled()) Deliver(source, node, configs, samples, true);
+}
+
+void PDRHandler::Replay(const std::wstring& source, uint32_t node,
+                        const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
+                        const std::shared_ptr<std::vector<Sample>>& samples) {
+  if (IsEnabled()) Deliver(source, node, configs, samples, false);
+}
+
+void PDRHandler::Deliver(const std::wstring& source, uint32_t node,
+                         const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
+                         const std::shared_ptr<std::vector<Sample>>& samples, bool tell) {
   Handlers& h = handlers();
   std::lock_guard lock(h.mutex);
   auto it = h.bySource.find(source);
@@ -107,7 +116,7 @@ void PDRHandler::Receive(const std::wstring& source, uint32_t node,
     it = h.bySource.emplace(source, std::make_shared<PDRHandler>(source)).first;
   }
   if (samples) {
-    it->second->AddSamples(node, *samples);
+    it->second->AddSamples(node, *samples, tell);
   }
 }
 
@@ -198,7 +207,7 @@ PDRHandler::PDRHandler(const std::wstring& source_) : source(source_) { OpenLog(
 
 PDRHandler::~PDRHandler() { CloseLog(); }
 
-void PDRHandler::AddSamples(uint32_t node, const std::vector<Sample>& samples) {
+void PDRHandler::AddSamples(uint32_t node, const std::vector<Sample>& samples, bool tell) {
   auto it = nodes.find(node);
   if (it == nodes.end()) {
     it = nodes
@@ -208,7 +217,7 @@ void PDRHandler::AddSamples(uint32_t node, const std::vector<Sample>& samples) {
   }
   const std::shared_ptr<GeneratePDR> generator = it->second;
   for (const Sample& sample : samples) {
-    if (generator->AddSample(sample)) {
+    if (generator->AddSample(sample) && tell) {
       OnStep(node, generator->GetStep());
     }
   }

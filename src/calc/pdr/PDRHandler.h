@@ -47,6 +47,14 @@ public:
   static void Receive(const std::wstring& source, uint32_t node,
                       const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
                       const std::shared_ptr<std::vector<Sample>>& samples);
+  // The same samples once more, after a Reset of the source (a conversion's
+  // writing pass over the input its first pass read): the tracks, and the
+  // gains they steer in the orientation engines, follow them as before, and
+  // nobody hears their steps again (neither the step listeners nor the step
+  // log).
+  static void Replay(const std::wstring& source, uint32_t node,
+                     const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
+                     const std::shared_ptr<std::vector<Sample>>& samples);
   // The source has closed: its handler goes, or stays (tracks, no step log)
   // for the preserve interval while dead reckoning is on.
   static void Remove(const std::wstring& source);
@@ -70,7 +78,8 @@ public:
   PDRHandler(const PDRHandler&) = delete;
   PDRHandler& operator=(const PDRHandler&) = delete;
 
-  void AddSamples(uint32_t node, const std::vector<Sample>& samples);
+  // With `tell` off the steps are made but reach nobody (Replay).
+  void AddSamples(uint32_t node, const std::vector<Sample>& samples, bool tell = true);
   void OnStep(uint32_t node, const std::shared_ptr<PDRStep>& step);
   void Reset(uint32_t node);
   // Makes (or releases) the step writer from the source's stored log
@@ -84,6 +93,10 @@ public:
   static const std::wstring& StepLogHeader();
 
 private:
+  static void Deliver(const std::wstring& source, uint32_t node,
+                      const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
+                      const std::shared_ptr<std::vector<Sample>>& samples, bool tell);
+
   std::map<uint32_t, std::shared_ptr<GeneratePDR>> nodes;
   std::wstring source;
   std::shared_ptr<CSVLogWriter> stepWriter;

@@ -22,13 +22,15 @@ public:
   explicit AddressingProtocolHeader(std::span<const uint8_t> bytes);
   // Bytes a header starting with `bytes` occupies; more than bytes.size()
   // when they cannot hold it (or cannot yet tell its length). Inline: the
-  // chain parser measures one per message.
+  // chain parser measures one per message (bench_serial_frame
+  // BM_ParseHeaderChain).
   static size_t WireLength(std::span<const uint8_t>) { return 5; }
   AddressingProtocolHeader(uint32_t source, uint32_t dest, bool routed);
   // Reads every field over from `bytes`, which hold WireLength(bytes) bytes
   // or more (the constructor and the header factory make sure): a header
   // kept from message to message is read over in place, with no header
-  // built, copied and destroyed per message. Inline for that reason.
+  // built, copied and destroyed per message. Inline for that reason
+  // (bench_convert BM_Convert/type:2/compressed:0/log:0).
   void ReadOver(std::span<const uint8_t> bytes) {
     version = static_cast<uint8_t>(bytes[0] >> 6);
     routed = (bytes[0] & 0x20) != 0;

@@ -20,7 +20,8 @@ public:
   explicit FrameEncapsulationHeader(std::span<const uint8_t> bytes);
   // Bytes a header starting with `bytes` occupies; more than bytes.size()
   // when they cannot hold it (or cannot yet tell its length). Inline: the
-  // chain parser measures one per message.
+  // chain parser measures one per message (bench_serial_frame
+  // BM_ParseHeaderChain).
   static size_t WireLength(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return 1;
     return (bytes[0] & 0x20) ? 7 : 5;
@@ -30,7 +31,8 @@ public:
   // Reads every field over from `bytes`, which hold WireLength(bytes) bytes
   // or more (the constructor and the header factory make sure): a header
   // kept from message to message is read over in place, with no header
-  // built, copied and destroyed per message. Inline for that reason. A
+  // built, copied and destroyed per message. Inline for that reason
+  // (bench_convert BM_Convert/type:2/compressed:0/log:0). A
   // header without RSSI reads as a new one would: rssi 0.
   void ReadOver(std::span<const uint8_t> bytes) {
     const uint8_t b0 = bytes[0];

@@ -7,13 +7,14 @@
 #include <typeinfo>
 #include <vector>
 
+#include "data/AlwaysInline.h"
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
 #include "data/TextEscape.h"
 #include "dll/DebugLog.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "io/headers/QDPHeader.h"
 #include "io/headers/RRPHeader.h"
 
@@ -73,7 +74,7 @@ std::wstring GeneralProtocolHeader::ToString() const {
 
 namespace {
 
-// The types a kept map's parse stored: every header class has a type below
+// The types a cached map's parse stored: every header class has a type below
 // 64, a bit each; another type goes to the list.
 class StoredTypes {
 public:
@@ -98,8 +99,9 @@ public:
   }
 
 private:
-  // Not inline: the usual chain stores no such type.
+  // Out of line: the usual chain stores no such type.
   [[gnu::noinline]] void AddHigh(VelmoraProtocol type) { high_.push_back(type); }
+  // Out of line: a chain of the last one's shape leaves nothing to prune.
   template <class Store>
   [[gnu::noinline]] void PruneOthers(Store& store) const {
     const HeaderMap& headers = store.Map();
@@ -115,24 +117,19 @@ private:
   size_t count_ = 0;  // distinct types stored
 };
 
-// Where a parse puts its headers: a new map, a map kept from message to
-// message, or kept headers with their index. The kept ones are read over in
-// place and pruned to what the chain stored.
+// Where a parse puts its headers: a new map, or cached headers with their
+// index, which are read over in place and pruned to what the chain stored.
 struct NewMapStore {
-  static constexpr bool kKept = false;
+  static constexpr bool kCached = false;
   HeaderMap& map;
   std::shared_ptr<SubProtocolHeader>& Slot(VelmoraProtocol type) { return map[type]; }
   const HeaderMap& Map() const { return map; }
   void Erase(VelmoraProtocol type) { map.erase(type); }
 };
 
-struct KeptMapStore : NewMapStore {
-  static constexpr bool kKept = true;
-};
-
-struct KeptHeadersStore {
-  static constexpr bool kKept = true;
-  KeptHeaders& kept;
+struct CachedHeadersStore {
+  static constexpr bool kCached = true;
+  CachedHeaders& kept;
   std::shared_ptr<SubProtocolHeader>& Slot(VelmoraProtocol type) { return kept.Slot(type); }
   const HeaderMap& Map() const { return kept.Map(); }
   void Erase(VelmoraProtocol type) { kept.Erase(type); }
@@ -141,13 +138,13 @@ struct KeptHeadersStore {
 // The header `held` read over in place from `bytes`, when `cls` (its class)
 // is exactly this class and `bytes` hold all of it: what
 // SubProtocolHeader::parseInto does then, without its dispatch through the
-// table of header kinds. False (nothing read) otherwise. The class is told by
+// table of header kinds (bench_convert BM_Convert/type:2/compressed:0/log:0).
+// False (nothing read) otherwise. The class is told by
 // the identity of its type_info, which a class has once in the library: a
 // header it cannot tell so takes the general path, which compares names.
 template <class Header>
-[[gnu::always_inline]] inline bool chainReadsOver(SubProtocolHeader& held,
-                                                  const std::type_info& cls,
-                                                  std::span<const uint8_t> bytes) {
+VM_ALWAYS_INLINE bool chainReadsOver(SubProtocolHeader& held, const std::type_info& cls,
+                                     std::span<const uint8_t> bytes) {
   if (&cls != &typeid(Header) || Header::WireLength(bytes) > bytes.size()) return false;
   static_cast<Header&>(held).ReadOver(bytes);
   return true;
@@ -158,9 +155,8 @@ template <class Header>
 // directly when `slot` alone holds them. A header the direct read declines
 // takes the general path, which reads it as before or refuses it with its
 // log line.
-[[gnu::always_inline]] inline bool chainReadsInto(VelmoraProtocol type,
-                                                  std::span<const uint8_t> bytes,
-                                                  std::shared_ptr<SubProtocolHeader>& slot) {
+VM_ALWAYS_INLINE bool chainReadsInto(VelmoraProtocol type, std::span<const uint8_t> bytes,
+                                     std::shared_ptr<SubProtocolHeader>& slot) {
   if (SubProtocolHeader* const held = slot.get(); held && slot.use_count() == 1) {
     const std::type_info& cls = typeid(*held);
     switch (type) {
@@ -180,14 +176,15 @@ template <class Header>
 }
 
 // A header of a data stream (addressing, frame encapsulation, data) that a
-// kept store's chain has not stored yet, read over directly where its slot
+// cached store's chain has not stored yet, read over directly where its slot
 // alone holds one of its class, and stored: its length, as the general path
 // takes it. The general path's other steps are nothing for these types (no
 // transport, service or reprogramming header; no result byte). Nothing
 // (nothing read or stored) leaves the header to the general path.
 template <class Header, class Store>
-[[gnu::always_inline]] inline std::optional<size_t> streamHeaderReadOver(
-    VelmoraProtocol type, std::span<const uint8_t> bytes, Store& store, StoredTypes& stored) {
+VM_ALWAYS_INLINE std::optional<size_t> streamHeaderReadOver(VelmoraProtocol type,
+                                                            std::span<const uint8_t> bytes,
+                                                            Store& store, StoredTypes& stored) {
   if (stored.Has(type)) return std::nullopt;
   std::shared_ptr<SubProtocolHeader>& slot = store.Slot(type);
   SubProtocolHeader* const held = slot.get();
@@ -199,8 +196,9 @@ template <class Header, class Store>
 }
 
 template <class Store>
-[[gnu::always_inline]] inline std::optional<size_t> streamHeaderReadOver(
-    VelmoraProtocol type, std::span<const uint8_t> bytes, Store& store, StoredTypes& stored) {
+VM_ALWAYS_INLINE std::optional<size_t> streamHeaderReadOver(VelmoraProtocol type,
+                                                            std::span<const uint8_t> bytes,
+                                                            Store& store, StoredTypes& stored) {
   switch (type) {
     case VelmoraProtocol::AP:
       return streamHeaderReadOver<AddressingProtocolHeader>(type, bytes, store, stored);
@@ -213,7 +211,7 @@ template <class Store>
 }
 
 // withResultByte's check of a reprogramming answer, out of line: few chains
-// hold one.
+// hold one (bench_serial_frame BM_ParseHeaderChain).
 [[gnu::noinline]] SubProtocolHeader* answerWithResultByte(SubProtocolHeader* header, size_t pos,
                                                           size_t end) {
   const auto& rrp = static_cast<const RemoteReprogrammingProtocolHeader&>(*header);
@@ -227,23 +225,24 @@ template <class Store>
 
 // Null for a reprogramming answer whose message lacks its result byte (with
 // a line), else `header`.
-[[gnu::always_inline]] inline SubProtocolHeader* withResultByte(SubProtocolHeader* header,
-                                                                VelmoraProtocol type, size_t pos,
-                                                                size_t end) {
+VM_ALWAYS_INLINE SubProtocolHeader* withResultByte(SubProtocolHeader* header, VelmoraProtocol type,
+                                                   size_t pos, size_t end) {
   if (!header || type != VelmoraProtocol::RRP) return header;
   return answerWithResultByte(header, pos, end);
 }
 
-// Both parses. Each kind of store has one caller: the parse is inlined there.
+// Both parses. Each kind of store has one caller: the parse is inlined there
+// (bench_serial_frame BM_ParseHeaderChain, bench_convert
+// BM_Convert/type:2/compressed:0/log:0).
 template <class Store>
-[[gnu::always_inline]] inline GeneralProtocolHeader::Chain readChain(
-    std::span<const uint8_t> buffer, size_t start, size_t end, Store store,
-    GeneralProtocolHeader::ChainSource source) {
+VM_ALWAYS_INLINE GeneralProtocolHeader::Chain readChain(std::span<const uint8_t> buffer,
+                                                        size_t start, size_t end, Store store,
+                                                        GeneralProtocolHeader::ChainSource source) {
   using Chain = GeneralProtocolHeader::Chain;
   VM_LOG(2, "GeneralProtocolHeader::parse: " << utils::toHexString(buffer, 0));
   StoredTypes stored;
   const auto done = [&](Chain chain) {
-    if constexpr (Store::kKept) stored.Prune(store);
+    if constexpr (Store::kCached) stored.Prune(store);
     return chain;
   };
   Chain chain;
@@ -273,7 +272,7 @@ template <class Store>
     };
 
     const auto type = static_cast<VelmoraProtocol>(field.type);
-    if constexpr (Store::kKept) {
+    if constexpr (Store::kCached) {
       // The usual header of a stored message, in a chain of the last one's
       // shape.
       if (const std::optional<size_t> length =
@@ -293,7 +292,7 @@ template <class Store>
     }
     const std::span<const uint8_t> bytes = message.subspan(pos);
     SubProtocolHeader* header = nullptr;
-    if (Store::kKept && !stored.Has(type)) {
+    if (Store::kCached && !stored.Has(type)) {
       // Read over the map's own header of the type when no one else holds
       // it: no reference count moves and nothing is allocated. An entry a
       // refusal leaves behind is not stored by this chain, so it is pruned.
@@ -343,16 +342,10 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_
 
 GeneralProtocolHeader::Chain GeneralProtocolHeader::parseInto(std::span<const uint8_t> buffer,
                                                               size_t start, size_t end,
-                                                              HeaderMap& headers,
+                                                              CachedHeaders& headers,
                                                               ChainSource source) {
-  return readChain(buffer, start, end, KeptMapStore{{headers}}, source);
-}
-
-GeneralProtocolHeader::Chain GeneralProtocolHeader::parseInto(std::span<const uint8_t> buffer,
-                                                              size_t start, size_t end,
-                                                              KeptHeaders& headers,
-                                                              ChainSource source) {
-  return readChain(buffer, start, end, KeptHeadersStore{headers}, source);
+  headers.Own();
+  return readChain(buffer, start, end, CachedHeadersStore{headers}, source);
 }
 
 std::vector<uint8_t> GeneralProtocolHeader::serialize(const HeaderMap& headers,

@@ -19,7 +19,7 @@
 namespace velmora {
 
 class ByteWriter;
-class KeptHeaders;
+class CachedHeaders;
 
 class GeneralProtocolHeader {
 public:
@@ -64,16 +64,15 @@ public:
   // without its result byte.
   static Chain parse(std::span<const uint8_t> buffer, size_t start, size_t end,
                      std::shared_ptr<HeaderMap>& headers, ChainSource source = ChainSource::Link);
-  // The same into a map kept from message to message (a reader of stored
-  // messages): afterwards it holds the headers of this chain and nothing
-  // else, as a new map would. A header of a type it held, that no one else
-  // holds, is read over in place, so messages of one shape allocate nothing.
+  // The same into headers kept from message to message (a reader of one
+  // message after another: a live connection, a reader of stored
+  // messages): afterwards they hold the headers of this chain and nothing
+  // else, as a new map would. A header of a type they held, that no one else
+  // holds, is read over in place, so messages of one shape allocate nothing,
+  // and their index spares the parse its lookups of the map. A map someone
+  // else still holds is left to them (CachedHeaders::Own).
   static Chain parseInto(std::span<const uint8_t> buffer, size_t start, size_t end,
-                         HeaderMap& headers, ChainSource source = ChainSource::Link);
-  // The same into kept headers, whose index spares the parse its lookups of
-  // the map (a reader of stored messages, one after another).
-  static Chain parseInto(std::span<const uint8_t> buffer, size_t start, size_t end,
-                         KeptHeaders& headers, ChainSource source = ChainSource::Link);
+                         CachedHeaders& headers, ChainSource source = ChainSource::Link);
 
   // The header chain of `headers` in the order addressing, transport, frame
   // encapsulation, data, service, reprogramming (each with its type field);

@@ -36,7 +36,8 @@ public:
   DataProtocolHeader();
   // Reads the header over from `bytes` (none needed): a header kept from
   // message to message is read over in place, with no header built, copied
-  // and destroyed per message. Inline for that reason.
+  // and destroyed per message. Inline for that reason (bench_convert
+  // BM_Convert/type:2/compressed:0/log:0).
   void ReadOver(std::span<const uint8_t> bytes) {
     version = bytes.empty() ? uint8_t{0} : static_cast<uint8_t>(bytes[0] >> 6);
     length = 0;

@@ -28,8 +28,8 @@ size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start,
   const auto onSample = [&](size_t pos, size_t len) {
     // The usual message, of a layout the thread keeps a plan of, is decoded
     // without a decoder object.
-    if (VelmoraSamples::decodeKept(payload.data() + pos, static_cast<uint32_t>(len), sn,
-                                   sampleIndex, state, timing, refill, sampleIndex)) {
+    if (VelmoraSamples::decodeCached(payload.data() + pos, static_cast<uint32_t>(len), sn,
+                                     sampleIndex, state, timing, refill, sampleIndex)) {
       return;
     }
     VelmoraSamples decoder(sn, sampleIndex, state, timing);
@@ -48,7 +48,7 @@ size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start,
     decoder.getSamples(transform, refill, sampleIndex);
   };
   // Called directly by the walk: no function object per message, no
-  // indirect call per sub-message.
+  // indirect call per sub-message (bench_sample_decoding BM_DecodeTimeScale).
   return DataPayload::WalkWith(payload, start, end, node, onSample, configs, commands,
                                std::source_location::current(), &sampleIndex);
 }

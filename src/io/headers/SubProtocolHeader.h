@@ -16,6 +16,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "data/AlwaysInline.h"
+
 namespace velmora {
 
 class ByteWriter;
@@ -116,7 +118,8 @@ std::shared_ptr<Header> FindHeader(const HeaderMap& headers, VelmoraProtocol typ
 // of exactly that class is recognised without a walk of the class tree. The
 // first form casts an entry the reader has found.
 // The comparison of names and the walk, out of line: a message's readers
-// peek at headers of exactly their class.
+// peek at headers of exactly their class (bench_convert
+// BM_Convert/type:2/compressed:0/log:0).
 template <class Header>
 [[gnu::noinline]] Header* PeekHeaderByName(SubProtocolHeader& header) {
   if (typeid(header) == typeid(Header)) return static_cast<Header*>(&header);
@@ -124,7 +127,7 @@ template <class Header>
 }
 
 template <class Header>
-[[gnu::always_inline]] inline Header* PeekHeader(const std::shared_ptr<SubProtocolHeader>& entry) {
+VM_ALWAYS_INLINE Header* PeekHeader(const std::shared_ptr<SubProtocolHeader>& entry) {
   if (!entry) return nullptr;
   SubProtocolHeader& header = *entry;
   // The same type_info object first: a class has one in the library, and the

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <utility>
 
+#include "data/AlwaysInline.h"
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/Version.h"
@@ -102,6 +103,8 @@ void CSVLogWriter::WritePending() {
 bool CSVLogWriter::WriteLine(CompressedWriter& stream, const std::string& text) {
   // Rows held for this file go first: lines stay in the order they came.
   if (&stream == pending_) WritePending();
+  // A file whose write failed has stopped; its failure was told once.
+  if (stream.fail()) return true;
   stream.write(text.data(), static_cast<std::streamsize>(text.size()));
   stream.put('\n');
   // Each line of a live log reaches the file at once: a crash loses nothing
@@ -111,6 +114,7 @@ bool CSVLogWriter::WriteLine(CompressedWriter& stream, const std::string& text) 
 }
 
 bool CSVLogWriter::WriteRow(CompressedWriter& stream) {
+  if (stream.fail()) return true;
   row_ += '\n';
   stream.write(row_.data(), static_cast<std::streamsize>(row_.size()));
   if (!IsBuffered()) stream.flush();
@@ -118,6 +122,10 @@ bool CSVLogWriter::WriteRow(CompressedWriter& stream) {
 }
 
 bool CSVLogWriter::WriteRows(CompressedWriter& stream) {
+  if (stream.fail()) {
+    block_.Clear();
+    return true;
+  }
   stream.WriteBlock(block_.Data(), block_.Size());
   block_.Clear();
   if (!IsBuffered()) stream.flush();
@@ -137,8 +145,10 @@ const CSVLogWriter::NodeRows& CSVLogWriter::RowsOf(uint32_t node) {
   TakeRegisteredNodes();
   const uint64_t nodes = NodesMark();
   if (node < nodeRows_.size()) {
-    const NodeRows& kept = nodeRows_[node];
-    if (kept.stream != nullptr && kept.nodes == nodes && kept.files == streamChanges) return kept;
+    const NodeRows& cached = nodeRows_[node];
+    if (cached.stream != nullptr && cached.nodes == nodes && cached.files == streamChanges) {
+      return cached;
+    }
   }
   return FindRows(node, nodes);
 }
@@ -156,112 +166,107 @@ const CSVLogWriter::NodeRows& CSVLogWriter::FindRows(uint32_t node, uint64_t nod
   const auto main = streams.find(found.index);
   if (main != streams.end() && main->second) found.stream = main->second.get();
   // A file not yet prepared is asked for again by the next message.
-  if (node < kKeptNodes && found.stream != nullptr && preparedFiles.count(found.index) != 0) {
+  if (node < kCachedNodes && found.stream != nullptr && preparedFiles.count(found.index) != 0) {
     if (nodeRows_.size() <= node) nodeRows_.resize(node + 1);
     nodeRows_[node] = found;
   }
   return found;
 }
 
-void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) {
-  if (samples.empty()) return;
-  // Read at once: only RowsOf changes what it refers to.
-  const NodeRows& rows = RowsOf(node);
-  const uint32_t index = rows.index;
+// Built into WriteSamples, a conversion's one call per message (bench_convert
+// BM_Convert/type:2/compressed:0/log:0).
+VM_ALWAYS_INLINE const Sample* CSVLogWriter::PutMainRows(uint32_t node, const NodeRows& rows,
+                                                         RowFilter filter,
+                                                         std::span<const Sample> samples) {
   const ColumnSet& columns = *rows.columns;
-  const LogColumns& selected = columns.Selection();
-  const LogWriterCSVSettings& csv = settings_.csvSettings;
-  const uint32_t nodeID = rows.nodeID;
-  CompressedWriter* const mainStream = rows.stream;
-  const size_t room = rows.room;
-  // A live file gets each row as it is made; a buffered one the rows of
-  // the whole call in one write.
-  const bool rowByRow = !IsBuffered();
-  const Sample* firstRow = nullptr;
-
-  // A buffered writer's block may hold rows of another file (one per node).
-  if (rowByRow || pending_ != mainStream) WritePending();
-  if (mainStream && !rowByRow && !csv.usePrevious && !selected.gps && !selected.statusRaw) {
-    // A conversion's main rows alone: the loop below without the steps
-    // these settings leave out.
-    // Settings read once: the calls below could change them as far as the
-    // compiler knows.
-    const bool customColumns = selected.custom > 0;
-    const bool validTimesOnly = csv.onlyValidTimestamps;
-    const bool withDataOnly = csv.onlyWithSamples;
-    // A sample with accelerometer values has data of a selection with their
-    // columns (HasSelectedData's first question), as almost every one has:
-    // the others are asked of the samples without them alone.
-    const bool accelerometerColumns = selected.accelerometer;
-    // The block's room asked for a batch of rows at a time, and its end set
-    // once after them.
-    constexpr size_t kBatchRows = 16;
-    for (size_t first = 0; first < samples.size(); first += kBatchRows) {
-      const std::span<const Sample> batch =
-          samples.subspan(first, std::min(kBatchRows, samples.size() - first));
-      char* end = block_.Room(room * batch.size());
-      for (const Sample& sample : batch) {
-        if (validTimesOnly && !sample.timeValid) continue;
-        if (withDataOnly && !(accelerometerColumns && sample.hasAccelerometer) &&
-            !columns.HasSelectedData(sample)) {
-          continue;
-        }
-        const std::map<uint32_t, Channel>* layouts =
-            customColumns && !sample.custom.empty() ? &NodeCustomChannels(node) : nullptr;
-        end = PutSampleRow(end, nodeID, sample, columns, layouts, rowTimes_);
-        *end++ = '\n';
-        if (firstRow == nullptr) firstRow = &sample;
-      }
-      block_.EndAt(end);
+  const bool customColumns = columns.Selection().custom > 0;
+  const Sample* first = nullptr;
+  // The block's room asked for a batch of rows at a time, and its end set
+  // once after them (bench_convert BM_Convert/type:2).
+  constexpr size_t kBatchRows = 16;
+  for (size_t at = 0; at < samples.size(); at += kBatchRows) {
+    const std::span<const Sample> batch =
+        samples.subspan(at, std::min(kBatchRows, samples.size() - at));
+    char* end = block_.Room(rows.room * batch.size());
+    for (const Sample& sample : batch) {
+      if (!filter.Keeps(sample)) continue;
+      const std::map<uint32_t, Channel>* layouts =
+          customColumns && !sample.custom.empty() ? &NodeCustomChannels(node) : nullptr;
+      end = PutSampleRow(end, rows.nodeID, sample, columns, layouts, rowTimes_);
+      *end++ = '\n';
+      if (first == nullptr) first = &sample;
     }
-    samples = {};
+    block_.EndAt(end);
   }
+  return first;
+}
+
+const Sample* CSVLogWriter::PutRowsAndSideRows(uint32_t node, const NodeRows& rows,
+                                               RowFilter filter, std::span<const Sample> samples) {
+  const LogColumns& selected = rows.columns->Selection();
+  const bool usePrevious = settings_.csvSettings.usePrevious;
+  const Sample* first = nullptr;
   for (const Sample& sample : samples) {
-    if (csv.onlyValidTimestamps && !sample.timeValid) continue;
-    if (csv.onlyWithSamples && !columns.HasSelectedData(sample)) continue;
-    if (mainStream) {
-      const Sample* rowSample = &sample;
-      if (csv.usePrevious) {
+    if (!filter.Keeps(sample)) continue;
+    if (rows.stream) {
+      const Sample* shown = &sample;
+      if (usePrevious) {
         Sample& merged = previousSamples[node];
         merged.Merge(sample);
-        rowSample = &merged;
+        shown = &merged;
       }
-      const std::map<uint32_t, Channel>* layouts = nullptr;
-      if (selected.custom > 0 && !rowSample->custom.empty()) {
-        layouts = &NodeCustomChannels(node);
-      }
-      char* end = PutSampleRow(block_.Room(room), nodeID, *rowSample, columns, layouts, rowTimes_);
+      const std::map<uint32_t, Channel>* layouts =
+          selected.custom > 0 && !shown->custom.empty() ? &NodeCustomChannels(node) : nullptr;
+      char* end = PutSampleRow(block_.Room(rows.room), rows.nodeID, *shown, *rows.columns, layouts,
+                               rowTimes_);
       *end++ = '\n';
       block_.EndAt(end);
-      if (firstRow == nullptr) firstRow = &sample;
-      if (rowByRow) {
-        if (!WriteRows(*mainStream)) {
-          VM_LOG(0, "Problem logging sample with timestamp=" << sample.timestamp
-                                                             << ", nodeID=" << node);
-        }
-        firstRow = nullptr;
+      // A live file gets each row as it is made.
+      if (IsBuffered()) {
+        if (first == nullptr) first = &sample;
+      } else if (!WriteRows(*rows.stream)) {
+        VM_LOG(0,
+               "Problem logging sample with timestamp=" << sample.timestamp << ", nodeID=" << node);
       }
     }
     if (selected.gps && sample.gps) {
       row_.clear();
-      AppendGPSRow(row_, nodeID, sample);
+      AppendGPSRow(row_, rows.nodeID, sample);
       WriteSideRow(gpsFiles, &CSVLogWriter::CreateGPSFile, CreateGPSUnits(), CreateGPSLegend(),
-                   index, sample, node);
+                   rows.index, sample, node);
     }
     if (selected.statusRaw && !sample.status.empty()) {
       row_.clear();
-      AppendStatusRow(row_, nodeID, sample);
+      AppendStatusRow(row_, rows.nodeID, sample);
       WriteSideRow(statusFiles, &CSVLogWriter::CreateStatusFile, CreateStatusUnits(),
-                   CreateStatusLegend(), index, sample, node);
+                   CreateStatusLegend(), rows.index, sample, node);
     }
   }
-  if (!mainStream || block_.Empty()) return;
+  return first;
+}
+
+void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) {
+  if (samples.empty()) return;
+  // Holds for the call: only RowsOf changes what it refers to.
+  const NodeRows& rows = RowsOf(node);
+  const LogWriterCSVSettings& csv = settings_.csvSettings;
+  const LogColumns& selected = rows.columns->Selection();
+  const RowFilter filter{*rows.columns, csv.onlyValidTimestamps, csv.onlyWithSamples};
+  // A buffered writer's block may hold rows of another file (one per node).
+  if (!IsBuffered() || pending_ != rows.stream) WritePending();
+  // The plan, chosen once: a conversion's main rows alone in batches, or
+  // each sample's rows in turn.
+  const Sample* first =
+      rows.stream && IsBuffered() && !csv.usePrevious && !selected.gps && !selected.statusRaw
+          ? PutMainRows(node, rows, filter, samples)
+          : PutRowsAndSideRows(node, rows, filter, samples);
+  if (first == nullptr) return;  // no main row held in the block
   if (pending_ == nullptr) {
-    pending_ = mainStream;
-    pendingFrom_ = firstRow->timestamp;
+    pending_ = rows.stream;
+    pendingFrom_ = first->timestamp;
     pendingNode_ = node;
   }
-  if (rowByRow || block_.Size() >= kCsvPendingBytes) WritePending();
+  if (block_.Size() >= kCsvPendingBytes) WritePending();
 }
 
 void CSVLogWriter::WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWriter>>& files,
@@ -384,7 +389,7 @@ void CSVLogWriter::CreateFiles(uint32_t node) {
 void CSVLogWriter::PrepareFiles() {
   // A file (re)created below must not overtake rows held for it.
   WritePending();
-  // Files and their columns change below: what RowsOf kept is found again.
+  // Files and their columns change below: what RowsOf cached is found again.
   ++streamChanges;
   const LogWriterCSVSettings& csv = settings_.csvSettings;
   // With perNode the first sample of any node creates the files of every
@@ -448,7 +453,7 @@ bool CSVLogWriter::OpenSideFile(std::shared_ptr<CompressedWriter>& entry,
       std::ios_base::out |
       (settings_.fileSettings.existBehaviour == ExistBehaviour::Append ? std::ios_base::app
                                                                        : std::ios_base::trunc);
-  entry = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
+  entry = OpenOutput(name, mode);
   return !existed;
 }
 

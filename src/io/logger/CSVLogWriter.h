@@ -145,13 +145,14 @@ private:
                     const std::wstring& legend, uint32_t fileIndex, const Sample& sample,
                     uint32_t node);
   // Writes text and a line end to a stream, flushed unless the writer is
-  // buffered; false when the stream failed. Rows held for the stream are
+  // buffered; false when this write failed (a stream that failed before is
+  // not written: its file has stopped). Rows held for the stream are
   // written first.
   bool WriteLine(CompressedWriter& stream, const std::string& text);
   // The same for the row in `row_`, which it ends with the line feed.
   bool WriteRow(CompressedWriter& stream);
   // The rows in `block_` (each with its line feed), flushed unless the
-  // writer is buffered; false when the stream failed. Empties the block.
+  // writer is buffered; false when this write failed. Empties the block.
   bool WriteRows(CompressedWriter& stream);
   // Writes the rows the block holds for `pending_` (a buffered writer's,
   // gathered over several calls); a failure is logged with the first
@@ -170,19 +171,39 @@ private:
     uint32_t nodeID = 0;
     uint32_t index = 0;
   };
-  // Node IDs below this have their rows' needs kept.
-  static constexpr uint32_t kKeptNodes = 4096;
+  // Node IDs below this have their rows' needs cached.
+  static constexpr uint32_t kCachedNodes = 4096;
   // Makes sure the node's files are created (CreateFiles) and finds its file
   // index, its file's columns and stream, their row room and the node ID its
-  // rows show. Kept for a node with a prepared main file while NodesMark and
+  // rows show. Cached for a node with a prepared main file while NodesMark and
   // streamChanges stand: every message asks, and only a new context answer
   // or a file created, replaced or closed can change the answer.
   const NodeRows& RowsOf(uint32_t node);
-  // RowsOf for a node without kept rows, or whose kept rows are out of date.
+  // RowsOf for a node without cached rows, or whose cached rows are out of date.
   const NodeRows& FindRows(uint32_t node, uint64_t nodes);
+  // Which samples get rows, as the settings say: those with a valid time
+  // (onlyValidTimestamps) and selected values (onlyWithSamples). Taken by
+  // value, so that the rows' calls do not make the loops read it again.
+  struct RowFilter {
+    const ColumnSet& columns;
+    bool validTimesOnly;
+    bool withDataOnly;
+    bool Keeps(const Sample& s) const {
+      return (!validTimesOnly || s.timeValid) && (!withDataOnly || columns.HasSelectedData(s));
+    }
+  };
   // The samples of one node, in order: what depends only on the node is
-  // looked up once.
+  // looked up once, and the plan of their rows chosen once.
   void WriteSamples(uint32_t node, std::span<const Sample> samples);
+  // The plans, each returning the first sample whose main row it left in
+  // the block (none when it left none there): a conversion's main rows
+  // alone, in batches; and each sample's main row (merged into the node's
+  // previous ones with usePrevious, written at once to a live file) with its
+  // side files' rows.
+  const Sample* PutMainRows(uint32_t node, const NodeRows& rows, RowFilter filter,
+                            std::span<const Sample> samples);
+  const Sample* PutRowsAndSideRows(uint32_t node, const NodeRows& rows, RowFilter filter,
+                                   std::span<const Sample> samples);
   void WriteConfig(uint32_t node, const VelmoraConfig& config);
   void WriteString(uint32_t node, const std::wstring& text);
 

@@ -56,11 +56,12 @@ const wchar_t* statusName(int32_t id) {
 constexpr int32_t kRowStatusColumns = 8;
 
 // A main row whose time's text is not kept: the text made and kept, then
-// the columns.
-__attribute__((noinline)) char* putRowMakingTime(char* out, uint32_t nodeID, const Sample& s,
-                                                 const ColumnSet& columns,
-                                                 const std::map<uint32_t, Channel>* custom,
-                                                 logtext::TimeTexts& times) {
+// the columns. Out of line: most rows' times are kept (bench_csv_rows
+// BM_PutRow/2).
+[[gnu::noinline]] char* putRowMakingTime(char* out, uint32_t nodeID, const Sample& s,
+                                         const ColumnSet& columns,
+                                         const std::map<uint32_t, Channel>* custom,
+                                         logtext::TimeTexts& times) {
   out = logtext::putTimeMade(out, s.timestamp, times);
   return columns.PutTextAs<CSVTextForms>(out, s, nodeID, custom);
 }
@@ -133,9 +134,9 @@ char* CSVLogWriter::PutSampleRow(char* out, uint32_t nodeID, const Sample& s,
                                  const ColumnSet& columns,
                                  const std::map<uint32_t, Channel>* custom,
                                  logtext::TimeTexts& times) {
-  // A kept time's row ends in a jump to the columns' text, with no frame of
+  // A cached time's row ends in a jump to the columns' text, with no frame of
   // its own; the others make their time's text in a function of their own.
-  char* const end = logtext::putKeptTime(out, s.timestamp, times);
+  char* const end = logtext::putCachedTime(out, s.timestamp, times);
   if (end == nullptr) return putRowMakingTime(out, nodeID, s, columns, custom, times);
   return columns.PutTextAs<CSVTextForms>(end, s, nodeID, custom);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "data/AlwaysInline.h"
 #include "io/logger/ColumnSet.h"
 #include "io/logger/LogTextNumbers.h"
 
@@ -14,8 +15,9 @@ namespace velmora {
 
 struct CSVTextForms {
   static constexpr char kSeparator = ',';
-  // In line at every call, where `form` is a constant and the switch goes.
-  __attribute__((always_inline)) static char* Put(ColumnSet::Form form, char* out, double value) {
+  // In line at every call, where `form` is a constant and the switch goes
+  // (bench_csv_rows BM_PutRow/0).
+  VM_ALWAYS_INLINE static char* Put(ColumnSet::Form form, char* out, double value) {
     switch (form) {
       case ColumnSet::Form::Count: {
         const auto count = static_cast<uint32_t>(value);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "data/AlwaysInline.h"
 #include "data/DeviceInfo.h"
 #include "data/SensorInfo.h"
 #include "data/VelmoraConfig.h"
@@ -167,9 +168,9 @@ using Cell = ColumnSet::Cell;
 using Form = ColumnSet::Form;
 
 // A row's walk runs once per sample and column group: its small steps are
-// kept inline, which the compiler's size limits would not all grant on
-// their own in a function this long.
-#define VM_ROW_INLINE inline __attribute__((always_inline))
+// built in (VM_ALWAYS_INLINE), which the compiler's size limits would not
+// all grant on their own in a function this long (bench_csv_rows
+// BM_PutRow/0, bench_mat_conversion BM_MatConversionOneRun).
 
 // Where a row's values go, column by column: Value (a present column), Put
 // (present or not) and Skip (absent columns, none for a count of 0 or
@@ -177,9 +178,9 @@ using Form = ColumnSet::Form;
 class CellSink {
 public:
   explicit CellSink(std::vector<Cell>& cells) : out_(cells.data()) {}
-  VM_ROW_INLINE void Value(double v, Form) { *out_++ = {v, true}; }
-  VM_ROW_INLINE void Put(double v, bool present, Form) { *out_++ = {v, present}; }
-  VM_ROW_INLINE void Skip(int64_t count) {
+  VM_ALWAYS_INLINE void Value(double v, Form) { *out_++ = {v, true}; }
+  VM_ALWAYS_INLINE void Put(double v, bool present, Form) { *out_++ = {v, present}; }
+  VM_ALWAYS_INLINE void Skip(int64_t count) {
     for (; count > 0; --count) *out_++ = {0.0, false};
   }
 
@@ -192,15 +193,15 @@ private:
 class ColumnSink {
 public:
   ColumnSink(double* first, uint64_t stride) : first_(first), stride_(stride) {}
-  VM_ROW_INLINE void Value(double v, Form) {
+  VM_ALWAYS_INLINE void Value(double v, Form) {
     first_[at_] = v;
     at_ += stride_;
   }
-  VM_ROW_INLINE void Put(double v, bool present, Form) {
+  VM_ALWAYS_INLINE void Put(double v, bool present, Form) {
     if (present) first_[at_] = v;
     at_ += stride_;
   }
-  VM_ROW_INLINE void Skip(int64_t count) {
+  VM_ALWAYS_INLINE void Skip(int64_t count) {
     if (count > 0) at_ += static_cast<uint64_t>(count) * stride_;
   }
 
@@ -224,18 +225,18 @@ public:
       : out_(out),
         forms_(forms),
         separators_(0x0101010101010101ULL * static_cast<uint8_t>(forms.Separator())) {}
-  VM_ROW_INLINE void Value(double v, Form form) {
+  VM_ALWAYS_INLINE void Value(double v, Form form) {
     *out_++ = forms_.Separator();
     out_ = forms_.Put(form, out_, v);
   }
-  VM_ROW_INLINE void Put(double v, bool present, Form form) {
+  VM_ALWAYS_INLINE void Put(double v, bool present, Form form) {
     if (present) {
       Value(v, form);
     } else {
       Skip(1);
     }
   }
-  VM_ROW_INLINE void Skip(int64_t count) {
+  VM_ALWAYS_INLINE void Skip(int64_t count) {
     if (count <= 0) return;
     for (; count > 16; count -= 16) {
       std::memcpy(out_, &separators_, 8);
@@ -259,7 +260,7 @@ class ColumnTableForms {
 public:
   explicit ColumnTableForms(const ColumnSet::TextForms& table) : table_(table) {}
   char Separator() const { return table_.separator; }
-  VM_ROW_INLINE char* Put(Form form, char* out, double v) const {
+  VM_ALWAYS_INLINE char* Put(Form form, char* out, double v) const {
     return table_.put[static_cast<size_t>(form)](out, v);
   }
 
@@ -271,13 +272,13 @@ private:
 template <class Forms>
 struct ColumnStaticForms {
   static constexpr char Separator() { return Forms::kSeparator; }
-  static VM_ROW_INLINE char* Put(Form form, char* out, double v) {
+  VM_ALWAYS_INLINE static char* Put(Form form, char* out, double v) {
     return Forms::Put(form, out, v);
   }
 };
 
 template <class Sink>
-VM_ROW_INLINE void putTriple(Sink& sink, bool present, const Vector3& v, Form form) {
+VM_ALWAYS_INLINE void putTriple(Sink& sink, bool present, const Vector3& v, Form form) {
   if (!present) return sink.Skip(3);
   sink.Value(v.x, form);
   sink.Value(v.y, form);
@@ -286,8 +287,8 @@ VM_ROW_INLINE void putTriple(Sink& sink, bool present, const Vector3& v, Form fo
 
 // Channels first to first + count - 1 of a channel map, in channel order.
 template <class Sink>
-VM_ROW_INLINE void putChannels(Sink& sink, const std::map<uint32_t, double>& values, uint32_t first,
-                               int32_t count, Form form) {
+VM_ALWAYS_INLINE void putChannels(Sink& sink, const std::map<uint32_t, double>& values,
+                                  uint32_t first, int32_t count, Form form) {
   if (values.empty()) return sink.Skip(count);  // no lookup in an empty map
   const int64_t end = int64_t{first} + count;
   int64_t next = first;
@@ -328,8 +329,8 @@ void putCustom(Sink& sink, const Sample& s, int32_t count,
 }
 
 template <class Sink>
-VM_ROW_INLINE void putGroup(Sink& sink, Kind kind, int32_t count, const Sample& s, uint32_t nodeID,
-                            const std::map<uint32_t, Channel>* custom) {
+VM_ALWAYS_INLINE void putGroup(Sink& sink, Kind kind, int32_t count, const Sample& s,
+                               uint32_t nodeID, const std::map<uint32_t, Channel>* custom) {
   switch (kind) {
     case Kind::SeqNrSlotIndex:
       sink.Value(static_cast<double>(s.seqNr), formOf(Kind::SeqNrSlotIndex));
@@ -389,19 +390,21 @@ VM_ROW_INLINE void putGroup(Sink& sink, Kind kind, int32_t count, const Sample& 
 // A group of the selection's set of kinds (bit k for kind k), written
 // with its code for that kind alone; an unselected group writes nothing.
 template <Kind kKind, class Sink>
-VM_ROW_INLINE void putIfSelected(Sink& sink, uint32_t kinds, const int32_t* counts, const Sample& s,
-                                 uint32_t nodeID, const std::map<uint32_t, Channel>* custom) {
+VM_ALWAYS_INLINE void putIfSelected(Sink& sink, uint32_t kinds, const int32_t* counts,
+                                    const Sample& s, uint32_t nodeID,
+                                    const std::map<uint32_t, Channel>* custom) {
   constexpr auto k = static_cast<size_t>(kKind);
   if ((kinds & (uint32_t{1} << k)) != 0) putGroup(sink, kKind, counts[k], s, nodeID, custom);
 }
 
 // Groups kFirst + kKinds in the order of the formats, as a straight line of
 // tests of one word: no loop over the selected groups and no choice of a
-// group's code per row.
+// group's code per row (bench_csv_rows BM_PutRow/0).
 template <size_t kFirst, class Sink, size_t... kKinds>
-VM_ROW_INLINE void putSelected(Sink& sink, uint32_t kinds, const int32_t* counts, const Sample& s,
-                               uint32_t nodeID, const std::map<uint32_t, Channel>* custom,
-                               std::index_sequence<kKinds...>) {
+VM_ALWAYS_INLINE void putSelected(Sink& sink, uint32_t kinds, const int32_t* counts,
+                                  const Sample& s, uint32_t nodeID,
+                                  const std::map<uint32_t, Channel>* custom,
+                                  std::index_sequence<kKinds...>) {
   (putIfSelected<static_cast<Kind>(kFirst + kKinds)>(sink, kinds, counts, s, nodeID, custom), ...);
 }
 
@@ -411,9 +414,9 @@ constexpr size_t kFirstSeldom = static_cast<size_t>(Kind::Status);
 constexpr uint32_t kSeldomKinds = ~((uint32_t{1} << kFirstSeldom) - 1);
 
 template <class Sink>
-VM_ROW_INLINE void putAllSelected(Sink& sink, uint32_t kinds, const int32_t* counts,
-                                  const Sample& s, uint32_t nodeID,
-                                  const std::map<uint32_t, Channel>* custom) {
+VM_ALWAYS_INLINE void putAllSelected(Sink& sink, uint32_t kinds, const int32_t* counts,
+                                     const Sample& s, uint32_t nodeID,
+                                     const std::map<uint32_t, Channel>* custom) {
   putSelected<0>(sink, kinds, counts, s, nodeID, custom, std::make_index_sequence<kFirstSeldom>());
   if ((kinds & kSeldomKinds) != 0) {
     putSelected<kFirstSeldom>(sink, kinds, counts, s, nodeID, custom,
@@ -432,8 +435,6 @@ constexpr uint32_t kDefaultKinds = [] {
   }
   return kinds;
 }();
-
-#undef VM_ROW_INLINE
 
 }  // namespace
 
@@ -509,16 +510,15 @@ char* ColumnSet::PutTextAs(char* out, const Sample& sample, uint32_t nodeID,
 template char* ColumnSet::PutTextAs<CSVTextForms>(char*, const Sample&, uint32_t,
                                                   const std::map<uint32_t, Channel>*) const;
 
-bool ColumnSet::HasSelectedData(const Sample& s) const {
+bool ColumnSet::HasOtherSelectedData(const Sample& s) const {
   const LogColumns& c = selection_;
-  return (c.accelerometer && s.hasAccelerometer) || (c.compass && s.hasCompass) ||
-         (c.gyroscope && s.hasGyroscope) || (c.accelerometerHighG && s.hasAccelerometerHighG) ||
-         (c.pressure && s.hasPressure) || (c.temperature && s.hasTemperature) ||
-         (c.rtc && s.hasRtc) || (c.HasQuaternion() && s.hasQuaternion) ||
-         (c.HasEuler() && s.hasEuler) || (c.adc > 0 && !s.adc.empty()) ||
-         (c.ima > 0 && !s.ima.empty()) || (c.io > 0 && !s.io.empty()) ||
-         (c.custom > 0 && !s.custom.empty()) || ((c.status || c.statusRaw) && !s.status.empty()) ||
-         (c.gps && s.gps != nullptr);
+  return (c.compass && s.hasCompass) || (c.gyroscope && s.hasGyroscope) ||
+         (c.accelerometerHighG && s.hasAccelerometerHighG) || (c.pressure && s.hasPressure) ||
+         (c.temperature && s.hasTemperature) || (c.rtc && s.hasRtc) ||
+         (c.HasQuaternion() && s.hasQuaternion) || (c.HasEuler() && s.hasEuler) ||
+         (c.adc > 0 && !s.adc.empty()) || (c.ima > 0 && !s.ima.empty()) ||
+         (c.io > 0 && !s.io.empty()) || (c.custom > 0 && !s.custom.empty()) ||
+         ((c.status || c.statusRaw) && !s.status.empty()) || (c.gps && s.gps != nullptr);
 }
 
 std::vector<ColumnSet::Group> ColumnSet::MatGroups() const {

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "data/SensorInfo.h"
 #include "dll/LogColumns.h"
 
 namespace velmora {
 
-struct Sample;
 struct Channel;
 class LogContext;
 
@@ -101,8 +101,12 @@ public:
 
   // Whether the sample carries any of the selected values: the sequence,
   // node, lost-sample and signal-strength columns do not count, the GNSS
-  // and raw status side tables do.
-  bool HasSelectedData(const Sample& sample) const;
+  // and raw status side tables do. The first group is asked in line, since
+  // almost every sample of a selection with its columns has it; the rest
+  // out of line (bench_convert BM_Convert/type:2).
+  bool HasSelectedData(const Sample& sample) const {
+    return (selection_.accelerometer && sample.hasAccelerometer) || HasOtherSelectedData(sample);
+  }
 
   // The groups a MAT file names, in their order.
   std::vector<Group> MatGroups() const;
@@ -112,6 +116,9 @@ public:
   static void SizeToNodes(LogColumns& selection, const LogContext& context);
 
 private:
+  // HasSelectedData past the accelerometer.
+  bool HasOtherSelectedData(const Sample& sample) const;
+
   // A value group the selection has, with its number of columns.
   struct Selected {
     uint8_t kind;

@@ -16,9 +16,9 @@ namespace velmora::logtext {
 
 namespace {
 
-// The digit and rounding steps run several times per row: each form keeps
-// them inline rather than calling out for a few instructions.
-#define VM_TEXT_INLINE inline __attribute__((always_inline))
+// The digit and rounding steps run several times per row: each form builds
+// them in (VM_ALWAYS_INLINE) rather than calling out for a few instructions
+// (bench_csv_rows BM_PutRow/0).
 
 // to_chars prints infinities and NaN as "inf" and "nan" with their sign, as
 // printf does; it never looks at the locale.
@@ -69,7 +69,7 @@ int digitCount(uint64_t n) {
 
 // Decimal digits of n, most significant first, at least `width` (up to 20)
 // of them, written from the last digit back.
-VM_TEXT_INLINE char* putDigits(char* out, uint64_t n, int width) {
+VM_ALWAYS_INLINE char* putDigits(char* out, uint64_t n, int width) {
   if (n < 10 && width <= 1) {  // counts and whole readings are mostly one digit
     *out = static_cast<char>('0' + n);
     return out + 1;
@@ -110,13 +110,13 @@ constexpr auto kDigitTriples = [] {
 // The six digits of n (n < 10^6), leading zeros included, in bytes 0 to 5
 // of a word whose two top bytes are zero: two table entries, one division
 // by a constant.
-VM_TEXT_INLINE uint64_t sixDigitWord(uint32_t n) {
+VM_ALWAYS_INLINE uint64_t sixDigitWord(uint32_t n) {
   return kDigitTriples[n / 1000] | (uint64_t{kDigitTriples[n % 1000]} << 24);
 }
 
 // The eight digits of n (n < 10^8), leading zeros included: a pair of the
 // digit-pair table, then the six digits.
-VM_TEXT_INLINE uint64_t eightDigitWord(uint32_t n) {
+VM_ALWAYS_INLINE uint64_t eightDigitWord(uint32_t n) {
   uint16_t pair = 0;
   std::memcpy(&pair, kDigitPairs + 2 * (n / 1000000), sizeof pair);
   return pair | (sixDigitWord(n % 1000000) << 16);
@@ -126,7 +126,7 @@ VM_TEXT_INLINE uint64_t eightDigitWord(uint32_t n) {
 // an exact double by an exact power of ten to below 10^9 with one rounding,
 // an error under 10^-7 of a unit: only a value within a millionth of a half
 // needs the exact rounding.
-VM_TEXT_INLINE bool clearlyRounded(double scaled, uint64_t& n) {
+VM_ALWAYS_INLINE bool clearlyRounded(double scaled, uint64_t& n) {
 #if defined(__x86_64__)
   // One conversion each way: to the nearest integer, a tie to the even one
   // (the default rounding, as below), and back for the distance.
@@ -157,8 +157,8 @@ constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 
 
 // The magnitude's fraction rounded to `decimals` digits (0 to 9), the whole
 // part carried; false next to a tie or beyond the split limit.
-VM_TEXT_INLINE bool splitRounded(double magnitude, int decimals, uint64_t& whole,
-                                 uint64_t& fraction) {
+VM_ALWAYS_INLINE bool splitRounded(double magnitude, int decimals, uint64_t& whole,
+                                   uint64_t& fraction) {
   if (!(magnitude < kSplitLimit)) return false;
   const auto integral = static_cast<int64_t>(magnitude);  // signed both ways, as clearlyRounded
   whole = static_cast<uint64_t>(integral);
@@ -179,7 +179,7 @@ VM_TEXT_INLINE bool splitRounded(double magnitude, int decimals, uint64_t& whole
 // division but by the constant 10^9. Taken for 1 <= s <= 63 (from about
 // half a millisecond up) and counts below 2^64 (about 584 years); false
 // otherwise, for the other roundings.
-VM_TEXT_INLINE bool exactNanoseconds(uint64_t bits, uint64_t& whole, uint64_t& fraction) {
+VM_ALWAYS_INLINE bool exactNanoseconds(uint64_t bits, uint64_t& whole, uint64_t& fraction) {
   const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
   const int shift = 1075 - biased;
   if (shift < 1 || shift > 63) return false;
@@ -206,8 +206,6 @@ VM_TEXT_INLINE bool exactNanoseconds(uint64_t bits, uint64_t& whole, uint64_t& f
   fraction = count % 1000000000u;
   return true;
 }
-
-#undef VM_TEXT_INLINE
 
 }  // namespace
 
@@ -325,8 +323,8 @@ std::string general(double value) {
 namespace {
 
 // printf's %.<decimals>f; a constant `decimals` lays the digits out for
-// that count when compiled.
-inline __attribute__((always_inline)) char* fixedText(char* out, double value, int decimals) {
+// that count when compiled (bench_csv_rows BM_PutRow/1).
+VM_ALWAYS_INLINE char* fixedText(char* out, double value, int decimals) {
   uint64_t whole = 0;
   uint64_t fraction = 0;
   if (decimals >= 0 && decimals <= 9 && splitRounded(std::fabs(value), decimals, whole, fraction)) {
@@ -410,11 +408,11 @@ char* putTimeMade(char* out, double seconds, TimeTexts& kept) {
   std::memcpy(&bits, &seconds, sizeof bits);
   char* const end = putTime(out, seconds, kept.seconds);
   const auto length = static_cast<size_t>(end - out);
-  if (length <= TimeTexts::kKeptTimeText) {
+  if (length <= TimeTexts::kCachedTimeText) {
     TimeTexts::Entry& entry = kept.entries[TimeTexts::IndexOf(bits)];
     entry.bits = bits;
     std::memcpy(entry.text, out, length);
-    entry.text[TimeTexts::kKeptTimeText] = static_cast<char>(length);
+    entry.text[TimeTexts::kCachedTimeText] = static_cast<char>(length);
   }
   return end;
 }

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <string>
 
+#include "data/AlwaysInline.h"
+
 namespace velmora::logtext {
 
 // The longest text of one number: a double's 309 integer digits, sign,
@@ -39,8 +41,9 @@ char* putGeneral(char* out, double value);
 // digit or, as printf keeps the sign, "-" and the digit ("-0" too). Zero is
 // told by its bits first; the other digits have no mantissa bits below the
 // top four, which one more test of the bits rules out for almost every
-// measured value, which then goes straight to putGeneral.
-inline __attribute__((always_inline)) char* putGeneralOrDigit(char* out, double value) {
+// measured value, which then goes straight to putGeneral (bench_csv_rows
+// BM_PutRow/0).
+VM_ALWAYS_INLINE char* putGeneralOrDigit(char* out, double value) {
   uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   uint32_t digit = 0;
@@ -82,17 +85,17 @@ char* putTime(char* out, double seconds, WholeSeconds& last);
 // The texts of recent times, each kept under the time's bits: the nodes of
 // a network sample at the same times, so the rows of one time come from
 // many nodes, between those of a few other times. Each entry holds a text
-// of up to kKeptTimeText characters, its length in the last byte; a
+// of up to kCachedTimeText characters, its length in the last byte; a
 // default one holds the text of a zero time ("0.0") in every entry, which
 // no other time's bits reach. The whole seconds' digits of the times that
 // are not kept are kept as putTime keeps them.
 struct TimeTexts {
   static constexpr size_t kEntries = 64;
-  static constexpr size_t kKeptTimeText = 23;
+  static constexpr size_t kCachedTimeText = 23;
   struct Entry {
     uint64_t bits = 0;
-    char text[kKeptTimeText + 1] = {'0', '.', '0', 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                    0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 3};
+    char text[kCachedTimeText + 1] = {'0', '.', '0', 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 3};
   };
   Entry entries[kEntries];
   WholeSeconds seconds;
@@ -102,27 +105,28 @@ struct TimeTexts {
   static size_t IndexOf(uint64_t bits) { return (bits * 0x9E3779B97F4A7C15ULL) >> 58; }
 };
 static_assert(TimeTexts::kEntries == size_t{1} << (64 - 58));
-// putTime by way of the kept times' texts: made and kept in its entry when
+// putTime by way of the cached times' texts: made and kept in its entry when
 // the time is not the one kept there, copied from it when it is (in place,
-// without a call). putKeptTime copies a kept one alone, returning null when
+// without a call: bench_csv_rows BM_PutRow/2). putCachedTime copies a kept
+// one alone, returning null when
 // the time is not kept; putTimeMade makes and keeps one.
-inline char* putKeptTime(char* out, double seconds, const TimeTexts& kept) {
+inline char* putCachedTime(char* out, double seconds, const TimeTexts& kept) {
   uint64_t bits = 0;
   std::memcpy(&bits, &seconds, sizeof bits);
   const TimeTexts::Entry& entry = kept.entries[TimeTexts::IndexOf(bits)];
   if (entry.bits != bits) return nullptr;
   std::memcpy(out, entry.text, sizeof entry.text);
-  return out + static_cast<uint8_t>(entry.text[TimeTexts::kKeptTimeText]);
+  return out + static_cast<uint8_t>(entry.text[TimeTexts::kCachedTimeText]);
 }
 char* putTimeMade(char* out, double seconds, TimeTexts& kept);
 inline char* putTime(char* out, double seconds, TimeTexts& kept) {
-  char* const end = putKeptTime(out, seconds, kept);
+  char* const end = putCachedTime(out, seconds, kept);
   return end != nullptr ? end : putTimeMade(out, seconds, kept);
 }
 // printf's %u.
 char* putUnsigned(char* out, uint32_t value);
 // The same for a value below 100, written without a call: counts and node
-// IDs are mostly that small.
+// IDs are mostly that small (bench_csv_rows BM_PutRow/0).
 inline char* putSmallUnsigned(char* out, uint32_t value) {
   if (value < 10) {
     *out = static_cast<char>('0' + value);

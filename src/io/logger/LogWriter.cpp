@@ -1,8 +1,15 @@
 #include "io/logger/LogWriter.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "data/DeviceInfo.h"
 #include "data/LogRecord.h"
 #include "data/SensorInfo.h"
+#include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
 #include "dll/StreamListener.h"
@@ -57,7 +64,8 @@ private:
 // The identities are also found by node ID through a table of pointers into
 // `devices` (IDs below kIndexedNodes): every message asks for its node's,
 // and a walk of the tree costs a branch per level that no predictor follows
-// with the nodes of a source taking turns. The table is emptied whenever
+// with the nodes of a source taking turns (bench_csv_rows
+// BM_DeviceInfoLookup). The table is emptied whenever
 // `devices` is: the context's change count moves, the context counts no
 // changes (then nothing is entered in it), or another context is taken.
 struct LogWriter::NodeCache {
@@ -129,6 +137,8 @@ void LogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> samples) 
 }
 void LogWriter::ReceivedConfig(uint32_t, const VelmoraConfig&) {}
 void LogWriter::SetInputIndex(int) {}
+bool LogWriter::NeedsWritingRun() const { return false; }
+void LogWriter::KeepNoFile() {}
 void LogWriter::SkipHeader() { headerDone = true; }
 bool LogWriter::IsValid() { return true; }
 bool LogWriter::WritesRecords() const { return true; }
@@ -150,6 +160,40 @@ void LogWriter::TakeHandedContext() {
 }
 
 void LogWriter::SetSourceInfo(const LogWriterSourceInfo& info) { settings_.sourceInfo = info; }
+
+void LogWriter::SetFailureReport(FailureReport report) { failureReport_ = std::move(report); }
+
+std::shared_ptr<CompressedWriter> LogWriter::OpenOutput(const std::wstring& name,
+                                                        std::ios_base::openmode mode) {
+  auto stream = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
+  // The writer owns its files: none outlives it.
+  stream->OnFirstFailure(
+      [this](const std::wstring& file, const std::string& cause) { ReportFailure(file, cause); });
+  return stream;
+}
+
+void LogWriter::ReportFailure(const std::wstring& fileName, const std::string& cause) {
+  const std::wstring text =
+      L"Logging to file stopped: writing \"" + fileName + L"\" failed: " + utils::str2wstr(cause);
+  VM_LOG(0, text);
+  fileFailed_ = true;
+  if (failureReport_) failureReport_(text);
+}
+
+std::wstring LogWriter::FolderProblem(const LogWriterSettings& settings) {
+  const LogWriterFileSettings& file = settings.fileSettings;
+  if (!file.enableLogging || file.logfile.empty()) return {};
+  const std::wstring name = CheckFileName(settings, L"", file.logfilePostfix);
+  if (name.empty()) return {};
+  std::filesystem::path folder = std::filesystem::path(utils::wstr2str(name)).parent_path();
+  if (folder.empty()) folder = ".";
+  // What opening a new file there would meet: the folder missing, a file
+  // system mounted read-only, no permission.
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
+  const std::string cause = std::strerror(errno);
+  return L"cannot write into \"" + utils::str2wstr(folder.string()) + L"\": " +
+         utils::str2wstr(cause);
+}
 
 uint64_t LogWriter::NodesMark() {
   cache_->Refresh(*context_);
@@ -255,7 +299,7 @@ bool LogWriter::Create(uint32_t fileIndex, const std::wstring& nodeText) {
   if (type == LogFileType::VMLog) {
     mode |= std::ios_base::binary;
   }
-  entry = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
+  entry = OpenOutput(name, mode);
   return !existed;
 }
 

@@ -21,6 +21,8 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <ios>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "data/AlwaysInline.h"
 #include "dll/DebugLog.h"
 #include "dll/LogSettings.h"
 #include "io/logger/LogContext.h"
@@ -75,8 +78,29 @@ public:
   // takes them as one input (then a busy writer drops them together).
   virtual void ReceivedSamples(uint32_t node, std::span<const Sample> samples);
   virtual void ReceivedConfig(uint32_t node, const VelmoraConfig& config);
-  // The pass over its input a conversion is about to make (0, 1, ...).
+  // A conversion reads its input in passes, each announced by SetInputIndex:
+  // kOnlyRun for the first, which is the only one unless the writer then
+  // asks for a writing run (NeedsWritingRun), announced as 1. (A writer with
+  // a two-run form of its own, MATLogWriter, also takes 0, a counting run.)
+  // The base keeps no passes apart.
+  static constexpr int kOnlyRun = -1;
   virtual void SetInputIndex(int index);
+  // The writer's pass plan in one answer: true once the rows it takes only
+  // count (a first pass whose rows would pass the writer's memory limit), so
+  // that the samples' orientation is not read, and the input is to be read
+  // once more as the writing run. The base: never.
+  virtual bool NeedsWritingRun() const;
+  // How much of its input a conversion's pass has read, in bytes of `total`,
+  // told after every record: a writer that sizes its storage by the rows to
+  // come reads it (InputRead, InputTotal). Not virtual: one store a record.
+  void SetInputRead(uint64_t read, uint64_t total) {
+    inputRead_ = read;
+    inputTotal_ = total;
+  }
+  // A conversion stopped before its input was read whole: a writer that
+  // makes its file whole at Close (MAT) keeps none. The base keeps what it
+  // wrote.
+  virtual void KeepNoFile();
   // The per-node header information is written already, or not wanted.
   virtual void SkipHeader();
   // False makes a source refuse the writer.
@@ -99,6 +123,20 @@ public:
   // The source's new context; from the next input on the writer answers
   // from it. Any thread.
   void SetContext(std::shared_ptr<const LogContext> context);
+
+  // Where the first failed write of each of the writer's files is told, as
+  // "Logging to file stopped: writing "<file>" failed: <cause>" (also logged
+  // at threshold 0): called on the feeding thread under the writer lock, so
+  // it only hands the text on. That file writes nothing more; the writer's
+  // other files go on. Set by the owner before the writer is fed.
+  using FailureReport = std::function<void(const std::wstring& text)>;
+  void SetFailureReport(FailureReport report);
+  // Why no file of these settings can be written: the folder of the file
+  // they name does not exist or takes no new file ("cannot write into
+  // "<folder>": <cause>"); empty when it can, or when logging is off or has
+  // no name. A start asks this before it makes a writer whose files open
+  // only with its first input.
+  static std::wstring FolderProblem(const LogWriterSettings& settings);
   // The files are written in large blocks (LogOutput::Bulk).
   bool IsBuffered() const { return output_ == LogOutput::Bulk; }
   // The source information the writer's headers show. Before the input it
@@ -147,6 +185,14 @@ protected:
   // base writes nothing.
   virtual void WriteBlock(std::span<const uint8_t> bytes, int64_t offset);
 
+  // Opens an output file of this writer (buffered as the writer is), its
+  // first failed write told through the failure report. Throws as
+  // CompressedWriter does.
+  std::shared_ptr<CompressedWriter> OpenOutput(const std::wstring& name,
+                                               std::ios_base::openmode mode);
+  // A file of this writer has failed a write (and was told). Under `mutex`.
+  bool AFileFailed() const { return fileFailed_; }
+
   // Logging is on, has a file name, and the writer is open. Asked by the
   // gate for every input, so answered here.
   bool Logging() const {
@@ -158,10 +204,11 @@ protected:
   // thread never waits for a busy writer (closing, or fed by another
   // thread) and the input is dropped with "mutex already locked", logged at
   // the caller. `write` runs under the lock unless Close got there first.
-  // Built into its caller: the input passes without a call of its own.
+  // Built into its caller: the input passes without a call of its own
+  // (bench_csv_rows BM_WriteRows).
   template <class Write>
-  [[gnu::always_inline]] inline void Offer(
-      Write&& write, std::source_location where = std::source_location::current()) {
+  VM_ALWAYS_INLINE void Offer(Write&& write,
+                              std::source_location where = std::source_location::current()) {
     if (!Logging()) return;
     std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
     if (!lock.owns_lock()) {
@@ -176,7 +223,7 @@ protected:
   // The current context; never empty (a writer without one has an empty
   // context). Under `mutex` or from the feeding thread.
   const LogContext& Context() const { return *context_; }
-  // The node's identity as the context tells it now; kept while the
+  // The node's identity as the context tells it now; cached while the
   // context's change count stands (node IDs below 4096 found by one indexed
   // load, per message), asked again once the count moves, every time of a
   // context without a count, and after another context is taken. Under
@@ -209,6 +256,10 @@ protected:
   std::atomic<bool> closed{false};
   std::wstring sourceName;
   std::atomic<bool> headerDone{false};
+  // SetInputRead's last figures (0 before any).
+  uint64_t InputRead() const { return inputRead_; }
+  uint64_t InputTotal() const { return inputTotal_; }
+
   // Moves whenever a file of `streams` may have been replaced or closed
   // (Create, Close) and whenever a derived writer changes what it keeps per
   // file (it moves the count itself): a derived writer that keeps a
@@ -222,6 +273,12 @@ private:
   // TakeContext once a context was handed over.
   void TakeHandedContext();
 
+  // Logs a file's first failed write and tells the failure report.
+  void ReportFailure(const std::wstring& fileName, const std::string& cause);
+
+  FailureReport failureReport_;
+  // Set by the first failure told (under `mutex`: writes and closes hold it).
+  bool fileFailed_ = false;
   std::shared_ptr<const LogContext> context_;
   // A context handed over and not yet taken, in a box of its own: handing
   // over and taking each swap the whole box's pointer, so whichever side
@@ -232,6 +289,8 @@ private:
   std::atomic<std::shared_ptr<const LogContext>*> handed_{nullptr};
   std::unique_ptr<NodeCache> cache_;
   const LogOutput output_;
+  uint64_t inputRead_ = 0;
+  uint64_t inputTotal_ = 0;
 };
 
 }  // namespace velmora

@@ -279,12 +279,12 @@ bool MATLogWriter::MakeRoomForRow(SampleMatrix& matrix, uint32_t node, const cha
 uint64_t MATLogWriter::GrownRows(const SampleMatrix& matrix) const {
   const uint64_t rows = matrix.rows;
   const uint64_t first = matrix.firstRowInput;
-  if (rows == 0 || inputRead_ <= first || inputRead_ >= inputTotal_) {
+  if (rows == 0 || InputRead() <= first || InputRead() >= InputTotal()) {
     return std::max<uint64_t>(kFirstGrowthRows, rows * 2);
   }
   // The rows over the input from the first row's position on.
   const double share =
-      static_cast<double>(inputRead_ - first) / static_cast<double>(inputTotal_ - first);
+      static_cast<double>(InputRead() - first) / static_cast<double>(InputTotal() - first);
   const double estimate = static_cast<double>(matrix.count) / share * kEstimateSpare +
                           static_cast<double>(kEstimateSpareRows);
   const uint64_t least = rows + std::max<uint64_t>(kFirstGrowthRows, rows / 4);
@@ -298,7 +298,7 @@ bool MATLogWriter::GrowForSample(const NodeMatrices& m, bool withGPS, bool withS
     if (!matrix.Full()) return true;
     const uint64_t newRows = std::min(GrownRows(matrix), RowsWithinLimit(matrix));
     if (newRows <= matrix.rows) return false;
-    if (matrix.rows == 0) matrix.firstRowInput = inputRead_;
+    if (matrix.rows == 0) matrix.firstRowInput = InputRead();
     matrix.Grow(newRows);
     return true;
   };
@@ -346,7 +346,7 @@ void MATLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> sample
   row.columns = &Columns();
   row.nodeIDKnown = m.nodeID != 0;
   row.nodeID = m.nodeID;
-  row.keptID = &m.nodeID;
+  row.cachedID = &m.nodeID;
   SampleMatrix& main = *m.main;
   // Without GNSS and status tables, a run that fills rows and has room in
   // a main matrix already begun takes each valid sample straight into its
@@ -409,7 +409,7 @@ void MATLogWriter::KnowNodeID(RowContext& row) {
   }
   row.nodeID = info.nodeID;
   row.nodeIDKnown = true;
-  if (row.keptID != nullptr) *row.keptID = info.nodeID;
+  if (row.cachedID != nullptr) *row.cachedID = info.nodeID;
 }
 
 void MATLogWriter::FillMainRows(RowContext& row, SampleMatrix& m, std::span<const Sample> samples) {

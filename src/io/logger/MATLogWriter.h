@@ -15,7 +15,7 @@
 // - conversion: SetInputIndex(0), the input (rows are only counted),
 //   SetInputIndex(1), the same input again (matrices of exactly the counted
 //   size are filled), then Close;
-// - conversion in one run, where nothing else needs the input read twice:
+// - conversion in one run, as the converter reads its input:
 //   SetInputIndex(kOnlyRun), the input (the matrices grow with the rows, as
 //   in live logging with sampleCount 0, or, told how much of the input is
 //   read, to their nodes' rows at the rate so far; they are trimmed at
@@ -23,8 +23,8 @@
 //   into a counting run there and then (the rows kept become counts, their
 //   memory goes, the samples to come are counted) and NeedsWritingRun asks
 //   for the input once more as the writing run, SetInputIndex(1): the file
-//   is then the two runs' to the byte. SetInputIndex(0) after a stopped one
-//   run leaves it a counting run too, so Close keeps no file.
+//   is then the two runs' to the byte. KeepNoFile (a stopped conversion)
+//   leaves it a counting run too, so Close keeps no file.
 // All matrices of one writer together stay within a memory limit (half the
 // machine's physical memory unless set lower); samples that would need more
 // are dropped, logged once per node.
@@ -77,18 +77,11 @@ public:
   // 0: the counting run of a conversion; kOnlyRun: a conversion's one run;
   // any other: the writing run.
   void SetInputIndex(int index) override;
-  static constexpr int kOnlyRun = -1;
   // A one run turned into a counting run (its matrices would have passed
   // the memory limit): the writing run must follow.
-  bool NeedsWritingRun() const { return run_ == Run::Counting; }
-  // How much of its input a one run has read, in bytes of `total`: a matrix
-  // that grows is sized for the rows its node would have at the same rate
-  // over the whole input, instead of doubling (within bounds, see
-  // GrownRows). Only the matrices' spare room depends on it, never the file.
-  void SetInputRead(uint64_t read, uint64_t total) {
-    inputRead_ = read;
-    inputTotal_ = total;
-  }
+  bool NeedsWritingRun() const override { return run_ == Run::Counting; }
+  // The run becomes a counting run: Close keeps no file.
+  void KeepNoFile() override { SetInputIndex(0); }
   // False when one node's main matrix of sampleCount rows alone exceeds the
   // memory limit: a source then refuses the settings.
   bool IsValid() override;
@@ -145,7 +138,7 @@ private:
     const ColumnSet* columns = nullptr;
     bool nodeIDKnown = false;
     uint32_t nodeID = 0;
-    uint32_t* keptID = nullptr;  // the node's NodeMatrices::nodeID
+    uint32_t* cachedID = nullptr;  // the node's NodeMatrices::nodeID
     const std::map<uint32_t, Channel>* layouts = nullptr;
   };
 
@@ -164,7 +157,10 @@ private:
   // A one run's room for the sample in each matrix it fills, grown where
   // needed; false when a matrix cannot grow within the memory limit.
   bool GrowForSample(const NodeMatrices& m, bool withGPS, bool withStatus);
-  // The rows a full matrix of a one run grows to (before the memory limit).
+  // The rows a full matrix of a one run grows to (before the memory limit):
+  // told how much of the input is read (SetInputRead), those its node would
+  // have at the same rate over the whole input, instead of doubling (within
+  // bounds). Only the matrices' spare room depends on it, never the file.
   uint64_t GrownRows(const SampleMatrix& matrix) const;
   // Turns a one run into a counting run: each matrix's rows so far become
   // its count, its storage goes, and the configurations seen are forgotten
@@ -209,8 +205,6 @@ private:
   bool growing_;
   uint64_t memoryLimit_;
   bool countsUpdated_ = false;
-  uint64_t inputRead_ = 0;  // SetInputRead
-  uint64_t inputTotal_ = 0;
   // The combined file exists: later samples need not try the writer lock.
   bool fileCreated_ = false;
   size_t columnCount_ = 0;  // of the main matrix, fixed at the first sample

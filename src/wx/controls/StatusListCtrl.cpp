@@ -41,6 +41,24 @@ StatusListCtrl::StatusListCtrl(VelmoraStudio& mainWindow, wxWindow* parent)
   Bind(wxEVT_LIST_COL_CLICK, &StatusListCtrl::OnColumnClick, this, GetId());
   Bind(wxEVT_CONTEXT_MENU, &StatusListCtrl::OnContextMenu, this);
   Bind(wxEVT_DPI_CHANGED, &StatusListCtrl::OnDPIChanged, this);
+  // The message column fills the list's width as it changes, and keeps the
+  // width the user drags it to: the toolkit's header fit of a last column is
+  // its header text alone, which cut every message to a word.
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    CallAfter([this] { FitMessageColumn(); });
+  });
+  Bind(
+      wxEVT_LIST_COL_END_DRAG,
+      [this](wxListEvent& event) {
+        event.Skip();
+        const int column = event.GetColumn();
+        // The new width is the list's once the drag's handling ended.
+        CallAfter([this, column] {
+          if (column == GetColumnCount() - 1) userMessageWidth_ = GetColumnWidth(column);
+        });
+      },
+      GetId());
   copySelectedId_ = menu_->Append(wxID_ANY, "Copy selected line(s)")->GetId();
   copyAllId_ = menu_->Append(wxID_ANY, "Copy all lines")->GetId();
   clearId_ = menu_->Append(wxID_ANY, "Clear log")->GetId();
@@ -125,11 +143,26 @@ void StatusListCtrl::FitColumns() {
     }
     int width = std::max(contents, withHeader);
     if (i == columns - 1) {
-      const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
-      if (width - extra - scrollBar > 0) width -= extra + scrollBar;
+      fittedMessageWidth_ = width;
+      timeExtra_ = extra;
+      FitMessageColumn();
+      break;
     }
     SetColumnWidth(i, width);
   }
+}
+
+void StatusListCtrl::FitMessageColumn() {
+  const int last = GetColumnCount() - 1;
+  if (last < 0) return;
+  int others = 0;
+  for (int i = 0; i < last; ++i) others += GetColumnWidth(i);
+  // Beside a vertical scroll bar (and the 2 pixels the time column may have
+  // taken), so that no horizontal one appears.
+  const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  const int width = status_list_rules::MessageColumnWidth(
+      GetClientSize().x - scrollBar - timeExtra_, others, fittedMessageWidth_, userMessageWidth_);
+  if (width > 0 && width != GetColumnWidth(last)) SetColumnWidth(last, width);
 }
 
 StatusListCtrl::Row StatusListCtrl::GetRow(long index) const {

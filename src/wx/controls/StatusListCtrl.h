@@ -45,6 +45,8 @@ private:
   void OnColumnClick(wxListEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnDPIChanged(wxDPIChangedEvent& event);
+  // Fits the message column alone (the list's width changed).
+  void FitMessageColumn();
 
   VelmoraStudio& mainWindow_;
   std::unique_ptr<wxImageList> images_;
@@ -52,4 +54,10 @@ private:
   int copySelectedId_ = wxID_NONE;
   int copyAllId_ = wxID_NONE;
   int clearId_ = wxID_NONE;
+  // The message column's width as the user dragged it; 0 until they do.
+  int userMessageWidth_ = 0;
+  // The message column's contents-or-header fit, as FitColumns found it.
+  int fittedMessageWidth_ = 0;
+  // The pixels the time column took beyond its fit at the last FitColumns.
+  int timeExtra_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "wx/controls/StatusListRules.h"
 
+#include <algorithm>
+
 namespace status_list_rules {
 
 bool FollowsEnd(long top, long rows, long perPage) { return top >= rows - perPage - 1; }
@@ -20,6 +22,11 @@ wxString LinesText(const std::vector<std::pair<wxString, wxString>>& timeAndMess
     text += L'\n';
   }
   return text;
+}
+
+int MessageColumnWidth(int clientWidth, int otherColumns, int fitted, int userWidth) {
+  if (userWidth > 0) return userWidth;
+  return std::max(fitted, clientWidth - otherColumns);
 }
 
 }  // namespace status_list_rules

@@ -315,26 +315,26 @@ TEST_F(Registry, UnsupportedAlgorithmIsLoggedPerEntryAndGivesTheDefaultQuaternio
 // The two ways a thread keeps an entry: by port and node, and under a key of
 // its own that stands for them (a key per port and node, as a decoding
 // state's serial is).
-struct KeptForm {
+struct CachedForm {
   const char* name;
   OrientationAlgorithmImpl* (*kept)(const std::wstring& port, uint32_t node);
 };
 uint64_t keyOf(const std::wstring& port, uint32_t node) {
   return (port == L"COM1" ? 1000 : 2000) + node;
 }
-const KeptForm kKeptForms[] = {
-    {"by port and node",
-     [](const std::wstring& port, uint32_t node) { return keptOrientationAlgorithm(port, node); }},
+const CachedForm kCachedForms[] = {
+    {"by port and node", [](const std::wstring& port,
+                            uint32_t node) { return cachedOrientationAlgorithm(port, node); }},
     {"by key",
      [](const std::wstring& port, uint32_t node) {
-       return keptOrientationAlgorithm(keyOf(port, node), port, node);
+       return cachedOrientationAlgorithm(keyOf(port, node), port, node);
      }},
 };
 
 // A thread keeps the entries it was given; every change of the registry that
 // gives another answer (or none) must reach it, or a decoder would go on
 // stepping a dropped engine, or one of a source held off, or none at all.
-TEST_F(Registry, KeptEntryIsTheLookupsAnswerAfterEveryKindOfChange) {
+TEST_F(Registry, CachedEntryIsTheLookupsAnswerAfterEveryKindOfChange) {
   struct Row {
     const char* name;
     std::function<void(Registry&)> change;
@@ -377,7 +377,7 @@ TEST_F(Registry, KeptEntryIsTheLookupsAnswerAfterEveryKindOfChange) {
        },
        false, false},
   };
-  for (const KeptForm& form : kKeptForms) {
+  for (const CachedForm& form : kCachedForms) {
     SCOPED_TRACE(form.name);
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name);
@@ -396,8 +396,8 @@ TEST_F(Registry, KeptEntryIsTheLookupsAnswerAfterEveryKindOfChange) {
   }
 }
 
-TEST_F(Registry, KeptEntryOfAHeldSourceIsNoneUntilTheHoldEndsThenTheSameAgain) {
-  for (const KeptForm& form : kKeptForms) {
+TEST_F(Registry, CachedEntryOfAHeldSourceIsNoneUntilTheHoldEndsThenTheSameAgain) {
+  for (const CachedForm& form : kCachedForms) {
     SCOPED_TRACE(form.name);
     OrientationAlgorithmImpl* const before = form.kept(L"COM1", 1);
     ASSERT_NE(before, nullptr);
@@ -420,13 +420,13 @@ TEST_F(Registry, KeyedEntriesAreTheLookupsAnswerForEveryKeyAndPastTheTablesResta
   const auto e1 = getOrientationAlgorithm(L"COM1", 1, false);
   const auto e2 = getOrientationAlgorithm(L"COM1", 2, false);
   const auto other = getOrientationAlgorithm(L"COM2", 1, false);
-  EXPECT_EQ(keptOrientationAlgorithm(7, L"COM1", 1), e1.get());
-  EXPECT_EQ(keptOrientationAlgorithm(8, L"COM1", 1), e1.get());
-  EXPECT_EQ(keptOrientationAlgorithm(7 + 256, L"COM1", 2), e2.get());  // same low bits as 7
-  EXPECT_EQ(keptOrientationAlgorithm(9, L"COM2", 1), other.get());
-  EXPECT_EQ(keptOrientationAlgorithm(0, L"COM2", 1), other.get());
-  EXPECT_EQ(keptOrientationAlgorithm(7, L"COM1", 1), e1.get());
-  EXPECT_EQ(keptOrientationAlgorithm(7 + 256, L"COM1", 2), e2.get());
+  EXPECT_EQ(cachedOrientationAlgorithm(7, L"COM1", 1), e1.get());
+  EXPECT_EQ(cachedOrientationAlgorithm(8, L"COM1", 1), e1.get());
+  EXPECT_EQ(cachedOrientationAlgorithm(7 + 256, L"COM1", 2), e2.get());  // same low bits as 7
+  EXPECT_EQ(cachedOrientationAlgorithm(9, L"COM2", 1), other.get());
+  EXPECT_EQ(cachedOrientationAlgorithm(0, L"COM2", 1), other.get());
+  EXPECT_EQ(cachedOrientationAlgorithm(7, L"COM1", 1), e1.get());
+  EXPECT_EQ(cachedOrientationAlgorithm(7 + 256, L"COM1", 2), e2.get());
 
   // Keys as a decoder draws them: a new key for every node's state taken
   // again, far more of them than the table holds.
@@ -438,15 +438,15 @@ TEST_F(Registry, KeyedEntriesAreTheLookupsAnswerForEveryKeyAndPastTheTablesResta
   for (int taken = 0; taken < 10; ++taken) {
     for (uint32_t node = 0; node < 40; ++node, ++key) {
       SCOPED_TRACE(key);
-      ASSERT_EQ(keptOrientationAlgorithm(key, L"COM3", node), nodes[node].get());
-      ASSERT_EQ(keptOrientationAlgorithm(key, L"COM3", node), nodes[node].get());
+      ASSERT_EQ(cachedOrientationAlgorithm(key, L"COM3", node), nodes[node].get());
+      ASSERT_EQ(cachedOrientationAlgorithm(key, L"COM3", node), nodes[node].get());
     }
   }
   // Switched off, no key finds an entry; switched on, the nodes start over.
   OrientationEnable(false);
-  EXPECT_EQ(keptOrientationAlgorithm(key - 1, L"COM3", 39), nullptr);
+  EXPECT_EQ(cachedOrientationAlgorithm(key - 1, L"COM3", 39), nullptr);
   OrientationEnable(true);
-  OrientationAlgorithmImpl* const fresh = keptOrientationAlgorithm(key - 1, L"COM3", 39);
+  OrientationAlgorithmImpl* const fresh = cachedOrientationAlgorithm(key - 1, L"COM3", 39);
   EXPECT_NE(fresh, nullptr);
   EXPECT_EQ(fresh, getOrientationAlgorithm(L"COM3", 39, false).get());
   EXPECT_NE(fresh, nodes[39].get());
@@ -620,10 +620,10 @@ TEST_F(Registry, SamplesThatDoNotStepTakeWhatOneUpdatePerSampleGives) {
 
 // Decoding threads step the engines they keep while another thread resets,
 // removes and holds their sources: once the changes stop, every thread's
-// kept entry is the lookup's answer again.
+// cached entry is the lookup's answer again.
 class RegistryConcurrent : public Registry {};
 
-TEST_F(RegistryConcurrent, KeptEntriesFollowChangesMadeOnAnotherThread) {
+TEST_F(RegistryConcurrent, CachedEntriesFollowChangesMadeOnAnotherThread) {
   constexpr int kDecoders = 4;
   std::atomic<bool> changing{true};
   std::atomic<int> answered{0};
@@ -635,12 +635,13 @@ TEST_F(RegistryConcurrent, KeptEntriesFollowChangesMadeOnAnotherThread) {
       double t = 0;
       for (size_t round = 0; changing.load(); ++round) {
         std::vector<Sample> message{still(t += 0.005), still(t += 0.005)};
-        if (OrientationAlgorithmImpl* e = kKeptForms[round % 2].kept(port, node)) {
+        if (OrientationAlgorithmImpl* e = kCachedForms[round % 2].kept(port, node)) {
           e->updateSamples(message, true);
         }
       }
       OrientationAlgorithmImpl* const answer = getOrientationAlgorithm(port, node, false).get();
-      if (kKeptForms[0].kept(port, node) == answer && kKeptForms[1].kept(port, node) == answer) {
+      if (kCachedForms[0].kept(port, node) == answer &&
+          kCachedForms[1].kept(port, node) == answer) {
         ++answered;
       }
     });

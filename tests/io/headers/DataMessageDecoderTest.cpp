@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/MessageOrigin.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
 #include "data/VelmoraCommands.h"
@@ -17,6 +18,7 @@
 #include "dll/ConnectionSettings.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/QDPHeader.h"
 #include "support/LogCapture.h"
@@ -61,8 +63,8 @@ protected:
 
   Decoded Decode(const Bytes& payload, uint32_t node = kNode, uint32_t sn = kSn) {
     Decoded d;
-    d.pos = ReceivePipeline::RunData(payload, 0, payload.size(), node, sn, *transformer, d.samples,
-                                     d.configs, d.commands);
+    d.pos = ReceivePipeline::RunData(payload, 0, payload.size(), MessageOrigin::Record(node, sn),
+                                     *transformer, d.samples, d.configs, d.commands);
     return d;
   }
 
@@ -175,7 +177,7 @@ TEST_F(DataMessageDecoderTest, HeadersGiveNodeAndSequenceNumber) {
   const Bytes payload = sampleMessage(kTriples, {triples(0)});
   HeaderMap headers;
   Decoded none;
-  EXPECT_EQ(ReceivePipeline::RunData(payload, 0, payload.size(), headers, *transformer,
+  EXPECT_EQ(ReceivePipeline::RunData(payload, 0, payload.size(), OriginOf(headers), *transformer,
                                      none.samples, none.configs, none.commands),
             0u);
   EXPECT_TRUE(none.samples.empty());
@@ -184,8 +186,8 @@ TEST_F(DataMessageDecoderTest, HeadersGiveNodeAndSequenceNumber) {
   headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(kNode, 0, true);
   headers[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(kSn + 7);
   Decoded d;
-  EXPECT_EQ(ReceivePipeline::RunData(payload, 0, payload.size(), headers, *transformer, d.samples,
-                                     d.configs, d.commands),
+  EXPECT_EQ(ReceivePipeline::RunData(payload, 0, payload.size(), OriginOf(headers), *transformer,
+                                     d.samples, d.configs, d.commands),
             payload.size());
   ASSERT_EQ(d.samples.size(), 1u);
   EXPECT_EQ(d.samples[0].seqNr, kSn + 7);
@@ -208,8 +210,8 @@ TEST(DataMessageDecoderMutation, MutatedPayloads) {
   const auto stats = test::MutateAndParse(valid, [&](const uint8_t* p, size_t n) {
     const Bytes payload(p, p + n);
     Decoded d;
-    d.pos = ReceivePipeline::RunData(payload, 0, n, kNode, sn += 40, transformer, d.samples,
-                                     d.configs, d.commands);
+    d.pos = ReceivePipeline::RunData(payload, 0, n, MessageOrigin::Record(kNode, sn += 40),
+                                     transformer, d.samples, d.configs, d.commands);
     EXPECT_LE(d.pos, n);
     samples += d.samples.size();
   });

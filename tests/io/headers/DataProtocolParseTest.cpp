@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calc/orientation/OrientationFilter.h"
+#include "data/MessageOrigin.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
 #include "data/VelmoraCommands.h"
@@ -27,8 +28,8 @@
 #include "dll/ConnectionSettings.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "io/headers/OrientationSensorChoice.h"
 #include "io/headers/QDPHeader.h"
 #include "support/Bytes.h"
@@ -62,8 +63,8 @@ struct Decoded {
 
 Decoded decode(TransformSample& t, const Bytes& payload, uint32_t node = kNode, uint32_t sn = kSn) {
   Decoded d;
-  d.pos = ReceivePipeline::RunData(payload, 0, payload.size(), node, sn, t, d.samples, d.configs,
-                                   d.commands);
+  d.pos = ReceivePipeline::RunData(payload, 0, payload.size(), MessageOrigin::Record(node, sn), t,
+                                   d.samples, d.configs, d.commands);
   return d;
 }
 
@@ -174,11 +175,11 @@ TEST(DataProtocolParse, WhereThePayloadEnds) {
 
   Decoded empty;
   const Bytes none = Hex("03 C1 02");
-  EXPECT_EQ(ReceivePipeline::RunData(none, 2, 2, kNode, kSn, t, empty.samples, empty.configs,
-                                     empty.commands),
+  EXPECT_EQ(ReceivePipeline::RunData(none, 2, 2, MessageOrigin::Record(kNode, kSn), t,
+                                     empty.samples, empty.configs, empty.commands),
             2u);
-  EXPECT_EQ(ReceivePipeline::RunData(none, 0, 9, kNode, kSn, t, empty.samples, empty.configs,
-                                     empty.commands),
+  EXPECT_EQ(ReceivePipeline::RunData(none, 0, 9, MessageOrigin::Record(kNode, kSn), t,
+                                     empty.samples, empty.configs, empty.commands),
             9u);
   EXPECT_TRUE(empty.samples.empty() && empty.configs.empty() && empty.commands.empty());
 }
@@ -205,8 +206,8 @@ TEST_F(DataProtocolMessage, SignalStrengthOnTheFirstSampleOnly) {
   framing->rssi = -6000;
   headers[VelmoraProtocol::FEP] = framing;
   Decoded d;
-  EXPECT_EQ(ReceivePipeline::RunData(payload, 0, payload.size(), headers, t, d.samples, d.configs,
-                                     d.commands),
+  EXPECT_EQ(ReceivePipeline::RunData(payload, 0, payload.size(), OriginOf(headers), t, d.samples,
+                                     d.configs, d.commands),
             payload.size());
   ASSERT_EQ(d.samples.size(), 2u);
   EXPECT_TRUE(d.samples[0].hasRssi);
@@ -216,17 +217,17 @@ TEST_F(DataProtocolMessage, SignalStrengthOnTheFirstSampleOnly) {
   // Without the flag no sample gets one.
   framing->hasRSSI = false;
   Decoded plain;
-  ReceivePipeline::RunData(payload, 0, payload.size(), headers, t, plain.samples, plain.configs,
-                           plain.commands);
+  ReceivePipeline::RunData(payload, 0, payload.size(), OriginOf(headers), t, plain.samples,
+                           plain.configs, plain.commands);
   ASSERT_FALSE(plain.samples.empty());
   EXPECT_FALSE(plain.samples[0].hasRssi);
 }
 
 // A stored message's decoding finds its addressing and frame headers
-// through the kept headers' index; a map of the same headers gives the same
+// through the cached headers' index; a map of the same headers gives the same
 // samples, positions and log lines, whether a header is there, missing or of
 // another class, on a new route or not.
-TEST(DataProtocolKeptHeaders, DecodeAsTheirMapDoes) {
+TEST(DataProtocolCachedHeaders, DecodeAsTheirMapDoes) {
   struct Case {
     const char* name;
     bool addressing;         // an addressing header under its type
@@ -248,7 +249,7 @@ TEST(DataProtocolKeptHeaders, DecodeAsTheirMapDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeaderMap map;
-    KeptHeaders kept;
+    CachedHeaders kept;
     const auto put = [&](VelmoraProtocol type, std::shared_ptr<SubProtocolHeader> header) {
       map[type] = header;
       kept.Slot(type) = std::move(header);
@@ -265,7 +266,7 @@ TEST(DataProtocolKeptHeaders, DecodeAsTheirMapDoes) {
     // One source name for both (it is in the log lines), one after the
     // other: the orientation engines of the name start afresh for each.
     const std::wstring name = L"COM-kept";
-    const auto run = [&](auto&& headers, std::vector<std::vector<std::string>>& lines,
+    const auto run = [&](auto&& originOf, std::vector<std::vector<std::string>>& lines,
                          TransformSample& t) {
       t.setVersion(kNode, test::versionReply(ServiceHardwareTypeID::Tarsyn3D));
       t.addConfig(kNode, test::motionNodeConfig(200));
@@ -277,7 +278,7 @@ TEST(DataProtocolKeptHeaders, DecodeAsTheirMapDoes) {
         framing->sn = kSn + 40 * step;
         test::LogCapture log{3};
         Decoded& d = out[step];
-        d.pos = ReceivePipeline::RunData(payload, 0, payload.size(), headers, t, d.samples,
+        d.pos = ReceivePipeline::RunData(payload, 0, payload.size(), originOf(), t, d.samples,
                                          d.configs, d.commands);
         lines.push_back(log.Messages());
       }
@@ -288,8 +289,8 @@ TEST(DataProtocolKeptHeaders, DecodeAsTheirMapDoes) {
     TransformSample byIndex{name, SourceKind::Serial};
     std::vector<std::vector<std::string>> mapLines;
     std::vector<std::vector<std::string>> indexLines;
-    const std::vector<Decoded> want = run(std::as_const(map), mapLines, byMap);
-    const std::vector<Decoded> got = run(std::as_const(kept), indexLines, byIndex);
+    const std::vector<Decoded> want = run([&] { return OriginOf(map); }, mapLines, byMap);
+    const std::vector<Decoded> got = run([&] { return kept.Origin(); }, indexLines, byIndex);
     EXPECT_EQ(indexLines, mapLines);
     for (size_t step = 0; step < want.size(); ++step) {
       SCOPED_TRACE(step);

@@ -8,9 +8,9 @@
 #include "data/ByteCodec.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "io/headers/MSAPHeader.h"
 #include "io/headers/QDPHeader.h"
 #include "io/headers/RRPHeader.h"
@@ -297,7 +297,7 @@ TEST(HeaderChainParse, TheOwnerOfTheRestIsNamedNotActedOn) {
 // message as a new map would, whatever the message before left in it:
 // headers of other types go, refused headers leave no entry, owners get
 // their rewritten length.
-TEST(HeaderChainParse, AKeptMapReadsEachMessageAsANewMapWould) {
+TEST(HeaderChainParse, ACachedMapReadsEachMessageAsANewMapWould) {
   const std::vector<Bytes> messages{
       kWorked,
       {0x08, 0x03, 0x00, 0x01, 0xE2, 0x40, 0x02, 0x00, 0xFF, 0xFF, 0x00, 0x05, 0x06, 0x01, 0x02},
@@ -320,7 +320,7 @@ TEST(HeaderChainParse, AKeptMapReadsEachMessageAsANewMapWould) {
        0x80},
       {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x08, 0x03, 0x00, 0x00, 0x00, 0x09, 0x06, 0x01},
       {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x08, 0x20, 0x00, 0x00, 0x00, 0x09, 0x01},
-      // A type beyond the index of kept headers (129, no header class)
+      // A type beyond the index of cached headers (129, no header class)
       // after addressing, then a chain whose first type has no class.
       {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x01, 0x81, 0x00},
       {0x0C, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06},
@@ -342,22 +342,17 @@ TEST(HeaderChainParse, AKeptMapReadsEachMessageAsANewMapWould) {
     }
   };
   test::LogCapture quiet(-3);
-  // Both kinds of kept storage: the bare map and the indexed one.
-  HeaderMap kept;
-  KeptHeaders indexed;
+  CachedHeaders indexed;
   for (int round = 0; round < 2; ++round) {
     for (size_t i = 0; i < messages.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", message " << i);
       const Bytes& m = messages[i];
       std::shared_ptr<HeaderMap> fresh;
       const auto expected = GeneralProtocolHeader::parse(m, 0, m.size(), fresh);
-      for (const auto& chain : {GeneralProtocolHeader::parseInto(m, 0, m.size(), kept),
-                                GeneralProtocolHeader::parseInto(m, 0, m.size(), indexed)}) {
-        EXPECT_EQ(chain.end, expected.end);
-        EXPECT_EQ(chain.owner, expected.owner);
-        EXPECT_EQ(chain.body, expected.body);
-      }
-      expectSame(kept, *fresh);
+      const auto chain = GeneralProtocolHeader::parseInto(m, 0, m.size(), indexed);
+      EXPECT_EQ(chain.end, expected.end);
+      EXPECT_EQ(chain.owner, expected.owner);
+      EXPECT_EQ(chain.body, expected.body);
       expectSame(indexed.Map(), *fresh);
       // The index finds what the map holds, and nothing it does not.
       EXPECT_EQ(indexed.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP),
@@ -373,41 +368,39 @@ TEST(HeaderChainParse, AKeptMapReadsEachMessageAsANewMapWould) {
       EXPECT_EQ(indexed.Peek<AddressingProtocolHeader>(VelmoraProtocol::FEP), nullptr);
     }
     // Past its end, nothing.
-    EXPECT_EQ(GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size() + 1, kept).end,
-              kWorked.size());
     EXPECT_EQ(GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size() + 1, indexed).end,
               kWorked.size());
-    EXPECT_TRUE(kept.empty());
     EXPECT_TRUE(indexed.Map().empty());
     EXPECT_EQ(indexed.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP), nullptr);
   }
 }
 
-// A kept map's headers are read over in place, unless someone else holds
-// one: that reader keeps the values it took.
-TEST(HeaderChainParse, AKeptMapReusesOnlyHeadersNoOneElseHolds) {
+// A cached map that someone else holds (a transport handler keeping a frame's
+// headers) is left to them whole: the next parse begins a map of its own,
+// and the holder's headers keep the values they had.
+TEST(HeaderChainParse, ACachedMapSomeoneHoldsIsLeftToThem) {
   Bytes fromSix = kWorked;
   fromSix[5] = 0x06;
-  HeaderMap kept;
+  CachedHeaders kept;
   GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size(), kept);
-  const SubProtocolHeader* const first = kept.at(VelmoraProtocol::AP).get();
+  const std::shared_ptr<HeaderMap> held = kept.Shared();
+  const SubProtocolHeader* const first = held->at(VelmoraProtocol::AP).get();
   GeneralProtocolHeader::parseInto(fromSix, 0, fromSix.size(), kept);
-  EXPECT_EQ(kept.at(VelmoraProtocol::AP).get(), first);
-  EXPECT_EQ(AddressingProtocolHeader::getHeader(kept)->source, 6u);
-
-  const auto held = FindHeader<AddressingProtocolHeader>(kept, VelmoraProtocol::AP);
-  GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size(), kept);
-  EXPECT_EQ(held->source, 6u);
-  EXPECT_NE(kept.at(VelmoraProtocol::AP), held);
-  EXPECT_EQ(AddressingProtocolHeader::getHeader(kept)->source, 5u);
+  EXPECT_NE(kept.Shared(), held);
+  EXPECT_EQ(held->at(VelmoraProtocol::AP).get(), first);
+  EXPECT_EQ(AddressingProtocolHeader::getHeader(*held)->source, 5u);
+  EXPECT_EQ(kept.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP)->source, 6u);
+  EXPECT_EQ(kept.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP),
+            kept.Map().at(VelmoraProtocol::AP).get());
 }
 
-// The same for kept headers with their index: the index follows the entry
-// when a held header is replaced by a new one.
+// Cached headers are read over in place, unless someone else holds one: that
+// reader keeps the values it took, and the index follows the entry when a
+// held header is replaced by a new one.
 TEST(HeaderChainParse, KeptHeadersReuseOnlyHeadersNoOneElseHolds) {
   Bytes fromSix = kWorked;
   fromSix[5] = 0x06;
-  KeptHeaders kept;
+  CachedHeaders kept;
   GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size(), kept);
   const auto* const first = kept.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
   ASSERT_NE(first, nullptr);

@@ -296,7 +296,7 @@ TEST(LogTextNumbers, GeneralFormRangeEndsAsPrintfPrintsThem) {
 // back, change sign with the same whole seconds, leave the kept range (10^8
 // seconds and up) and come back, and pass through the forms printf prints
 // (tiny, huge, infinite and NaN times) between kept ones.
-TEST(LogTextNumbers, TimesWithKeptSecondsAsPrintfPrintsThem) {
+TEST(LogTextNumbers, TimesWithCachedSecondsAsPrintfPrintsThem) {
   std::vector<double> times;
   for (const double start : {0.0, 0.995, 59.99, 99999999.5, 1700000000.25}) {
     for (int k = 0; k < 400; ++k) times.push_back(start + k * 0.005);
@@ -359,7 +359,7 @@ TEST(LogTextNumbers, GeneralOrDigitAsPrintfPrintsThem) {
 // longest texts kept and the first too long for an entry (each twice, the
 // second time from the entry when kept), and the texts printf gives for
 // huge, infinite and NaN times among kept ones.
-TEST(LogTextNumbers, KeptTimeTextsAsPrintfPrintsThem) {
+TEST(LogTextNumbers, CachedTimeTextsAsPrintfPrintsThem) {
   std::vector<double> times{-0.0, 0.0, -0.0, 0.005, 0.0};
   for (int frame = 0; frame < 300; ++frame) {
     for (int node = 1; node <= 40; ++node) {
@@ -403,7 +403,7 @@ TEST(LogTextNumbers, KeptTimeTextsAsPrintfPrintsThem) {
       EXPECT_EQ(text, printfTime(t));
     }
   }
-  EXPECT_EQ(time(0x1p40 + 0x1p-12).size(), logtext::TimeTexts::kKeptTimeText);
+  EXPECT_EQ(time(0x1p40 + 0x1p-12).size(), logtext::TimeTexts::kCachedTimeText);
 }
 
 // The longest texts fit the room a caller leaves for one number.

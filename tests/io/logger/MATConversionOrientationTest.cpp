@@ -1,8 +1,9 @@
-// A MAT conversion of a motion node's log decodes it once, or, with dead
-// reckoning on or past the writer's memory limit, twice: a counting pass,
+// A MAT conversion of a motion node's log decodes it once, or, past the
+// writer's memory limit, twice: the pass turned into counting at the limit,
 // then the writing pass. The orientation written must be what a fresh engine
-// gives for the written samples, however the log was read; a counting pass
-// keeps no engines, and dead reckoning hears only the writing pass.
+// gives for the written samples, however the log was read; counted rows step
+// no engine unless dead reckoning follows them, and dead reckoning hears
+// each sample once.
 
 #include <gtest/gtest.h>
 
@@ -188,12 +189,14 @@ private:
 };
 
 // The written quaternions are a fresh engine's over the written samples,
-// however the log was read: in one pass, whose engine starts afresh; after a
-// counting pass (dead reckoning on) that holds the engines off; and where
-// the one pass's rows pass the writer's memory limit, which turns it into a
-// counting pass on the spot (the engines held from then on) and reads the
-// log again with fresh engines, writing the file two passes write.
-TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKeepsNone) {
+// however the log was read: in one pass, whose engine starts afresh, with
+// dead reckoning on or off; and where the pass's rows pass the writer's
+// memory limit, which turns it into counting on the spot and reads the log
+// again with fresh engines, writing the file two passes write. Counted rows
+// step no engine, unless dead reckoning follows them: its tracks steer the
+// engines' gains, so the writing pass replays them and writes what the one
+// pass would have.
+TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesInEveryPass) {
   // 100 rows of the motion node's 22 columns: crossed at a sixth of the log.
   constexpr uint64_t kSmallLimit = 100 * 22 * sizeof(double);
   struct Case {
@@ -206,12 +209,17 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKe
   };
   const Case cases[] = {
       {"one pass: its engine steps from the start", false, 0, false, false, true},
-      {"dead reckoning on: it follows the written samples only, counted first", true, 0, false,
-       false, false},
+      {"dead reckoning on: one pass too, its engine stepping from the start", true, 0, false, false,
+       true},
       {"the memory limit crossed: counted on, then written with fresh engines", false, kSmallLimit,
        false, true, false},
+      {"dead reckoning on and the limit crossed: the engines step on for it, the writing pass "
+       "replays it with fresh ones",
+       true, kSmallLimit, false, true, true},
       {"counting first under the same limit: two passes", false, kSmallLimit, true, false, false},
   };
+  // The quaternion columns of the unlimited conversion with dead reckoning.
+  std::vector<std::vector<double>> steered;
   // The bytes past the header text (which holds the creation time) of each
   // case's file.
   std::vector<std::vector<uint8_t>> files;
@@ -225,7 +233,7 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKe
     test::WriteLog(input, motionRecording());
 
     // Looked at on the worker, between records, once a part of the samples
-    // went by (a counting pass runs the bar below 50 %).
+    // went by: past the small limit's turn, before the first pass's end.
     std::atomic<int> looked{0};
     std::atomic<int> engines{0};
     test::ProgressRecorder progress;
@@ -251,7 +259,6 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKe
     ASSERT_GT(looked.load(), 0);
     EXPECT_EQ(engines.load(), c.engineWhileLooked ? looked.load() : 0) << "of " << looked;
     EXPECT_EQ(log.Contains("they are counted, and the input read again"), c.turns);
-    if (c.deadReckoning) continue;  // it steers its engines' gains
 
     test::MatFileReader mat(output);
     const std::vector<std::string> fields = mat.FieldNames(mat.Name());
@@ -267,6 +274,20 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKe
       const size_t columns = mat.Dims(w.node + ".data")[1];
       ASSERT_EQ(w.rows, c.memoryLimit / (columns * sizeof(double)));
       ASSERT_LT(w.rows, kMessages * kPerMessage / 4);
+    }
+    if (c.deadReckoning) {
+      // It steers its engines' gains: the limited file's rows are the
+      // unlimited one's first rows.
+      for (size_t k = 0; k < 4; ++k) {
+        const std::vector<double> q = w.Column("quat" + std::to_string(k + 1));
+        if (c.memoryLimit == 0) {
+          steered.push_back(q);
+        } else {
+          ASSERT_EQ(steered.size(), 4u);
+          EXPECT_TRUE(std::equal(q.begin(), q.end(), steered[k].begin())) << "quat" << k + 1;
+        }
+      }
+      continue;
     }
 
     // A fresh engine of another source stepped over the written samples.
@@ -361,19 +382,22 @@ TEST_F(MatConversionOrientation, EulerColumnsHoldEachRowsOrientationWhereChosen)
 }
 
 // Dead reckoning follows a converted log's samples once: a MAT conversion
-// reads the log twice, and its listeners hear each step as a CSV
-// conversion's (one pass) do, at the same times.
+// reads the log once, or twice past its writer's memory limit (the writing
+// pass replays the tracks unheard), and its listeners hear each step as a
+// CSV conversion's do, at the same times.
 TEST_F(MatConversionOrientation, DeadReckoningHearsEachStepOfAConversionOnce) {
   test::LogCapture quiet{-3};
   test::TempDir dir;
   const std::vector<std::vector<uint8_t>> walk = walkingRecording();
   pdr::Enable(true);
-  const auto stepsOf = [&](LogFileType type, const std::string& name) {
+  const auto stepsOf = [&](LogFileType type, const std::string& name, uint64_t memoryLimit = 0) {
     const std::wstring input = dir.File(name + ".vmlog");
     test::WriteLog(input, walk);
     const auto steps = std::make_shared<StepRecorder>(input);
     pdr::AddListener(steps);
     test::ProgressRecorder progress;
+    // Registered in the recorder's context, which the conversion runs in.
+    const MatWriterScope writers(memoryLimit, false);
     ConvertFileSettings settings;
     settings.validateFileSettings.validateHeader = true;
     settings.logWriterSettings = test::VmlogSettings(dir.File(name + ".out"));
@@ -393,6 +417,8 @@ TEST_F(MatConversionOrientation, DeadReckoningHearsEachStepOfAConversionOnce) {
   const std::vector<double> once = stepsOf(LogFileType::CSV, "csv");
   ASSERT_GE(once.size(), 3u);  // the strides
   EXPECT_EQ(stepsOf(LogFileType::MAT, "mat"), once);
+  // 100 rows of the node's 22 columns: the limit comes before the strides.
+  EXPECT_EQ(stepsOf(LogFileType::MAT, "limited", 100 * 22 * sizeof(double)), once);
 }
 
 }  // namespace mat_conversion_orientation_test

@@ -48,12 +48,7 @@ public:
   std::wstring getGyroBiasTable(uint32_t) const override { return L""; }
   void setGyroBiasTable(uint32_t, const std::wstring&) override {}
   std::shared_ptr<const StreamListener> getListener() const override { return nullptr; }
-  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, uint32_t, uint32_t,
-                   std::vector<Sample>& samples, std::vector<VelmoraConfig>&,
-                   std::vector<VelmoraCommands>&) override {
-    return decode(record, start, end, samples);
-  }
-  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, const KeptHeaders&,
+  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, const MessageOrigin&,
                    std::vector<Sample>& samples, std::vector<VelmoraConfig>&,
                    std::vector<VelmoraCommands>&) override {
     return decode(record, start, end, samples);

@@ -45,4 +45,22 @@ TEST(StatusListRules, LinesEndWithLineFeedsOnly) {
   EXPECT_EQ(LinesText({{"", "a\tb"}}), "\ta\tb\n");
 }
 
+// The message column fills what the other columns leave, never less than
+// its fit, and keeps a width the user dragged it to.
+TEST(StatusListRules, MessageColumnTakesTheRestOrTheUsersWidth) {
+  const struct {
+    int client, others, fitted, user, width;
+  } cases[] = {
+      {800, 150, 70, 0, 650},    // the rest of the width
+      {200, 150, 70, 0, 70},     // a narrow list: the fit, scrolled sideways
+      {800, 150, 900, 0, 900},   // a message wider than the list
+      {800, 150, 70, 300, 300},  // the user's width, narrower than the rest
+      {400, 150, 70, 900, 900},  // and wider
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(status_list_rules::MessageColumnWidth(c.client, c.others, c.fitted, c.user), c.width)
+        << c.client << " " << c.others << " " << c.fitted << " " << c.user;
+  }
+}
+
 }  // namespace velmora::status_list_rules_test

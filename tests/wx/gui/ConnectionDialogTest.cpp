@@ -9,10 +9,12 @@
 #include <wx/aui/auibar.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
+#include <wx/collpane.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +38,7 @@
 #include "support/TempDir.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/KeepAwake.h"
+#include "wx/NodeDialogHelpers.h"
 #include "wx/PortLabels.h"
 #include "wx/PortStates.h"
 #include "wx/Prompter.h"
@@ -215,7 +219,8 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   RunQueuedCalls();
   AddPort(port);
   EXPECT_EQ(dialog->GetListSelection(), port);
-  EXPECT_EQ(window->GetSelectedPort(), port);
+  // Listed here; the main window shows a port once it opened.
+  EXPECT_EQ(window->GetSelectedPort(), "");
   EXPECT_EQ(Column(2), std::vector<std::string>{pty.SlavePath()});
 
   statuses.clear();
@@ -223,10 +228,7 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   EXPECT_EQ(State(port), PortStates::kConnecting);
   EXPECT_EQ(ConnectButton()->GetLabel(), "Connecting");
   EXPECT_FALSE(ConnectButton()->IsEnabled());
-  // The main toolbar follows the selected port's state.
-  EXPECT_EQ(ToolLabel(VelmoraStudio::kToolConnect), "Connecting");
-  EXPECT_FALSE(ToolEnabled(VelmoraStudio::kToolConnect));
-  EXPECT_FALSE(ToolEnabled(VelmoraStudio::kToolRecord));
+  EXPECT_EQ(window->GetSelectedPort(), "");
   EXPECT_EQ(keepAwake->taken, 1);
   // The port is the main window's, saved with the serial link's defaults.
   const auto& saved = window->GetSettings().connections.at(port);
@@ -237,6 +239,8 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
 
   ASSERT_TRUE(AwaitStatus(wport, true));
   EXPECT_EQ(State(port), PortStates::kConnected);
+  // Open: now the main window's port, and its toolbar follows it.
+  EXPECT_EQ(window->GetSelectedPort(), port);
   EXPECT_EQ(ConnectButton()->GetLabel(), "Disconnect");
   EXPECT_TRUE(ConnectButton()->IsEnabled());
   EXPECT_EQ(ToolLabel(VelmoraStudio::kToolConnect), "Disconnect");
@@ -304,6 +308,96 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   EXPECT_EQ(statuses, (std::vector<Status>{{0, "Already connecting to " + pty.SlavePath()}}));
   window->GetSettings().portStates[port] = PortStates::kConnected;
   bridge.Stop();
+}
+
+// A port that fails to open (a name typed by hand, no such device) leaves
+// the main window on the port it shows, with that port's nodes.
+TEST_F(ConnectionManager, APortThatFailsToOpenLeavesTheShownPortAsItWas) {
+  gateway.AddNode(test::SimulatedNodeSpec(5));
+  gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
+  bridge.Start();
+  gateway.StreamSamples(5, 50, 4, std::numeric_limits<uint32_t>::max());
+  const wxString port = wxString::FromUTF8(pty.SlavePath());
+  VelmoraStudio* window = StartProgram();
+  ASSERT_NE(window, nullptr);
+  Dialog()->RaiseDialog();
+  RunQueuedCalls();
+  AddPort(port);
+  Press("config_serial_connect");
+  ASSERT_TRUE(AwaitStatus(port.ToStdWstring(), true));
+  ASSERT_EQ(window->GetSelectedPort(), port);
+  // The node is listed once its version answer came: each round waits for
+  // more of its traffic.
+  for (int round = 0; round < 50 && window->GetNodeIDs(port).empty(); ++round) {
+    ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
+      return std::any_of(events.begin(), events.end(), [](const auto& e) {
+        return e.kind == test::RecordingListener::Kind::Decoded && e.node == 5;
+      });
+    }));
+    recorder->Clear();
+    test::DrainIoThread(AsyncThread::Listen);
+    for (int i = 0; i < 10 && wxTheApp->HasPendingEvents(); ++i) RunQueuedCalls();
+  }
+  ASSERT_EQ(window->GetNodeIDs(port), std::vector<uint32_t>{5});
+
+  test::TempDir dir;
+  const wxString nope = wxString::FromUTF8((dir.Path() / "ttyNOPE").string());
+  AddPort(nope);
+  EXPECT_EQ(window->GetSelectedPort(), port);
+  statuses.clear();
+  Press("config_serial_connect");
+  EXPECT_EQ(State(nope), PortStates::kConnecting);
+  EXPECT_EQ(window->GetSelectedPort(), port);
+  EXPECT_EQ(window->GetNodeIDs(port), std::vector<uint32_t>{5});
+  ASSERT_TRUE(AwaitStatus(nope.ToStdWstring(), false));
+  EXPECT_EQ(State(nope), PortStates::kClosed);
+  EXPECT_EQ(window->GetSelectedPort(), port);
+  EXPECT_EQ(window->GetNodeIDs(port), std::vector<uint32_t>{5});
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.front().level, 0);
+  EXPECT_TRUE(statuses.front().text.starts_with("Unable to connect to " +
+                                                (dir.Path() / "ttyNOPE").string()))
+      << statuses.front().text;
+  // The toolbar still follows the shown port.
+  EXPECT_EQ(ToolLabel(VelmoraStudio::kToolConnect), "Disconnect");
+  DialogScreenshot("connection-dialog-failed-port");
+  Screenshot("connection-failed-port-main-window");
+  bridge.Stop();
+}
+
+// Opening the advanced settings grows the window by what they take: the
+// port list keeps its rows (it was squeezed to one); closing them gives the
+// room back.
+TEST_F(ConnectionManager, TheAdvancedSettingsLeaveThePortListItsRows) {
+  serialPorts = {{L"/dev/ttyUSB1", L"Velmora Gateway"}, {L"/dev/ttyACM0", L"Dock"}};
+  VelmoraStudio* window = StartProgram();
+  ASSERT_NE(window, nullptr);
+  ConnectionDialog* dialog = Dialog();
+  dialog->RaiseDialog();
+  for (int round = 0; round < 10; ++round) {
+    wxTheApp->Yield(true);
+    RunQueuedCalls();
+  }
+  auto* panel = dynamic_cast<wxPanel*>(dialog->FindWindow(XRCID("config_serial_list_panel")));
+  auto* pane = dynamic_cast<wxCollapsiblePane*>(
+      dialog->FindWindow(XRCID("config_serial_advanced_collapse")));
+  ASSERT_TRUE(panel && pane);
+  const int listHeight = panel->GetSize().y;
+  const int dialogHeight = dialog->GetSize().y;
+  ASSERT_GT(listHeight, 100);
+  const auto toggle = [&](bool open) {
+    pane->Collapse(!open);
+    wxCollapsiblePaneEvent event(pane, pane->GetId(), !open);
+    pane->GetEventHandler()->ProcessEvent(event);
+  };
+  toggle(true);
+  EXPECT_GE(panel->GetSize().y, listHeight - 2);
+  EXPECT_GT(dialog->GetSize().y, dialogHeight);
+  EXPECT_LE(dialog->GetSize().y, LargestOpeningSize(dialog).y);
+  DialogScreenshot("connection-dialog-advanced");
+  toggle(false);
+  EXPECT_EQ(dialog->GetSize().y, dialogHeight);
+  EXPECT_GE(panel->GetSize().y, listHeight - 2);
 }
 
 TEST_F(ConnectionManager, PathsThatAreNoDeviceAreRefusedAndAMissingOneReachesTheLibrary) {

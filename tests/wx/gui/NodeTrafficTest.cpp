@@ -615,6 +615,14 @@ TEST_F(NodeTraffic, ProgressReachesTheDialogOfItsKind) {
 
 class NodeTrafficEndToEnd : public NodeTraffic {
 protected:
+  // The status lines but the answers to the markers' status requests.
+  Lines StatusBesideMarkers() {
+    Lines lines = TakenStatus();
+    std::erase_if(lines, [](const std::string& line) {
+      return line.find("Node 12, status: ") != std::string::npos;
+    });
+    return lines;
+  }
   void TearDown() override {
     ConnectionRemoveListener(recorder, L"");
     NodeTraffic::TearDown();
@@ -728,13 +736,17 @@ TEST_F(NodeTrafficEndToEnd, AnsweredStoreAndStatusRequestsReachTheUserAndTheSamp
   OpenAndSelect(window, port);
   window->SendStatusRequest(5, port);
   ASSERT_TRUE(ReplyArrived(VelmoraCommandGroups::Service, ServiceStatus));
-  // The gateway's readings: battery 200, charge 100, temperature 50.
+  // The gateway's readings: battery 200, temperature 100, no external input.
   const Lines status = Taken();
   EXPECT_EQ(std::count_if(
                 status.begin(), status.end(),
                 [](const std::string& line) { return line.starts_with("Status.AddSample 5 "); }),
             1);
-  EXPECT_EQ(TakenStatus(), Lines{});
+  // The answer shows in the status list, with the library's battery
+  // estimate.
+  EXPECT_EQ(TakenStatus(),
+            (Lines{"3 Node 12, status: battery 4.00 V (82%), temperature 50.0 \u00B0C, "
+                   "external input 0.0 V"}));
 }
 
 TEST_F(NodeTrafficEndToEnd, ClockRepliesShowShortlyAfterTheReadButtonAndClocksAreSet) {
@@ -758,7 +770,7 @@ TEST_F(NodeTrafficEndToEnd, ClockRepliesShowShortlyAfterTheReadButtonAndClocksAr
     }
   }
   ASSERT_NE(nodeClock, 0u);
-  EXPECT_EQ(TakenStatus(),
+  EXPECT_EQ(StatusBesideMarkers(),
             Lines{"3 Node 12, received RTC timestamp: " + std::to_string(nodeClock) + " (" +
                   Text(utils::timeToString(nodeClock, L"%F %T", true)) + ")"});
   EXPECT_EQ(ClockSetsAfterMarker(window).size(), before);
@@ -767,7 +779,7 @@ TEST_F(NodeTrafficEndToEnd, ClockRepliesShowShortlyAfterTheReadButtonAndClocksAr
   now += std::chrono::seconds(2);
   const uint32_t behind = seconds() - 100;
   window->ReceivedCommand(port.ToStdWstring(), 5, SharedReply("07 E1 02 " + ClockHex(behind)));
-  EXPECT_EQ(TakenStatus(), Lines{});
+  EXPECT_EQ(StatusBesideMarkers(), Lines{});
   auto stamps = ClockSetsAfterMarker(window);
   ASSERT_EQ(stamps.size(), before + 1);
   EXPECT_EQ(stamps.back(), seconds());
@@ -784,7 +796,7 @@ TEST_F(NodeTrafficEndToEnd, ClockRepliesShowShortlyAfterTheReadButtonAndClocksAr
   window->GetSettings().syncRTCthreshold = 0;
   window->SyncRTC(port.ToStdWstring(), 5, seconds() - 600);
   EXPECT_EQ(ClockSetsAfterMarker(window).size(), before + 3);
-  EXPECT_EQ(TakenStatus(), Lines{});
+  EXPECT_EQ(StatusBesideMarkers(), Lines{});
   // A refused read request keeps the time of the last one that went out.
   const int64_t sent = window->GetLastRtcRequest();
   window->GetSettings().portStates[port] = 1;

@@ -2,6 +2,7 @@
 // mode from the program's layout. The pages' own operations come with the
 // pages: here each page operation the dialog runs is journalled.
 
+#include "wx/NodeDialogHelpers.h"
 #include "wx/gui/SensorConfigExpertShell.h"
 
 namespace velmora::sensor_config_expert_dialog_test {
@@ -435,8 +436,11 @@ TEST_F(SensorConfigExpertShell, TheFirstShowFitsTheDialogOnce) {
   StartExpert();
   dialog->Show();
   Settle();
+  // Fitted to its content, as tall as the screen lets it be: its tallest
+  // page scrolls.
   const wxSize fitted = dialog->GetSize();
-  EXPECT_EQ(fitted, dialog->GetBestSize());
+  EXPECT_EQ(fitted.x, dialog->GetBestSize().x);
+  EXPECT_EQ(fitted.y, LargestOpeningSize(dialog).y);
   const wxSize larger = fitted + wxSize(120, 80);
   dialog->SetSize(larger);
   dialog->Hide();

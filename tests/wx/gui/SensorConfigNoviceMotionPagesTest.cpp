@@ -344,6 +344,14 @@ TEST_F(SensorPagesShell, LegacyPagesShowTheNodesRecordsAndBuildTheirEdits) {
   EXPECT_FALSE(Check(kAccel, "adjust_offset")->IsChecked());
   EXPECT_FALSE(Box(kAccel, "offset_X")->IsEnabled());
   EXPECT_FALSE(Box(kAccel, "scaling_X")->IsEnabled());
+  // Each scale and offset field shows a signed value with five decimals
+  // whole, beside its drop-down button.
+  for (const char* field :
+       {"scaling_X", "scaling_Y", "scaling_Z", "offset_X", "offset_Y", "offset_Z"}) {
+    wxComboBox* box = Box(kAccel, field);
+    EXPECT_GE(box->GetSize().x, box->GetSizeFromTextSize(box->GetTextExtent("-0.00000")).x)
+        << field;
+  }
   ScreenshotDialog("sensor-pages-legacy-accelerometer");
 
   // Unchanged, the page gives the current record back, nothing to adopt.

@@ -8,6 +8,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/settings.h>
 
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/StatusListCtrl.h"
@@ -108,6 +109,47 @@ TEST_F(MainWindowStatusList, ClearLogEmptiesTheListAndTheNextRowIsFirst) {
   EXPECT_EQ(rows[0].level, 2);
   EXPECT_EQ(window->GetStatusList()->GetItemData(0), 1u);  // arrival numbers start again
   Screenshot("status-list");
+  CloseWindow();
+}
+
+// The message column spans the list beside the time, follows the list's
+// width, and keeps the width the user drags it to through refits (a new
+// first row, the splitters re-applied).
+TEST_F(MainWindowStatusList, TheMessageColumnFillsTheListAndKeepsADraggedWidth) {
+  const auto resources = StagedResources();
+  MakeResources(&resources, nullptr);
+  ASSERT_TRUE(Start({L"-n"}));
+  VelmoraStudio* window = Window();
+  StatusListCtrl* list = window->GetStatusList();
+  window->AddStatusMessage(2, "Connected to /tmp/velmora-demo-node-0.");
+  RunQueuedCalls();
+  const auto spans = [list] {
+    int used = 0;
+    for (int i = 0; i < list->GetColumnCount(); ++i) used += list->GetColumnWidth(i);
+    return used;
+  };
+  const int client = list->GetClientSize().x;
+  ASSERT_GT(client, 200);
+  // The whole width but room for a vertical scroll bar.
+  EXPECT_GE(spans(), client - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list) - 2);
+  EXPECT_LE(spans(), client);
+  EXPECT_GT(list->GetColumnWidth(2),
+            list->GetTextExtent("Connected to /tmp/velmora-demo-node-0.").x);
+
+  // Dragged narrower: kept when the list is refitted.
+  list->SetColumnWidth(2, 120);
+  wxListEvent drag(wxEVT_LIST_COL_END_DRAG, list->GetId());
+  drag.SetEventObject(list);
+  drag.m_col = 2;
+  list->GetEventHandler()->ProcessEvent(drag);
+  RunQueuedCalls();
+  list->FitColumns();
+  window->GetStatusList()->ClearFromMenu();
+  RunQueuedCalls();
+  window->AddStatusMessage(2, "after clearing");
+  RunQueuedCalls();
+  EXPECT_EQ(list->GetColumnWidth(2), 120);
+  Screenshot("status-list-message-column");
   CloseWindow();
 }
 

@@ -307,6 +307,7 @@ protected:
     config->samplingChannel = kStatusChannel;
     test::SimulatedNodeSpec node(kNode);
     node.serialNr = DeviceInfo::ToSerialNr(ServiceHardwareTypeID::Tarsyn3D, 21);
+    node.statusReadings = {200, 100, 50};  // on a 5 V charger
     node.config = *test::setOf({test::radio(25, 1), test::globalSampling(100), config});
     gateway->AddNode(node);
     ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, gateway)));

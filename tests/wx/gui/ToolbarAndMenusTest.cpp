@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/aui/framemanager.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
@@ -20,6 +21,8 @@
 #include "data/DeviceInfo.h"
 #include "dll/Velmora.h"
 #include "wx/PortLabels.h"
+#include "wx/Prompter.h"
+#include "wx/UserManual.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/RecordingDialogs.h"
@@ -498,17 +501,23 @@ TEST_F(ToolbarAndMenus, EveryMenuItemRunsItsHandler) {
       {"menu_view_map", {}},
       {"menu_view_status", {}},
       {"menu_help_about", {}},
-      {"menu_help_manual", {"About.OpenManual"}},
+      {"menu_help_manual", {"Browser UserManual.html"}},
       {"menu_help_firmware", {}},
       {"menu_help_update", {"About.CheckForUpdates 0"}},
       {"menu_help_software", {"About.OpenDownloadSite"}},
   };
+  // The shipped manual goes to the browser, here the journal.
+  const UserManual::Opener opener = UserManual::SetOpener([](const wxString& url) {
+    Journal().push_back("Browser " + Text(wxFileName::URLToFileName(url).GetFullName()));
+    return true;
+  });
   for (const auto& c : commands) {
     SCOPED_TRACE(c.item);
     ASSERT_NE(window->GetMenuBar()->FindItem(wxXmlResource::GetXRCID(c.item)), nullptr);
     Menu(c.item);
     EXPECT_EQ(Taken(), c.journal);
   }
+  UserManual::SetOpener(opener);
   // Every dialog the commands raise is up; nothing was missing.
   for (wxWindow* dialog : {dynamic_cast<wxWindow*>(window->GetLoggingDialog().get()),
                            dynamic_cast<wxWindow*>(window->GetDownloadDialog().get()),
@@ -675,6 +684,38 @@ TEST_F(ToolbarAndMenus, FullScreenKeepsTheToolbarAndAddsItsExitTool) {
   EXPECT_FALSE(HasPane("tb2"));
 }
 
+// The overflow button of the toolbar shows while a tool does not fit, and
+// only then: with every tool shown it opened an empty menu.
+TEST_F(ToolbarAndMenus, TheOverflowButtonShowsOnlyWhenAToolIsCutOff) {
+  VelmoraStudio* window = StartIn(0);
+  ASSERT_NE(window, nullptr);
+  const auto settle = [] {
+    for (int round = 0; round < 10; ++round) {
+      wxTheApp->Yield(true);
+      RunQueuedCalls();
+    }
+  };
+  const auto allFit = [this] {
+    for (size_t i = 0; i < Bar()->GetToolCount(); ++i)
+      if (!Bar()->GetToolFitsByIndex(static_cast<int>(i))) return false;
+    return true;
+  };
+  window->SetSize(1200, 700);
+  settle();
+  ASSERT_TRUE(allFit());
+  EXPECT_FALSE(Bar()->GetOverflowVisible());
+  window->SetSize(260, 700);
+  settle();
+  // The toolbar takes the window's width; the tools past it are the
+  // overflow menu's.
+  EXPECT_LE(Bar()->GetSize().x, window->GetClientSize().x);
+  ASSERT_FALSE(allFit());
+  EXPECT_TRUE(Bar()->GetOverflowVisible());
+  window->SetSize(1200, 700);
+  settle();
+  EXPECT_FALSE(Bar()->GetOverflowVisible());
+}
+
 // --- logging controls ---
 
 TEST_F(ToolbarAndMenus, TheRecordDropdownSetsAndShowsTheFileTimer) {
@@ -708,13 +749,33 @@ TEST_F(ToolbarAndMenus, TheRecordDropdownSetsAndShowsTheFileTimer) {
     wxCommandEvent event(wxEVT_MENU, record->FindItemByPosition(position)->GetId());
     window->ProcessWindowEvent(event);
   };
-  // The custom item read from its label; the plain label gives 30 s.
+  // The custom item asks how long, offering the time the timer holds.
+  std::vector<std::string> offered;
+  wxString answer = "00:02:30";
+  Prompter::SetTextScript([&](const wxString&, const wxString&, const wxString& value) {
+    offered.push_back(Text(value));
+    return answer;
+  });
+  const auto label = [record] { return Text(record->FindItemByPosition(7)->GetItemLabelText()); };
   choose(7);
   EXPECT_TRUE(settings.loggingUseTimer);
-  EXPECT_EQ(settings.loggingTimerSeconds, 90);
-  record->FindItemByPosition(7)->SetItemLabel("Custom");
+  EXPECT_EQ(settings.loggingTimerSeconds, 150);
+  EXPECT_EQ(label(), "Custom (00:02:30)");
+  EXPECT_EQ(checked(), 7u);
+  // Cancelled, or a text that is no time: the timer stays as it was.
+  answer = "";
   choose(7);
-  EXPECT_EQ(settings.loggingTimerSeconds, 30);
+  answer = "abc";
+  choose(7);
+  EXPECT_EQ(settings.loggingTimerSeconds, 150);
+  EXPECT_EQ(checked(), 7u);
+  EXPECT_EQ(TakenStatus(), Lines{"0 Not a recording time: abc"});
+  answer = "5:00";
+  choose(7);
+  EXPECT_EQ(settings.loggingTimerSeconds, 300);
+  EXPECT_EQ(label(), "Custom (00:05:00)");
+  EXPECT_EQ(offered, (std::vector<std::string>{"00:01:00", "00:02:30", "00:02:30", "00:02:30"}));
+  Prompter::SetTextScript({});
   choose(6);
   EXPECT_EQ(settings.loggingTimerSeconds, 300);
   choose(3);

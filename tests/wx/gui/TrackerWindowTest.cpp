@@ -64,9 +64,8 @@ protected:
     const int before = pane->PaintCount();
     pane->Refresh();
     pane->Update();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pane->PaintCount() == before && std::chrono::steady_clock::now() < deadline)
-      wxTheApp->Yield(true);
+    gui_shell_fixture::RunUntil([&] { return pane->PaintCount() != before; },
+                                std::chrono::seconds(10));
     const wxSize size = pane->GetClientSize();
     EXPECT_GT(size.x, 0);
     EXPECT_GT(size.y, 0);
@@ -98,6 +97,11 @@ TEST_F(TrackerWindowShell, ViewMenuOpensItAndEveryViewDrawsANode) {
   BasicGLPane* pane = tracker->GetPane();
   ASSERT_NE(pane, nullptr) << "no OpenGL format on the display";
   pane->CaptureFrames(true);
+  // A first start opens it at a size the view can be read at (it opened at
+  // 383 x 200, its view a strip of 60 pixels).
+  RunQueuedCalls();
+  EXPECT_GE(pane->GetClientSize().x, 400);
+  EXPECT_GE(pane->GetClientSize().y, 300);
   // No nodes: "All" alone, all nodes, the order button outside the Body view.
   auto* nodeChoice = dynamic_cast<wxChoice*>(tracker->FindWindow(XRCID("tracker_node")));
   auto* order = dynamic_cast<wxButton*>(tracker->FindWindow(XRCID("tracker_button_order")));
@@ -160,6 +164,39 @@ TEST_F(TrackerWindowShell, ViewMenuOpensItAndEveryViewDrawsANode) {
     }
     EXPECT_EQ(order->IsShown(), v != 4) << view->GetString(v);
   }
+  // The Normal view: the node's block faces the viewer.
+  view->SetSelection(0);
+  wxCommandEvent normal(wxEVT_CHOICE, XRCID("tracker_view"));
+  normal.SetString(view->GetString(0));
+  normal.SetEventObject(view);
+  view->GetEventHandler()->ProcessEvent(normal);
+  const wxColour facing = PaintAndReadCentre(pane, "facing");
+  const wxImage before = pane->LastFrame().Copy();
+  // A drag to the right turns the view about its vertical axis.
+  const auto mouse = [&](wxEventType type, int x, bool down) {
+    wxMouseEvent event(type);
+    event.SetPosition({x, 100});
+    event.m_leftDown = down;
+    event.SetEventObject(pane);
+    pane->GetEventHandler()->ProcessEvent(event);
+  };
+  mouse(wxEVT_LEFT_DOWN, 100, true);
+  mouse(wxEVT_MOTION, 160, true);
+  mouse(wxEVT_LEFT_UP, 160, false);
+  EXPECT_DOUBLE_EQ(pane->Scene().ViewYaw(), 30);
+  const wxColour turned = PaintAndReadCentre(pane, "turned");
+  // The block is lit: its front face, still under the centre, darkens as it
+  // turns from the light (an unlit face keeps its one flat colour).
+  EXPECT_NE(turned, facing);
+  EXPECT_NE(turned, background);
+  EXPECT_FALSE(std::equal(before.GetData(),
+                          before.GetData() + before.GetWidth() * before.GetHeight() * 3,
+                          pane->LastFrame().GetData()))
+      << "the turned view draws the block anew";
+  // A double click turns it back.
+  mouse(wxEVT_LEFT_DCLICK, 160, false);
+  EXPECT_DOUBLE_EQ(pane->Scene().ViewYaw(), 0);
+
   // The Model view loaded the built-in models from the resource folder.
   const std::vector<std::string> lines = DiagnosticsLines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {

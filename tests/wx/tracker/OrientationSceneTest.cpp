@@ -151,6 +151,43 @@ TEST(OrientationScene, OrientationTurnsSensorAxesOntoTheScene) {
   ExpectNear(Apply4(canvas.Items("block")[0].matrix, {0, 1, 0}), {0, 0, 1}, "long axis");
 }
 
+// A drag turns the whole view on top of each node's own orientation: a
+// horizontal drag about the vertical axis, a vertical one about the
+// horizontal axis (pitch held within a quarter turn), a reset undoes both.
+TEST(OrientationScene, DraggingTurnsTheViewOverTheNodesOrientation) {
+  OrientationScene scene;
+  scene.SetViewType(OrientationScene::Normal);
+  scene.UpdateOrientation(1, test::TurnSample(90, 2));
+  const struct {
+    const char* what;
+    double yaw, pitch;  // the drags
+    Point3 longAxis;    // where the block's long axis then points
+    double viewYaw, viewPitch;
+  } cases[] = {
+      {"no drag", 0, 0, {0, 0, 1}, 0, 0},
+      {"a quarter turn right", 90, 0, {1, 0, 0}, 90, 0},
+      {"then a quarter turn down", 0, 90, {1, 0, 0}, 90, 90},
+      {"pitch stops at a quarter turn", 0, 45, {1, 0, 0}, 90, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene.TurnView(c.yaw, c.pitch);
+    EXPECT_DOUBLE_EQ(scene.ViewYaw(), c.viewYaw);
+    EXPECT_DOUBLE_EQ(scene.ViewPitch(), c.viewPitch);
+    RecordingCanvas canvas;
+    scene.DrawScene(canvas);
+    ASSERT_EQ(canvas.Items("block").size(), 1u);
+    ExpectNear(Apply4(canvas.Items("block")[0].matrix, {0, 1, 0}), c.longAxis, c.what);
+  }
+  // Whole turns wrap; a reset brings the node back as it was.
+  scene.TurnView(360, 0);
+  EXPECT_DOUBLE_EQ(scene.ViewYaw(), 90);
+  scene.ResetView();
+  RecordingCanvas canvas;
+  scene.DrawScene(canvas);
+  ExpectNear(Apply4(canvas.Items("block")[0].matrix, {0, 1, 0}), {0, 0, 1}, "reset");
+}
+
 TEST(OrientationScene, LabelsAndColours) {
   OrientationScene scene;
   scene.SetViewType(OrientationScene::Normal);
