@@ -438,6 +438,17 @@ public:
   // drop their oldest points as they grow past it).
   void LimitPlotLayers();
   void OnSlider(wxCommandEvent& event);
+  // The time plots of the grid show one time span: after the user changed
+  // one plot's x view (a drag, the wheel, a zoom box, its menu's Fit or
+  // zooms), every other shown time plot takes its span, the zoom slider its
+  // width, and the pan slider where it lies in the data: at its right end
+  // (the plots follow the newest sample) while the span reaches the newest
+  // sample, else where the span stands, and the plots stay there.
+  void OnPlotXView(mpWindow& changed);
+  // A shown plot over time (not a spectrum, not disabled).
+  bool IsShownTimePlot(unsigned index) const;
+  // The oldest and newest point of the shown time plots; false without any.
+  bool GetGridTimeRange(double& first, double& last) const;
   void OnZoomXin(wxCommandEvent& event);
   void OnZoomXout(wxCommandEvent& event);
   double GetLastPlottedTime() const;

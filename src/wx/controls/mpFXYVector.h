@@ -30,7 +30,11 @@ public:
   }
   std::size_t GetSize() override { return data_.GetSize(); }
   double GetMinYRange() override { return data_.GetMinYRange(); }
+  // Under the lock: the points appended since the last call join the bounds
+  // first (appending leaves them alone, so the live path scans nothing; a
+  // Fit or pan read the first point's bounds alone).
   bool GetBounds(double& xmin, double& xmax, double& ymin, double& ymax) override {
+    data_.UpdateBounds(false);
     return data_.GetBounds(xmin, xmax, ymin, ymax);
   }
   void Lock() override { data_.Lock(); }

@@ -3,6 +3,7 @@
 #include "wx/GuiRegistries.h"
 #include "wx/MinMaxPopup.h"
 #include "wx/controls/BitmapThread.h"
+#include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
@@ -32,6 +33,7 @@ mpWindow::mpWindow(wxWindow* parent, const wxString& name)
   Bind(wxEVT_RIGHT_UP, &mpWindow::OnMouseRightUp, this);
   Bind(wxEVT_MOTION, &mpWindow::OnMouseMove, this);
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &mpWindow::OnMouseCaptureLost, this);
+  Bind(wxEVT_MOUSEWHEEL, &mpWindow::OnMouseWheel, this);
   BuildContextMenu();
   SetDirty();
 }
@@ -141,6 +143,7 @@ std::vector<PlotDataBounds> mpWindow::CollectDataBounds() {
     if (layer->GetLayerType() != mpLAYER_PLOT) continue;
     auto* series = static_cast<mpFXY*>(layer);
     PlotDataBounds b;
+    mpFXYLocker hold(series);
     if (series->GetBounds(b.xmin, b.xmax, b.ymin, b.ymax)) {
       b.minYRange = series->GetMinYRange();
       bounds.push_back(b);
@@ -259,6 +262,18 @@ void mpWindow::SetXZoom(double width) {
 
 void mpWindow::SetXPan(double fraction) {
   view_.SetXPan(fraction, CollectDataBounds());
+  SetDirty();
+}
+
+void mpWindow::SetXPan(double fraction, double xmin, double xmax) {
+  view_.SetXPan(fraction, xmin, xmax);
+  SetDirty();
+}
+
+void mpWindow::ZoomXAt(int column, double notches) {
+  EnsureSize();
+  view_.ZoomX(column, std::pow(1.25, notches));
+  ShowLocks(true, false);
   SetDirty();
 }
 

@@ -73,6 +73,17 @@ public:
   void SetXEnd(double x);
   void SetXZoom(double width);
   void SetXPan(double fraction);
+  // The same within a data range given (the grid's, shared by its windows).
+  void SetXPan(double fraction, double xmin, double xmax);
+  // The wheel: x zoomed by 1.25 a notch about the pointer's column, the x
+  // locks cleared.
+  void ZoomXAt(int column, double notches);
+  // Told after the user changed the window's x view (dragging, the wheel,
+  // a zoom box, the menu's Fit and zooms), so that its owner can show the
+  // same span in the windows beside it. Not told of the operations above
+  // the owner itself calls.
+  using XViewListener = std::function<void(mpWindow& window)>;
+  void SetXViewListener(XViewListener listener) { xViewListener_ = std::move(listener); }
   void UpdateSize();
   void UpdateSizeAndView();
 
@@ -182,6 +193,10 @@ private:
   void OnMouseRightUp(wxMouseEvent& event);
   void OnMouseMove(wxMouseEvent& event);
   void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnMouseWheel(wxMouseEvent& event);
+  void TellXView() {
+    if (xViewListener_) xViewListener_(*this);
+  }
   void OnFit(wxCommandEvent& event);
   void OnZoomIn(wxCommandEvent& event);
   void OnZoomOut(wxCommandEvent& event);
@@ -239,6 +254,7 @@ private:
   int autoScaleId_ = -1;
   int saveAsId_ = -1;
   MenuPopup menuPopup_;
+  XViewListener xViewListener_;
   int cursorKind_ = wxCURSOR_ARROW;
   wxCursor zoomCursor_;
   std::shared_ptr<MinMaxPopup> minMaxPopup_;
