@@ -9,7 +9,9 @@
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/splitter.h>
+#include <wx/statusbr.h>
 #include <wx/stdpaths.h>
+#include <wx/toolbar.h>
 
 #include <optional>
 #include <utility>
@@ -24,7 +26,6 @@
 #include "wx/FileTypeRegistration.h"
 #include "wx/GuiHelpers.h"
 #include "wx/GuiListener.h"
-#include "wx/SashRepaint.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingDialog.h"
 #include "wx/MainFrameLayout.h"
@@ -34,6 +35,7 @@
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/ResourceImages.h"
+#include "wx/SashRepaint.h"
 #include "wx/SocketDialog.h"
 #include "wx/StartupOptions.h"
 #include "wx/UploadDialog.h"
@@ -287,6 +289,27 @@ bool VelmoraStudio::AskToContinueClosing() {
     question = "Flash logging countdown timer is active!\nContinue?";
   if (!question) return true;
   return Prompter::Ask(question, "Closing VelmoraStudio...", wxYES_NO | wxICON_QUESTION) == wxYES;
+}
+
+bool VelmoraStudio::SendIdleEvents(wxIdleEvent& event) {
+  // As the frame's own pass (the window, its children, its bars), with the
+  // hidden top-level children left out.
+  bool needMore = false;
+  OnInternalIdle();
+  if (wxIdleEvent::GetMode() == wxIDLE_PROCESS_ALL || HasExtraStyle(wxWS_EX_PROCESS_IDLE)) {
+    event.SetEventObject(this);
+    HandleWindowEvent(event);
+    needMore = event.MoreRequested();
+  }
+  for (wxWindow* child : GetChildren()) {
+    if (child->IsTopLevel() && !child->IsShown()) continue;
+    if (child->SendIdleEvents(event)) needMore = true;
+  }
+  for (wxWindow* bar : {static_cast<wxWindow*>(GetMenuBar()), static_cast<wxWindow*>(GetToolBar()),
+                        static_cast<wxWindow*>(GetStatusBar())}) {
+    if (bar && bar->SendIdleEvents(event)) needMore = true;
+  }
+  return needMore;
 }
 
 void VelmoraStudio::OnCloseWindow(wxCloseEvent&) {

@@ -89,6 +89,13 @@ public:
   explicit VelmoraStudio(bool reset);
   ~VelmoraStudio() override;
   bool IsConstructed() const { return constructed_; }
+  // The toolkit's idle pass over the window and its children, less the
+  // dialogs it keeps made but hidden: they hold most of its windows, and
+  // the pass walked every one of them at every wake-up of the event loop,
+  // forty times a second and more while data streams (a fifth of the GUI
+  // thread with one node, scripts/measure-cpu.sh --perf). A dialog shown
+  // again takes part in the next pass.
+  bool SendIdleEvents(wxIdleEvent& event) override;
 
   // The steps after construction: user mode, toolbar, listener, dialogs.
   void Initialize(const boost::program_options::variables_map& options);
