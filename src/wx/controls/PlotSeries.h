@@ -111,6 +111,9 @@ private:
   std::size_t resets_ = 0;
   std::size_t overwrites_ = 0;
   bool ordered_ = true;  // no x below the one before (nor NaN) since the series was empty
+  // The first point of the ordered run that ends at the newest point (past
+  // the last x that fell or was NaN); size_ or more while there is none.
+  std::size_t orderedFrom_ = 0;
   bool boundsValid_ = false;
   bool minRangeFound_ = false;
   double xmin_ = -1;
