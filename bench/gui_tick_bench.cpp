@@ -1,6 +1,7 @@
 // The whole GUI tick as the program runs it: the main window of the real
 // program, its library fed by simulated nodes behind the external byte pipe
-// (no network), 10 nodes streaming 1000 samples a second each, all sixteen
+// (no network), the demo program's 10 nodes streaming 1000 samples a second
+// each (GNSS fixes included), all sixteen
 // plots shown (fifteen over time, one spectrum) in a 1600 x 1000 window, the
 // map window open, the per-second work on the calendar clock. Each
 // iteration is one period of the GUI timer: its tick (plot data, the
@@ -31,13 +32,12 @@
 
 #include "data/DeviceInfo.h"
 #include "data/TransformSample.h"
-#include "data/config/AccelConfig.h"
 #include "dll/Velmora.h"
 #include "io/ConnectionHandler.h"
 #include "io/FFTHandler.h"
 #include "support/ConnectionKit.h"
+#include "support/LiveNodeModel.h"
 #include "support/ManualClock.h"
-#include "support/SampleMessages.h"
 #include "support/SimulatedGateway.h"
 #include "wx/MyApp.h"
 #include "wx/Prompter.h"
@@ -50,8 +50,8 @@ namespace {
 
 constexpr uint32_t kNodes = 10;
 constexpr double kRate = 1000;
-constexpr uint32_t kSamplesPerMessage = 10;
-constexpr int kTicks = 400;  // 10 s of the default 25 ms GUI timer
+constexpr uint32_t kSamplesPerMessage = 4;  // as the demo node's
+constexpr int kTicks = 400;                 // 10 s of the default 25 ms GUI timer
 
 double ThreadSeconds() {
   timespec t{};
@@ -117,13 +117,12 @@ void BM_GuiTick(benchmark::State& state) {
   wxCommandEvent openMap;
   window->OnMapDialog(openMap);
 
-  for (uint32_t k = 0; k < kNodes; ++k) {
-    test::SimulatedNodeSpec node(5 + k);
-    node.serialNr = DeviceInfo::ToSerialNr(ServiceHardwareTypeID::Tarsyn3D, 20 + k);
-    node.config = *test::setOf({test::radio(2000, 40), test::globalSampling(1000)});
-    node.config.AddConfig(std::make_shared<AccelConfig>());
-    gateway->AddNode(node);
-  }
+  // The demo program's nodes: motion nodes with GNSS fixes at 5 Hz, the last
+  // a data-acquisition node, each timed by its radio slots.
+  const int64_t utc = static_cast<int64_t>(std::time(nullptr));
+  const std::vector<test::LiveNodeModel> nodes =
+      test::LiveNodeModel::DemoSet(kNodes, kRate, kSamplesPerMessage, utc);
+  for (const test::LiveNodeModel& node : nodes) gateway->AddNode(node.Spec());
   const std::wstring port = L"/dev/ttyUSB7";
   if (!ConnectionUpdate(test::PipeSettings(port, gateway))) {
     state.SkipWithError("the pipe connection was refused");
@@ -134,8 +133,9 @@ void BM_GuiTick(benchmark::State& state) {
   settings.portStates[port] = 2;
   const auto transformer = ConnectionHandler::getTransformer(port);
   if (!transformer || !gateway->WaitFor([&](const test::SimulatedGateway::State&) {
-        for (uint32_t k = 0; k < kNodes; ++k) {
-          if (!transformer->getConfiguration(5 + k).HasConfig(ConfigType::AccelConfig))
+        for (const test::LiveNodeModel& node : nodes) {
+          if (!transformer->getConfiguration(node.GetOptions().id)
+                   .HasConfig(ConfigType::GlobalSamplingConfig))
             return false;
         }
         return true;
@@ -147,8 +147,9 @@ void BM_GuiTick(benchmark::State& state) {
   window->RestartFFT();
   std::atomic<uint64_t> sent{0};
   gateway->OnStreamSend([&](uint32_t, uint32_t) { sent += kSamplesPerMessage; });
-  for (uint32_t k = 0; k < kNodes; ++k)
-    gateway->StreamSamples(5 + k, kRate, kSamplesPerMessage, 1u << 30);
+  for (const test::LiveNodeModel& node : nodes)
+    gateway->StreamMessages(node.GetOptions().id, std::chrono::duration<double>(node.FramePeriod()),
+                            node.Source());
   // The curves fill for a few seconds before the measured ticks.
   const auto period = std::chrono::milliseconds(std::max(1, settings.guiTimerInterval));
   auto next = std::chrono::steady_clock::now();
@@ -171,8 +172,9 @@ void BM_GuiTick(benchmark::State& state) {
   // plotted while their history is not yet full.
   const auto plotted = [&] {
     size_t points = 0;
-    for (uint32_t k = 0; k < kNodes; ++k) {
-      if (mpFXYVector* layer = window->GetNodeLayer(0, 5 + k)) points += layer->GetSize();
+    for (const test::LiveNodeModel& node : nodes) {
+      if (mpFXYVector* layer = window->GetNodeLayer(0, node.GetOptions().id))
+        points += layer->GetSize();
     }
     return points;
   };
