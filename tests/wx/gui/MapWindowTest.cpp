@@ -528,11 +528,13 @@ TEST_F(MapPageLeaflet, TheShippedPageDrawsTracksWithLeafletFromTheArchive) {
                                           kind, mark));
   };
   const wxString degree = wxString::FromUTF8("\xC2\xB0");
-  const wxString gnss = tip("gps", 2);
+  // Each waits for its own value, as the checks above.
+  wxString gnss, pdr;
+  ASSERT_TRUE(RunUntil([&] { return (gnss = tip("gps", 2)).StartsWith("GNSS Track"); })) << gnss;
   EXPECT_TRUE(gnss.StartsWith("GNSS Tracktime (UTC)")) << gnss;
   EXPECT_TRUE(gnss.Contains("index2heading")) << gnss;
   EXPECT_TRUE(gnss.Contains("latitude52.002" + degree + "longitude6.003" + degree)) << gnss;
-  const wxString pdr = tip("pdr", 1);
+  ASSERT_TRUE(RunUntil([&] { return (pdr = tip("pdr", 1)).StartsWith("PDR Track"); })) << pdr;
   EXPECT_TRUE(pdr.StartsWith("PDR Tracktimestamp0nodeID")) << pdr;
   EXPECT_TRUE(pdr.Contains("index1heading")) << pdr;
   EXPECT_TRUE(holds("vm.nodes[7].fixMarker.getElement().textContent",
