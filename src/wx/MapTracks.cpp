@@ -295,15 +295,20 @@ void MapTracks::SendPDRTracks(MapScripts& out) {
     // Without markers the page keeps the line: the whole track once, then
     // only the steps added since.
     const bool extend = !markers && !steps.empty() && steps.front().sent;
+    // Steps are sent oldest first, so the unsent ones are the newest: the
+    // walks start at the newest sent step (bench_map_tracks, one new step).
+    size_t start = steps.size();
+    while (start > 0 && !steps[start - 1].sent) --start;
+    if (start > 0) --start;
     size_t emitted = 0;
-    for (size_t i = 0; i < steps.size(); ++i)
+    for (size_t i = start; i < steps.size(); ++i)
       emitted += !(markers && steps[i].sent && i + 1 < steps.size() && steps[i + 1].sent) &&
                  !(extend && steps[i].sent);
     // Each marker's tool tip goes as a row of its numbers (index, time,
     // heading, height); the page writes the text when it is shown.
     ScriptArray positions(emitted, 30), headings(markers ? emitted : 0, 10),
         rows(markers ? emitted : 0, 40), flags(markers ? emitted : 0, 2);
-    for (size_t i = 0; i < steps.size(); ++i) {
+    for (size_t i = start; i < steps.size(); ++i) {
       StoredStep& stored = steps[i];
       if (markers && stored.sent && i + 1 < steps.size() && steps[i + 1].sent) continue;
       if (extend && stored.sent) continue;
