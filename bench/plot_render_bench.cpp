@@ -1,11 +1,12 @@
-// Rendering the live plots, under a virtual display with nothing shown: the
-// 4 x 4 grid of 320 x 240 plot windows, each with 10 curves of 120,000
-// points at 1 kHz and 20 s visible, automatic y scaling on, drawn into their
-// off-screen bitmaps with plain drawing (renderer 0) and with Cairo with and
-// without antialiasing; and one simulated GUI tick of 25 ms (appending 25
-// samples to each of the 160 curves, following the newest sample, the paint
-// step on every window, and the renders the paint cadence asks for) with its
-// 50th and 99th percentiles.
+// Rendering the live plots, under a virtual display: the 4 x 4 grid of
+// 320 x 240 plot windows, each with 10 curves of 120,000 points at 1 kHz and
+// 20 s visible, automatic y scaling on, drawn into their off-screen bitmaps
+// with plain drawing (renderer 0) and with Cairo with and without
+// antialiasing, on a view that stands or one that follows 25 new samples a
+// curve before each render; and one simulated GUI tick of 25 ms (appending
+// 25 samples to each of the 160 curves, following the newest sample, the
+// paint step on every window, and the renders the paint cadence asks for)
+// with its 50th and 99th percentiles.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/graphics.h>
 #include <wx/init.h>
+#include <wx/sizer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,10 +66,15 @@ struct RenderGrid {
 
   RenderGrid() {
     StartToolkit();
+    // Shown, as the main window's grid is: the paint step skips a window
+    // that is not.
     frame = new wxFrame(nullptr, wxID_ANY, "grid");
+    auto* grid = new wxGridSizer(4, 4, 0, 0);
+    frame->SetSizer(grid);
     for (int p = 0; p < kPlots; ++p) {
       auto* plot = new mpWindow(frame, wxString::Format("plot %d", p));
-      plot->SetSize(320, 240);
+      plot->SetMinSize(wxSize(320, 240));
+      grid->Add(plot, 1, wxEXPAND);
       plot->GetView().SetClientSize(320, 240);
       plot->AddLayer(new mpScaleX("Time (s)", false));
       plot->AddLayer(new mpScaleY("Value", true));
@@ -84,9 +91,14 @@ struct RenderGrid {
         plot->AddLayer(curve);
         curves.back().push_back(curve);
       }
+      plots.push_back(plot);
+    }
+    frame->Fit();
+    frame->Show();
+    for (mpWindow* plot : plots) {
+      plot->UpdateSize();
       plot->SetXZoom(kVisibleSeconds);
       plot->SetXEnd(static_cast<double>(kHistory - 1) / kRateHz);
-      plots.push_back(plot);
     }
   }
   ~RenderGrid() { delete frame; }
@@ -107,14 +119,17 @@ struct RenderGrid {
   }
 };
 
-// RenderBitmap of all 16 windows; args: renderer type, antialias.
+// RenderBitmap of all 16 windows; args: renderer type, antialias, whether
+// the view follows new samples (appended outside the timing).
 void BM_RenderGrid(benchmark::State& state) {
   RenderGrid grid;
   const int type = static_cast<int>(state.range(0));
   const bool antialias = state.range(1) != 0;
+  const bool moving = state.range(2) != 0;
   for (mpWindow* plot : grid.plots) plot->SetRenderer(type, antialias);
   double totalMs = 0;
   for (auto _ : state) {
+    if (moving) grid.Append();
     const auto start = std::chrono::steady_clock::now();
     for (mpWindow* plot : grid.plots) plot->RenderBitmap();
     totalMs +=
@@ -123,14 +138,17 @@ void BM_RenderGrid(benchmark::State& state) {
   state.counters["ms_per_grid"] = benchmark::Counter(totalMs, benchmark::Counter::kAvgIterations);
   state.counters["ms_per_window"] =
       benchmark::Counter(totalMs / kPlots, benchmark::Counter::kAvgIterations);
-  state.SetLabel(
-      wxString::Format("%s%s", mpWindow::GetRendererName(type), antialias ? " antialiased" : "")
-          .ToStdString());
+  state.SetLabel(wxString::Format("%s%s%s", mpWindow::GetRendererName(type),
+                                  antialias ? " antialiased" : "", moving ? ", following" : "")
+                     .ToStdString());
 }
 BENCHMARK(BM_RenderGrid)
-    ->Args({0, 0})
-    ->Args({4, 0})
-    ->Args({4, 1})
+    ->Args({0, 0, 0})
+    ->Args({4, 0, 0})
+    ->Args({4, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({4, 0, 1})
+    ->Args({4, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
@@ -181,8 +199,8 @@ void BM_GuiTick(benchmark::State& state) {
     grid.Append();
     mpWindow::PaintAll();
     wxTheApp->ProcessPendingEvents();
-    // Hidden windows skip the paint step; the paint events its refreshes
-    // would bring (every tick, as the data move) run here.
+    // The paint events the refreshes bring, as the toolkit would run them
+    // (without their blit to the screen).
     for (mpWindow* plot : grid.plots) renders += plot->RenderIfDue();
     ticks.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

@@ -18,12 +18,14 @@
 #   --settle S       seconds between start-up and the window (default 15)
 #   --runs N         runs (default 3)
 #   --core C         the program's core (default 2); the demo runs on C+1
+#   --perf FILE      also record the GUI thread's profile over the window with
+#                    perf (software clock, DWARF call graphs): FILE, FILE.2 ...
 # VELMORA_DEMO_NODE names another demo program; VELMORA_NO_BUILD=1 skips the
 # build. JOBS sets the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-nodes="" rate="" nodata=0 expert=0 plots16=0 size="" seconds=60 settle=15 runs=3 core=2
+perf_file="" nodes="" rate="" nodata=0 expert=0 plots16=0 size="" seconds=60 settle=15 runs=3 core=2
 while [ $# -gt 0 ]; do
   case $1 in
     --nodes) nodes=$2; shift 2 ;;
@@ -36,6 +38,7 @@ while [ $# -gt 0 ]; do
     --settle) settle=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --core) core=$2; shift 2 ;;
+    --perf) perf_file=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -125,6 +128,14 @@ for run in $(seq "$runs"); do
   sleep "$settle"
   kill -0 "$program" || { echo "the program ended early" >&2; tail "$work/program-$run.log" >&2; exit 1; }
   rss_start=$(rss_of "$program")
+  if [ -n "$perf_file" ]; then
+    # The main thread's id is the program's: -t follows that thread alone.
+    out=$perf_file
+    [ "$run" -gt 1 ] && out="$perf_file.$run"
+    perf record -q -e cpu-clock -F 997 --call-graph dwarf,16384 -t "$program" -o "$out" \
+      -- sleep "$seconds" >/dev/null 2>&1 &
+    pids+=($!)
+  fi
   cpu=$(cpu_over "$program")
   rss_end=$(rss_of "$program")
   lines=$(wc -l <"$work/program-$run.log")

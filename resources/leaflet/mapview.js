@@ -181,9 +181,59 @@ function vmArrow(n, position, heading, tip) {
   return marker;
 }
 
+// A number as the program writes it: fixed to 8 decimals, trailing zeros
+// and a bare point dropped; "undefined" for what it sends as null.
+function vmNumber(value) {
+  if (value === null || value === undefined) return 'undefined';
+  return value.toFixed(8).replace(/\.?0+$/, '');
+}
+
+function vmTwo(value) {
+  return String(value).padStart(2, '0');
+}
+
+function vmTipRow(label, value) {
+  return '<tr><td><b>' + label + '</b></td><td>' + value + '</td></tr>';
+}
+
+// The tool tip of a GNSS marker from its row: index, hour, minute, second,
+// day, month, year, course, altitude, speed, satellites.
+function vmGpsTip(own, position, row) {
+  var second = row[3] === null ? 'undefined' : row[3].toFixed(3).padStart(6, '0');
+  var speed = row[9];
+  return '<p><b>GNSS Track</b></p><table>' +
+      vmTipRow('time (UTC)', vmTwo(row[1]) + ':' + vmTwo(row[2]) + ':' + second) +
+      vmTipRow('date', vmTwo(row[4]) + '-' + vmTwo(row[5]) + '-' + String(row[6]).padStart(4, '0')) +
+      vmTipRow('nodeID', own) + vmTipRow('index', row[0]) +
+      vmTipRow('heading', vmNumber(row[7]) + '\u00B0') +
+      vmTipRow('latitude', vmNumber(position[0]) + '\u00B0') +
+      vmTipRow('longitude', vmNumber(position[1]) + '\u00B0') +
+      vmTipRow('altitude (MSL)', vmNumber(row[8]) + 'm') + '<tr><td rowspan="2"><b>speed</b></td><td>' +
+      (speed === null ? 'undefined' : vmNumber(speed * 3.6)) + ' km/h</td></tr>' +
+      '<tr><td>' + vmNumber(speed) + ' m/s</td></tr>' + vmTipRow('satellites', row[10]) + '</table>';
+}
+
+// The tool tip of a dead-reckoning marker from its row: index, timestamp,
+// heading, height.
+function vmPdrTip(own, world, position, row) {
+  var tip = '<p><b>PDR Track</b></p><table>' + vmTipRow('timestamp', vmNumber(row[1])) +
+      vmTipRow('nodeID', own) + vmTipRow('index', row[0]) +
+      vmTipRow('heading', vmNumber(row[2]) + '\u00B0');
+  if (world) {
+    tip += vmTipRow('latitude', vmNumber(position[0]) + '\u00B0') +
+        vmTipRow('longitude', vmNumber(position[1]) + '\u00B0') +
+        vmTipRow('height', vmNumber(row[3]) + 'm');
+  } else {
+    tip += vmTipRow('x coord', vmNumber(position[1]) + 'm') +
+        vmTipRow('y coord', vmNumber(position[0]) + 'm') + vmTipRow('z coord', vmNumber(row[3]) + 'm');
+  }
+  return tip + '</table>';
+}
+
 // Points in drawing order with their flags: 1 new, 0 already drawn (the
 // point that joins the new ones to the track). All new: drawn from scratch.
-function vmAppend(node, kind, positions, headings, tips, flags) {
+// `tip(i)` gives the tool tip of point i, written when it is shown.
+function vmAppend(node, kind, positions, headings, tip, flags) {
   var n = vmNode(node);
   var fresh = flags.every(function(f) {
     return f === 1;
@@ -200,24 +250,32 @@ function vmAppend(node, kind, positions, headings, tips, flags) {
   var line = n[kind];
   for (var i = 0; i < positions.length; i++) {
     if (flags[i] === 1 || line.getLatLngs().length === 0) line.addLatLng(positions[i]);
-    if (flags[i] === 1) n.marks[kind].push(vmArrow(n, positions[i], headings[i], tips[i]));
+    if (flags[i] === 1) n.marks[kind].push(vmArrow(n, positions[i], headings[i], tip(i)));
   }
   return n;
 }
 
-function appendGPSTrack(node, positions, headings, tips, flags) {
+function appendGPSTrack(node, positions, headings, rows, flags, own) {
   // Newest first: drawn oldest first.
-  var n = vmAppend(
-      node, 'gps', positions.slice().reverse(), headings.slice().reverse(), tips.slice().reverse(),
-      flags.slice().reverse());
+  var drawn = positions.slice().reverse();
+  rows = rows.slice().reverse();
+  var n = vmAppend(node, 'gps', drawn, headings.slice().reverse(), function(i) {
+    return function() {
+      return vmGpsTip(own, drawn[i], rows[i]);
+    };
+  }, flags.slice().reverse());
   if (positions.length) {
     n.last = positions[0];
     vmShowFix(n);
   }
 }
 
-function appendPDRTrack(node, positions, headings, tips, flags) {
-  vmAppend(node, 'pdr', positions, headings, tips, flags);
+function appendPDRTrack(node, positions, headings, rows, flags, own, world) {
+  vmAppend(node, 'pdr', positions, headings, function(i) {
+    return function() {
+      return vmPdrTip(own, world, positions[i], rows[i]);
+    };
+  }, flags);
 }
 
 function vmSetTrack(node, kind, positions, tip) {

@@ -1,6 +1,7 @@
 #include "wx/GuiListener.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "data/SensorInfo.h"
@@ -18,6 +19,15 @@ GuiListener::~GuiListener() = default;
 void GuiListener::DetachFrame() {
   std::lock_guard lock(mutex_);
   target_ = nullptr;
+}
+
+void GuiListener::NodesDropped(const std::wstring& port, std::optional<uint32_t> node) {
+  std::lock_guard lock(mutex_);
+  if (node) {
+    listed_.erase({port, *node});
+    return;
+  }
+  listed_.erase(listed_.lower_bound({port, 0}), listed_.upper_bound({port, UINT32_MAX}));
 }
 
 std::vector<std::wstring> GuiListener::OpenPorts() const {
@@ -72,8 +82,15 @@ void GuiListener::Received(const std::wstring& port, uint32_t node,
   if (!target_ || port.empty() ||
       std::find(openPorts_.begin(), openPorts_.end(), port) == openPorts_.end())
     return;
-  Post(
-      [port, node](GuiListenerTarget& target) { target.UpdateNodeList(port, node, false, false); });
+  // A node streams a message every few milliseconds, and each post wakes
+  // the toolkit's loop for a pass over every window's idle handling (the
+  // GUI thread's largest cost at ten nodes of 1 kHz, scripts/measure-cpu.sh
+  // --perf); once listed, the node stays listed until the window drops it.
+  if (listed_.emplace(port, node).second) {
+    Post([port, node](GuiListenerTarget& target) {
+      target.UpdateNodeList(port, node, false, false);
+    });
+  }
   if (configs) {
     for (const auto& config : *configs) {
       Post([port, node, copy = std::make_shared<velmora::VelmoraConfig>(config)](

@@ -6,17 +6,25 @@
 // the target is still attached. Traffic crosses only for ports it has seen
 // reported open; progress and service responses cross for any named port.
 //
-// The lock guards the target pointer and the open ports. A library thread
-// holds it from its checks until its calls are queued, so the calls of one
-// callback stay together and in order. A posted call holds it only to read
-// the target: handlers call into the library, whose flash transfers report
-// progress while holding their own locks, so a handler run under this lock
-// could wait for a thread that waits for this lock.
+// A node's traffic posts its node-list call once: the window lists the
+// node, and later calls would find it listed. When the window drops nodes it
+// says so (NodesDropped), and their next traffic posts the call again.
+//
+// The lock guards the target pointer, the open ports and the listed nodes.
+// A library thread holds it from its checks until its calls are queued, so
+// the calls of one callback stay together and in order. A posted call holds
+// it only to read the target:
+// handlers call into the library, whose flash transfers report progress
+// while holding their own locks, so a handler run under this lock could wait
+// for a thread that waits for this lock.
 #pragma once
 
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dll/StreamListener.h"
@@ -38,6 +46,9 @@ public:
   void DetachFrame();
   // The ports seen reported open, in the order of their reports.
   std::vector<std::wstring> OpenPorts() const;
+  // Called on the GUI thread when the window drops a node of a port from
+  // its list, or all of them (no node).
+  void NodesDropped(const std::wstring& port, std::optional<uint32_t> node = std::nullopt);
 
   void StatusUpdate(const std::wstring& port, bool open,
                     const std::wstring& message) const override;
@@ -60,4 +71,7 @@ private:
   GuiListenerTarget* target_;
   Poster poster_;
   mutable std::vector<std::wstring> openPorts_;
+  // Nodes whose node-list call was posted and whom the window has not
+  // dropped since.
+  mutable std::set<std::pair<std::wstring, uint32_t>> listed_;
 };

@@ -1,7 +1,9 @@
 #include "wx/MapTracks.h"
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "data/QuaternionMath.h"
 #include "wx/common/NumberTexts.h"
@@ -13,49 +15,82 @@ namespace {
 
 constexpr double kMeanEarthRadius = 6371000.0;
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-const wxString kDegreeSignText = wxString::FromUTF8("\xC2\xB0");
 
 const char* ScriptBool(bool value) { return value ? "true" : "false"; }
-
-wxString ScriptHeading(double value) {
-  return std::isfinite(value) ? DoubleToString(value) : wxString("undefined");
-}
 
 wxString TipRow(const wxString& label, const wxString& value) {
   return "<tr><td><b>" + label + "</b></td><td>" + value + "</td></tr>";
 }
 
-// Removes the trailing separator of each array text and closes them.
-void CloseScriptArrays(std::initializer_list<wxString*> texts) {
-  const bool trailing = texts.begin()[0]->EndsWith(",");
-  for (wxString* text : texts) {
-    if (trailing) text->RemoveLast();
-    *text += "]";
+// The arrays of a track call as bytes, turned into the toolkit's string
+// once: its wide strings and formatting took 25 us a marker and sent a
+// tool tip's whole text with each (bench_map_tracks, markers on).
+class ScriptArray {
+public:
+  explicit ScriptArray(size_t entries, size_t perEntry) {
+    text_.reserve(2 + entries * perEntry);
+    text_ += '[';
   }
-}
+  // DoubleToString's text; null for a value the page cannot hold.
+  ScriptArray& Number(double value) {
+    if (!std::isfinite(value)) return Raw("null");
+    char digits[330];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 8);
+    if (error != std::errc()) return Raw("null");
+    size_t length = static_cast<size_t>(end - digits);
+    while (length > 1 && digits[length - 1] == '0') {
+      --length;
+      const char last = digits[length - 1];
+      if (!((last >= '0' && last <= '9') || last == '+' || last == '-')) {
+        --length;
+        break;
+      }
+    }
+    text_.append(digits, length);
+    return *this;
+  }
+  ScriptArray& Integer(long long value) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    text_.append(digits, error == std::errc() ? end : digits);
+    return *this;
+  }
+  ScriptArray& Raw(const char* text) {
+    text_ += text;
+    return *this;
+  }
+  ScriptArray& Next() {
+    text_ += ',';
+    return *this;
+  }
+  // Closes the array (its trailing separator dropped).
+  const std::string& Close() {
+    if (text_.back() == ',') text_.pop_back();
+    text_ += ']';
+    return text_;
+  }
 
-// Grows the array texts of a call once, for `count` entries of typical
-// lengths: positions, headings, tool tips and flags.
-void ReserveArrays(size_t count, std::initializer_list<wxString*> texts) {
-  const size_t perEntry[] = {32, 12, 640, 2};
-  size_t i = 0;
-  for (wxString* text : texts) text->reserve(text->length() + count * perEntry[i++ % 4]);
-}
+private:
+  std::string text_;
+};
 
-// Appends "name(node, a, b, ...);" joined, not formatted: the toolkit's
-// formatting passes over a text once for every doubling of its buffer, and
-// a track's arrays run to megabytes. Built in place, as the toolkit's strings
-// are copied, not moved.
+// "name(node, a, b, ...);" from byte arrays, as one string for the page.
 void AppendTrackCall(MapScripts& out, const char* name, uint32_t node,
-                     std::initializer_list<const wxString*> args) {
-  size_t length = 32;
-  for (const wxString* arg : args) length += arg->length() + 2;
-  out.reserve(out.size() + 4);  // room for this call and an auto-fit without a copy
-  wxString& call = out.emplace_back();
+                     std::initializer_list<const std::string*> args) {
+  std::string call = name;
+  size_t length = call.size() + 16;
+  for (const std::string* arg : args) length += arg->size() + 2;
   call.reserve(length);
-  call << name << '(' << node;
-  for (const wxString* arg : args) call << ", " << *arg;
-  call << ");";
+  call += '(';
+  call += std::to_string(node);
+  for (const std::string* arg : args) {
+    call += ", ";
+    call += *arg;
+  }
+  call += ");";
+  out.reserve(out.size() + 4);  // room for this call and an auto-fit without a copy
+  out.push_back(wxString::FromAscii(call.data(), call.size()));
 }
 
 wxString TrackSummary(const char* title, uint32_t node, size_t count) {
@@ -168,72 +203,80 @@ MapScripts MapTracks::UpdateTracks(bool shown) {
   return out;
 }
 
-wxString MapTracks::GPSToolTip(uint32_t node, const GPSsample& gps, size_t index) const {
-  wxString tip = "'<p><b>GNSS Track</b></p><table>";
-  tip += TipRow("time (UTC)", wxString::Format("%02u:%02u:%06.3f", static_cast<unsigned>(gps.hour),
-                                               static_cast<unsigned>(gps.minute), gps.second));
-  tip += TipRow(
-      "date", wxString::Format("%02u-%02u-%04u", static_cast<unsigned>(gps.day),
-                               static_cast<unsigned>(gps.month), static_cast<unsigned>(gps.year)));
-  tip += TipRow("nodeID", wxString::Format("%u", host_.ownNodeID(node)));
-  tip += TipRow("index", wxString::Format("%u", static_cast<unsigned>(index)));
-  tip += TipRow("heading", ScriptHeading(gps.courseOverGround) + kDegreeSignText);
-  tip += TipRow("latitude", DoubleToString(gps.latitude) + kDegreeSignText);
-  tip += TipRow("longitude", DoubleToString(gps.longitude) + kDegreeSignText);
-  tip += TipRow("altitude (MSL)", DoubleToString(gps.altitudeMSL) + "m");
-  tip += "<tr><td rowspan=\"2\"><b>speed</b></td><td>" + DoubleToString(gps.speedOverGround * 3.6) +
-         " km/h</td></tr>";
-  tip += "<tr><td>" + DoubleToString(gps.speedOverGround) + " m/s</td></tr>";
-  tip += TipRow("satellites", wxString::Format("%u", static_cast<unsigned>(gps.numberSvsInFix)));
-  return tip + "</table>'";
-}
-
 void MapTracks::SendGPSTracks(MapScripts& out) {
   if (!settings_.showGPStracks || settings_.mapSelection >= 2) return;
   for (auto& [node, points] : gpsTracks_) {
-    wxString positions = "[";
     if (settings_.showGPSmarkers) {
-      wxString headings = "[", tips = "[", flags = "[";
-      // Room for what the walk below appends: a whole track runs to megabytes.
+      // Newest first, down to the newest point sent before (flag 0: it joins
+      // the new ones to the line the page has). Each marker's tool tip goes
+      // as a row of its numbers (index, time, date, course, altitude, speed,
+      // satellites); the page writes the text when it is shown.
       size_t walked = 0;
       for (auto point = points.rbegin(); point != points.rend(); ++point) {
         ++walked;
         if (point->sent) break;
       }
-      ReserveArrays(walked, {&positions, &headings, &tips, &flags});
+      ScriptArray positions(walked, 30), headings(walked, 10), rows(walked, 64), flags(walked, 2);
       for (size_t k = 1; k <= points.size(); ++k) {
         StoredPoint& point = points[points.size() - k];
         const GPSsample& gps = point.gps;
         // A point the page could not place is never sent and never stops the walk.
         if (!std::isfinite(gps.latitude) || !std::isfinite(gps.longitude)) continue;
         ExtendTrackBounds(gps.latitude, gps.longitude);
-        positions +=
-            "[" + DoubleToString(gps.latitude) + "," + DoubleToString(gps.longitude) + "],";
-        headings +=
-            (gps.velValid ? ScriptHeading(gps.courseOverGround) : wxString("undefined")) + ",";
-        tips += GPSToolTip(node, gps, points.size() - k) + ",";
-        flags += point.sent ? "0," : "1,";
+        positions.Raw("[").Number(gps.latitude).Next().Number(gps.longitude).Raw("]").Next();
+        if (gps.velValid && std::isfinite(gps.courseOverGround))
+          headings.Number(gps.courseOverGround).Next();
+        else
+          headings.Raw("undefined").Next();
+        rows.Raw("[")
+            .Integer(static_cast<long long>(points.size() - k))
+            .Next()
+            .Integer(gps.hour)
+            .Next()
+            .Integer(gps.minute)
+            .Next()
+            .Number(gps.second)
+            .Next()
+            .Integer(gps.day)
+            .Next()
+            .Integer(gps.month)
+            .Next()
+            .Integer(gps.year)
+            .Next()
+            .Number(gps.courseOverGround)
+            .Next()
+            .Number(gps.altitudeMSL)
+            .Next()
+            .Number(gps.speedOverGround)
+            .Next()
+            .Integer(gps.numberSvsInFix)
+            .Raw("]")
+            .Next();
+        flags.Raw(point.sent ? "0" : "1").Next();
         if (point.sent) break;
         point.sent = true;
       }
-      CloseScriptArrays({&positions, &headings, &tips, &flags});
-      AppendTrackCall(out, "appendGPSTrack", node, {&positions, &headings, &tips, &flags});
+      const std::string own = std::to_string(host_.ownNodeID(node));
+      AppendTrackCall(out, "appendGPSTrack", node,
+                      {&positions.Close(), &headings.Close(), &rows.Close(), &flags.Close(), &own});
     } else {
       // The page keeps the line: the whole track once, then only the points
       // added since (newest first, as the whole one).
       const bool extend = !points.empty() && points.front().sent;
+      size_t fresh = 0;
+      for (auto point = points.rbegin(); point != points.rend() && !point->sent; ++point) ++fresh;
+      ScriptArray positions(fresh, 30);
       for (auto point = points.rbegin(); point != points.rend(); ++point) {
         if (point->sent) break;
         point->sent = true;
         const GPSsample& gps = point->gps;
         if (!std::isfinite(gps.latitude) || !std::isfinite(gps.longitude)) continue;
         ExtendTrackBounds(gps.latitude, gps.longitude);
-        positions +=
-            "[" + DoubleToString(gps.latitude) + "," + DoubleToString(gps.longitude) + "],";
+        positions.Raw("[").Number(gps.latitude).Next().Number(gps.longitude).Raw("]").Next();
       }
-      CloseScriptArrays({&positions});
-      const wxString summary = TrackSummary("GNSS Track", node, points.size());
-      AppendTrackCall(out, extend ? "extendGPSTrack" : "setGPSTrack", node, {&positions, &summary});
+      const std::string summary = TrackSummary("GNSS Track", node, points.size()).utf8_string();
+      AppendTrackCall(out, extend ? "extendGPSTrack" : "setGPSTrack", node,
+                      {&positions.Close(), &summary});
     }
   }
   AutoFitTracks(out);
@@ -248,21 +291,24 @@ void MapTracks::SendPDRTracks(MapScripts& out) {
   const double a = (startH - settings_.initialYaw) * kRadiansPerDegree;
   const velmora::utils::MathQuaternion qa(std::cos(a / 2), 0, 0, std::sin(a / 2));
   for (auto& [node, steps] : pdrTracks_) {
-    wxString positions = "[", headings = "[", tips = "[", flags = "[";
     const bool markers = settings_.showPDRmarkers;
     // Without markers the page keeps the line: the whole track once, then
     // only the steps added since.
     const bool extend = !markers && !steps.empty() && steps.front().sent;
+    // Steps are sent oldest first, so the unsent ones are the newest: the
+    // walks start at the newest sent step (bench_map_tracks, one new step).
+    size_t start = steps.size();
+    while (start > 0 && !steps[start - 1].sent) --start;
+    if (start > 0) --start;
     size_t emitted = 0;
-    for (size_t i = 0; i < steps.size(); ++i)
+    for (size_t i = start; i < steps.size(); ++i)
       emitted += !(markers && steps[i].sent && i + 1 < steps.size() && steps[i + 1].sent) &&
                  !(extend && steps[i].sent);
-    if (markers) {
-      ReserveArrays(emitted, {&positions, &headings, &tips, &flags});
-    } else {
-      positions.reserve(emitted * 32);
-    }
-    for (size_t i = 0; i < steps.size(); ++i) {
+    // Each marker's tool tip goes as a row of its numbers (index, time,
+    // heading, height); the page writes the text when it is shown.
+    ScriptArray positions(emitted, 30), headings(markers ? emitted : 0, 10),
+        rows(markers ? emitted : 0, 40), flags(markers ? emitted : 0, 2);
+    for (size_t i = start; i < steps.size(); ++i) {
       StoredStep& stored = steps[i];
       if (markers && stored.sent && i + 1 < steps.size() && steps[i + 1].sent) continue;
       if (extend && stored.sent) continue;
@@ -280,38 +326,39 @@ void MapTracks::SendPDRTracks(MapScripts& out) {
       // A step the page could not place is never sent.
       if (!std::isfinite(first) || !std::isfinite(second)) continue;
       ExtendTrackBounds(first, second);
-      positions += "[" + DoubleToString(first) + "," + DoubleToString(second) + "],";
+      positions.Raw("[").Number(first).Next().Number(second).Raw("]").Next();
       if (!markers) continue;
       const auto euler =
           velmora::utils::quat2euler(qa * velmora::utils::iqtobq(stored.step.quaternion));
       const double h = std::fmod(90.0 - euler[2] + 360.0, 360.0);
-      headings += ScriptHeading(h + settings_.pdrMarkerHeadingOffset) + ",";
-      const wxString own = wxString::Format("%u", host_.ownNodeID(node));
-      wxString tip = "'<p><b>PDR Track</b></p><table>" +
-                     TipRow("timestamp", DoubleToString(stored.step.timestamp)) +
-                     TipRow("nodeID", own) +
-                     TipRow("index", wxString::Format("%u", static_cast<unsigned>(i))) +
-                     TipRow("heading", ScriptHeading(h) + kDegreeSignText);
-      if (world) {
-        tip += TipRow("latitude", DoubleToString(first) + kDegreeSignText) +
-               TipRow("longitude", DoubleToString(second) + kDegreeSignText) +
-               TipRow("height", DoubleToString(p.z) + "m");
-      } else {
-        tip += TipRow("x coord", DoubleToString(second) + "m") +
-               TipRow("y coord", DoubleToString(first) + "m") +
-               TipRow("z coord", DoubleToString(p.z) + "m");
-      }
-      tips += tip + "</table>',";
-      flags += stored.sent ? "0," : "1,";
+      const double shown = h + settings_.pdrMarkerHeadingOffset;
+      if (std::isfinite(shown))
+        headings.Number(shown).Next();
+      else
+        headings.Raw("undefined").Next();
+      rows.Raw("[")
+          .Integer(static_cast<long long>(i))
+          .Next()
+          .Number(stored.step.timestamp)
+          .Next()
+          .Number(h)
+          .Next()
+          .Number(p.z)
+          .Raw("]")
+          .Next();
+      flags.Raw(stored.sent ? "0" : "1").Next();
       stored.sent = true;
     }
     if (markers) {
-      CloseScriptArrays({&positions, &headings, &tips, &flags});
-      AppendTrackCall(out, "appendPDRTrack", node, {&positions, &headings, &tips, &flags});
+      const std::string own = std::to_string(host_.ownNodeID(node));
+      const std::string onWorld = ScriptBool(world);
+      AppendTrackCall(
+          out, "appendPDRTrack", node,
+          {&positions.Close(), &headings.Close(), &rows.Close(), &flags.Close(), &own, &onWorld});
     } else {
-      CloseScriptArrays({&positions});
-      const wxString summary = TrackSummary("PDR Track", node, steps.size());
-      AppendTrackCall(out, extend ? "extendPDRTrack" : "setPDRTrack", node, {&positions, &summary});
+      const std::string summary = TrackSummary("PDR Track", node, steps.size()).utf8_string();
+      AppendTrackCall(out, extend ? "extendPDRTrack" : "setPDRTrack", node,
+                      {&positions.Close(), &summary});
     }
   }
   AutoFitTracks(out);

@@ -99,7 +99,6 @@ private:
   void SendPDRTracks(MapScripts& out);
   void AutoFitTracks(MapScripts& out);
   void ExtendTrackBounds(double first, double second);
-  wxString GPSToolTip(uint32_t node, const velmora::GPSsample& gps, size_t index) const;
 
   MapTrackHost host_;
   const MapTrackSettings& settings_;

@@ -163,6 +163,19 @@ void MyApp::GenerateReport() {
   }
 }
 
+bool MyApp::ProcessIdle() {
+  // The application's own idle handling (it deletes the windows destroyed
+  // since), then each shown top-level window's pass.
+  bool needMore = wxAppConsoleBase::ProcessIdle();
+  wxIdleEvent event;
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (window->IsShown() && !wxPendingDelete.Member(window) && window->SendIdleEvents(event))
+      needMore = true;
+  }
+  wxUpdateUIEvent::ResetUpdateTime();
+  return needMore;
+}
+
 void MyApp::OnFatalException() {
   if (gMyAppCrashPath[0] == '\0') return;
   const int fd = open(gMyAppCrashPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -33,6 +33,11 @@ public:
   // (time and stack) for the next start; no close handler, no settings
   // saved from damaged state.
   void OnFatalException() override;
+  // The toolkit's idle pass over the top-level windows, less the hidden
+  // ones: the dialogs the program keeps made but hidden hold most of its
+  // windows (see VelmoraStudio::SendIdleEvents, their parent's pass). A
+  // window shown again takes part in the next pass.
+  bool ProcessIdle() override;
   // Where a crash leaves its staged record: beside the user's settings.
   static wxString CrashStagingPath();
   // Shows the report of a staged crash, if any, and removes the record: the

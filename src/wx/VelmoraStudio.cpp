@@ -9,7 +9,9 @@
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/splitter.h>
+#include <wx/statusbr.h>
 #include <wx/stdpaths.h>
+#include <wx/toolbar.h>
 
 #include <optional>
 #include <utility>
@@ -31,6 +33,7 @@
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/ResourceImages.h"
+#include "wx/SashRepaint.h"
 #include "wx/SocketDialog.h"
 #include "wx/UploadDialog.h"
 #include "wx/common/WindowGeometry.h"
@@ -49,6 +52,14 @@ VelmoraStudio::VelmoraStudio(bool reset)
       plotArea_(std::make_unique<PlotAreaState>()),
       loggingCountdowns_([this] { return TrafficNowSeconds(); }) {
   wxXmlResource::Get()->LoadFrame(this, nullptr, "MainFrame");
+  // The frame's own font and colours, read from the theme once: without
+  // them every redraw of the frame (twenty a second while the plots run)
+  // asked the theme's style machinery for them anew, for each paint context
+  // made on the frame (scripts/measure-cpu.sh --perf).
+  const wxVisualAttributes theme = GetDefaultAttributes();
+  SetOwnFont(theme.font);
+  SetOwnForegroundColour(theme.colFg);
+  SetOwnBackgroundColour(theme.colBg);
 
   auto* container = FindLayoutControl<wxPanel>(this, frame_controls::kPanelContainer);
   auto* toolbox = FindLayoutControl<wxPanel>(this, frame_controls::kPanelToolbox);
@@ -62,6 +73,10 @@ VelmoraStudio::VelmoraStudio(bool reset)
   if (!container || !toolbox || !zoomSlider || !panSlider || !statusPanel || !legendPanel ||
       !splitterMain || !statusPanel->GetSizer())
     return;
+
+  RepaintSashOnlyWhereDamaged(splitterMain);
+  RepaintSashOnlyWhereDamaged(
+      FindLayoutControl<wxSplitterWindow>(this, frame_controls::kSplitterLogLegend));
 
   dockingManager_ = std::make_shared<wxAuiManager>(this, 0);
   dockingManager_->AddPane(
@@ -275,6 +290,27 @@ bool VelmoraStudio::AskToContinueClosing() {
     question = "Flash logging countdown timer is active!\nContinue?";
   if (!question) return true;
   return Prompter::Ask(question, "Closing VelmoraStudio...", wxYES_NO | wxICON_QUESTION) == wxYES;
+}
+
+bool VelmoraStudio::SendIdleEvents(wxIdleEvent& event) {
+  // As the frame's own pass (the window, its children, its bars), with the
+  // hidden top-level children left out.
+  bool needMore = false;
+  OnInternalIdle();
+  if (wxIdleEvent::GetMode() == wxIDLE_PROCESS_ALL || HasExtraStyle(wxWS_EX_PROCESS_IDLE)) {
+    event.SetEventObject(this);
+    HandleWindowEvent(event);
+    needMore = event.MoreRequested();
+  }
+  for (wxWindow* child : GetChildren()) {
+    if (child->IsTopLevel() && !child->IsShown()) continue;
+    if (child->SendIdleEvents(event)) needMore = true;
+  }
+  for (wxWindow* bar : {static_cast<wxWindow*>(GetMenuBar()), static_cast<wxWindow*>(GetToolBar()),
+                        static_cast<wxWindow*>(GetStatusBar())}) {
+    if (bar && bar->SendIdleEvents(event)) needMore = true;
+  }
+  return needMore;
 }
 
 void VelmoraStudio::OnCloseWindow(wxCloseEvent&) {

@@ -91,6 +91,13 @@ public:
   explicit VelmoraStudio(bool reset);
   ~VelmoraStudio() override;
   bool IsConstructed() const { return constructed_; }
+  // The toolkit's idle pass over the window and its children, less the
+  // dialogs it keeps made but hidden: they hold most of its windows, and
+  // the pass walked every one of them at every wake-up of the event loop,
+  // forty times a second and more while data streams (a fifth of the GUI
+  // thread with one node, scripts/measure-cpu.sh --perf). A dialog shown
+  // again takes part in the next pass.
+  bool SendIdleEvents(wxIdleEvent& event) override;
 
   // The steps after construction: user mode, toolbar, listener, dialogs.
   void Initialize(const boost::program_options::variables_map& options);
@@ -469,6 +476,17 @@ public:
   // drop their oldest points as they grow past it).
   void LimitPlotLayers();
   void OnSlider(wxCommandEvent& event);
+  // The time plots of the grid show one time span: after the user changed
+  // one plot's x view (a drag, the wheel, a zoom box, its menu's Fit or
+  // zooms), every other shown time plot takes its span, the zoom slider its
+  // width, and the pan slider where it lies in the data: at its right end
+  // (the plots follow the newest sample) while the span reaches the newest
+  // sample, else where the span stands, and the plots stay there.
+  void OnPlotXView(mpWindow& changed);
+  // A shown plot over time (not a spectrum, not disabled).
+  bool IsShownTimePlot(unsigned index) const;
+  // The oldest and newest point of the shown time plots; false without any.
+  bool GetGridTimeRange(double& first, double& last) const;
   void OnZoomXin(wxCommandEvent& event);
   void OnZoomXout(wxCommandEvent& event);
   double GetLastPlottedTime() const;

@@ -99,6 +99,7 @@ void VelmoraStudio::UpdateNodeList(const std::wstring& port, uint32_t node, bool
                                    bool force) {
   if (removed) {
     portNodes_[port].erase(node);
+    if (guiListener_) guiListener_->NodesDropped(port, node);
     ForgetNodePlotState(port, node);
   } else if (!portNodes_[port].insert(node).second && !force) {
     return;
@@ -114,6 +115,7 @@ void VelmoraStudio::ClearPortNodes(const std::wstring& port, bool keepGateway) {
     gateway = DirectGatewayToKeep(nodes);
   }
   portNodes_.erase(port);
+  if (guiListener_) guiListener_->NodesDropped(port);
   if (gateway) portNodes_[port] = {*gateway};
   // A closed port's nodes leave the legend with it; they come back with the
   // samples of its next session.

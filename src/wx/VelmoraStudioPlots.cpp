@@ -113,6 +113,7 @@ void VelmoraStudio::InitPlots() {
   const int border = ScaleToDIP(this, 2);
   for (unsigned i = 0; i < PlotAreaState::kPlots; ++i) {
     auto* plot = new mpWindow(container, wxString::Format("plot %u", i));
+    plot->SetXViewListener([this](mpWindow& changed) { OnPlotXView(changed); });
     plotArea_->plots.push_back(plot);
     plotArea_->layers.emplace_back();
     plot->SetColourTheme(*wxBLACK, *wxWHITE, wxColour(80, 80, 80));
@@ -520,6 +521,25 @@ void VelmoraStudio::UpdatePlotBufferSize() {
   settings_.plotUpdateMaxFetch = static_cast<int32_t>(sizes.maxFetch);
 }
 
+bool VelmoraStudio::IsShownTimePlot(unsigned i) const {
+  return i < plotArea_->plots.size() && i < settings_.plotSpecs.size() &&
+         i < settings_.plotHidden.size() && !settings_.plotHidden[i] &&
+         !settings_.plotSpecs[i].IsDisabled() && !IsSpectrum(settings_.plotSpecs[i]);
+}
+
+bool VelmoraStudio::GetGridTimeRange(double& first, double& last) const {
+  bool any = false;
+  for (unsigned i = 0; i < plotArea_->plots.size(); ++i) {
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    if (!IsShownTimePlot(i) || !plotArea_->plots[i]->GetDataBounds(xmin, xmax, ymin, ymax))
+      continue;
+    first = any ? std::min(first, xmin) : xmin;
+    last = any ? std::max(last, xmax) : xmax;
+    any = true;
+  }
+  return any;
+}
+
 void VelmoraStudio::OnSlider(wxCommandEvent& event) {
   auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider);
   auto* panSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kPanSlider);
@@ -535,14 +555,59 @@ void VelmoraStudio::OnSlider(wxCommandEvent& event) {
     settings_.zoomXms = zoomWidth_;
   const bool zoom = event.GetId() == zoomSlider->GetId() || event.GetId() == 0;
   const bool move = event.GetId() == panSlider->GetId() || event.GetId() == 0 || pan != panMaximum;
+  // The pan slider places every time plot within the data of the whole
+  // grid, so that they show one time span.
+  double first = 0, last = 0;
+  const bool any = GetGridTimeRange(first, last);
   for (unsigned i = 0; i < plotArea_->plots.size() && i < settings_.plotSpecs.size(); ++i) {
     if (IsSpectrum(settings_.plotSpecs[i]) || settings_.plotHidden[i]) continue;
     mpWindow* plot = plotArea_->plots[i];
     if (zoom) plot->SetXZoom(zoomWidth_ / 1000.0);
-    if (move && panMaximum > 0) plot->SetXPan(static_cast<double>(pan) / panMaximum);
+    if (!move || panMaximum <= 0) continue;
+    const double fraction = static_cast<double>(pan) / panMaximum;
+    any ? plot->SetXPan(fraction, first, last) : plot->SetXPan(fraction);
   }
   // The Zoom In and Zoom Out tools follow the slider's ends here with the
   // toolbar.
+}
+
+void VelmoraStudio::OnPlotXView(mpWindow& changed) {
+  auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider);
+  auto* panSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kPanSlider);
+  PlotAreaState& area = *plotArea_;
+  const auto at = std::find(area.plots.begin(), area.plots.end(), &changed);
+  if (at == area.plots.end() || !IsShownTimePlot(static_cast<unsigned>(at - area.plots.begin())))
+    return;
+  const PlotView& view = changed.GetView();
+  const double left = view.GetPosX() + view.GetMarginLeft() / view.GetScaleX();
+  const double right =
+      view.GetPosX() + (view.GetClientWidth() - view.GetMarginRight()) / view.GetScaleX();
+  if (!(right > left)) return;
+  double first = 0, last = 0;
+  const bool any = GetGridTimeRange(first, last);
+  for (unsigned i = 0; i < area.plots.size(); ++i) {
+    if (area.plots[i] != &changed && IsShownTimePlot(i)) area.plots[i]->FitX(left, right);
+  }
+  if (!zoomSlider || !panSlider) return;
+  const auto span = static_cast<int>(std::lround((right - left) * 1000));
+  zoomSlider->SetValue(std::clamp(span, zoomSlider->GetMin(), zoomSlider->GetMax()));
+  zoomWidth_ = zoomSlider->GetValue();
+  auto& replay = GetReplayDialog();
+  if (!(replay && replay->GetReplayPort() == selectedPort_ && !replay->IsRealTime()))
+    settings_.zoomXms = zoomWidth_;
+  // A span reaching the newest sample follows the samples to come: the pan
+  // slider at its right end. A span within the data stays where it is.
+  const double width = right - left;
+  const bool newest = !any || right >= last - width / 1000;
+  int pan = panSlider->GetMax();
+  if (!newest && last - first > width) {
+    const double fraction = std::clamp((left - first) / (last - first - width), 0.0, 1.0);
+    pan = static_cast<int>(std::floor(fraction * panSlider->GetMax()));
+    pan = std::min(pan, panSlider->GetMax() - 1);
+  } else if (!newest) {
+    pan = 0;
+  }
+  panSlider->SetValue(pan);
 }
 
 void VelmoraStudio::OnZoomXin(wxCommandEvent&) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,6 +162,9 @@ Step Service(const std::wstring& port, bool withResponse) {
 Step RunQueued() {
   return [](Bridge& b) { b.queue.RunAll(); };
 }
+Step Dropped(const std::wstring& port, std::optional<uint32_t> node = std::nullopt) {
+  return [=](Bridge& b) { b.listener->NodesDropped(port, node); };
+}
 Step Detach() {
   return [](Bridge& b) { b.listener->DetachFrame(); };
 }
@@ -214,6 +218,17 @@ TEST(GuiListener, WhatEachCallbackPostsAndWhatReachesTheWindow) {
        {"StatusUpdate /dev/ttyUSB0 open up", "ClearPortNodes /dev/ttyUSB0 keep=0",
         "StatusUpdate /dev/ttyUSB0 closed down"},
        {}},
+      {"a node is listed once, and again after the window dropped it",
+       {Status(p, true), Traffic(p, 3), Traffic(p, 3), Traffic(p, 4), RunQueued(), Traffic(p, 3),
+        Dropped(p, 3), Traffic(p, 3), Traffic(p, 4), Dropped(p), Traffic(p, 4), Traffic(p, 3),
+        Dropped(q), Traffic(p, 3), RunQueued()},
+       6,
+       {"StatusUpdate /dev/ttyUSB0 open up", "UpdateNodeList /dev/ttyUSB0 3 removed=0 force=0",
+        "UpdateNodeList /dev/ttyUSB0 4 removed=0 force=0",
+        "UpdateNodeList /dev/ttyUSB0 3 removed=0 force=0",
+        "UpdateNodeList /dev/ttyUSB0 4 removed=0 force=0",
+        "UpdateNodeList /dev/ttyUSB0 3 removed=0 force=0"},
+       {p}},
       {"three configurations: the node list, then each in order",
        {Status(p, true), Traffic(p, 7, Configs({10, 20, 30})), RunQueued()},
        5,

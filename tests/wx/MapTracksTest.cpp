@@ -114,18 +114,41 @@ TEST(MapTracks, GnssPointsNewestFirstWithSentFlags) {
   EXPECT_EQ(Argument(out[0], 1), "[[3,5],[2,5],[1,5]]");
   EXPECT_EQ(Argument(out[0], 2), "[undefined,undefined,undefined]");
   EXPECT_EQ(Argument(out[0], 4), "[1,1,1]");
-  EXPECT_TRUE(Argument(out[0], 3).StartsWith("['<p><b>GNSS Track</b></p><table>"));
+  // Each marker's tool tip as its numbers, the page's node number last.
+  EXPECT_EQ(Argument(out[0], 3),
+            "[[2,0,0,0,0,0,0,0,0,0,0],[1,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0]]");
+  EXPECT_EQ(Argument(out[0], 5), "107");
   EXPECT_TRUE(f.tracks.UpdateTracks().empty());  // nothing changed
 
   GPSsample moving = Fix(4.5, 5);
   moving.velValid = true;
   moving.courseOverGround = 12.25;
+  moving.hour = 9;
+  moving.minute = 5;
+  moving.second = 7.125;
+  moving.day = 28;
+  moving.month = 12;
+  moving.year = 2026;
+  moving.altitudeMSL = 12.5;
+  moving.speedOverGround = 1.4;
+  moving.numberSvsInFix = 9;
   f.tracks.AddGPSSample("COM3", 7, moving);
   out = f.tracks.UpdateTracks();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(Argument(out[0], 1), "[[4.5,5],[3,5]]");
   EXPECT_EQ(Argument(out[0], 2), "[12.25,undefined]");
+  EXPECT_EQ(Argument(out[0], 3),
+            "[[3,9,5,7.125,28,12,2026,12.25,12.5,1.4,9],[2,0,0,0,0,0,0,0,0,0,0]]");
   EXPECT_EQ(Argument(out[0], 4), "[1,0]");
+
+  // A value the page cannot hold goes as null.
+  GPSsample unknown = Fix(5, 5);
+  unknown.altitudeMSL = std::numeric_limits<double>::quiet_NaN();
+  f.tracks.AddGPSSample("COM3", 7, unknown);
+  out = f.tracks.UpdateTracks();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(Argument(out[0], 3),
+            "[[4,0,0,0,0,0,0,0,null,0,0],[3,9,5,7.125,28,12,2026,12.25,12.5,1.4,9]]");
 }
 
 TEST(MapTracks, GnssFilterStillMovesTheFixMarker) {
@@ -155,6 +178,11 @@ TEST(MapTracks, PdrMarkersResendTheLastSentStep) {
   EXPECT_EQ(Argument(out[0], 1), "[[2,0]]");
   EXPECT_EQ(Argument(out[0], 4), "[0]");
   EXPECT_EQ(Argument(out[1], 4), "[1]");
+  // Tool tips as numbers (index, time, heading, height), then the page's
+  // node number and whether the steps are on the world map.
+  EXPECT_EQ(Argument(out[0], 3), "[[1,0,90,0]]");
+  EXPECT_EQ(Argument(out[0], 5), "107");
+  EXPECT_EQ(Argument(out[0], 6), "false");
 }
 
 TEST(MapTracks, PdrPlacementOnWorldAndImage) {

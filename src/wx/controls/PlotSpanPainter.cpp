@@ -67,9 +67,13 @@ void PlotSpanPainter::Fill(int x, int y, int w, int h) {
   const int top = std::max(y + dy_, clipTop_);
   const int bottom = std::min(y + dy_ + h, clipBottom_);
   if (left >= right || top >= bottom) return;
-  for (int row = top; row < bottom; ++row) {
-    auto* line = reinterpret_cast<uint32_t*>(data_ + static_cast<std::ptrdiff_t>(row) * stride_);
-    std::fill(line + left, line + right, pixel_);
+  auto* at = reinterpret_cast<uint32_t*>(data_ + static_cast<std::ptrdiff_t>(top) * stride_) + left;
+  const std::ptrdiff_t step = stride_ / static_cast<int>(sizeof(uint32_t));
+  if (right - left == 1) {
+    // The columns of a thin curve: one pixel a row.
+    for (int row = top; row < bottom; ++row, at += step) *at = pixel_;
+  } else {
+    for (int row = top; row < bottom; ++row, at += step) std::fill(at, at + (right - left), pixel_);
   }
   dirtyLeft_ = std::min(dirtyLeft_, left);
   dirtyRight_ = std::max(dirtyRight_, right);

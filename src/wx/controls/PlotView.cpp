@@ -247,6 +247,17 @@ bool PlotView::ZoomRect(int x1, int y1, int x2, int y2) {
   return true;
 }
 
+bool PlotView::ZoomX(int px, double factor) {
+  if (!(factor > 0)) return false;
+  const double old = scaleX_;
+  scaleX_ = old * factor;
+  posX_ = posX_ + px / old - px / scaleX_;
+  StoreViewRange(true, false);
+  fitted_ = false;
+  lockXMin_ = lockXMax_ = false;
+  return true;
+}
+
 bool PlotView::SetXEnd(double x) {
   const double pos = x - clientWidth_ / scaleX_;
   if (pos == posX_ && !std::isnan(pos) && !std::isnan(posX_)) return false;
@@ -271,6 +282,12 @@ bool PlotView::SetXZoom(double width) {
 bool PlotView::SetXPan(double fraction, std::span<const PlotDataBounds> series) {
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   GetDataBounds(series, xmin, xmax, ymin, ymax);
+  return SetXPan(fraction, xmin, xmax);
+}
+
+bool PlotView::SetXPan(double fraction, double xmin, double xmax) {
+  if (lockXMin_) xmin = lockValueXMin_;
+  if (lockXMax_) xmax = lockValueXMax_;
   const double low = xmin - GetMarginLeft() / scaleX_;
   const double high = xmax - (clientWidth_ - GetMarginRight()) / scaleX_;
   posX_ = low + (high - low) * fraction;

@@ -95,6 +95,9 @@ public:
   bool ZoomOut(int px, int py);
   // Shows the data between two window points; clears the locks.
   bool ZoomRect(int x1, int y1, int x2, int y2);
+  // Scales x alone by factor (above 1 zooms in) about window column px, the
+  // data x there staying in place; clears the x locks.
+  bool ZoomX(int px, double factor);
   // Puts data x at the window's right edge without changing the zoom.
   bool SetXEnd(double x);
   // Shows about width data units, keeping the data at the right edge of the
@@ -103,6 +106,9 @@ public:
   // 0 puts the first data x at the left edge of the plot area, 1 the last at
   // its right edge.
   bool SetXPan(double fraction, std::span<const PlotDataBounds> series);
+  // The same within the data range xmin .. xmax given (the x locks still
+  // replace its ends): windows that show one time span pan alike.
+  bool SetXPan(double fraction, double xmin, double xmax);
   // Moves the view with a drag of (dx, dy) window pixels: what was under the
   // pointer stays under it. The kept ranges move along.
   void Pan(int dx, int dy);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "wx/controls/mpLayer.h"
+#include "wx/plot/PlotColumnCache.h"
 #include "wx/plot/PlotSeries.h"
 
 #include <cstddef>
@@ -29,19 +30,25 @@ public:
   }
   std::size_t GetSize() override { return data_.GetSize(); }
   double GetMinYRange() override { return data_.GetMinYRange(); }
+  // Under the lock: the points appended since the last call join the bounds
+  // first (appending leaves them alone, so the live path scans nothing; a
+  // Fit or pan read the first point's bounds alone).
   bool GetBounds(double& xmin, double& xmax, double& ymin, double& ymax) override {
+    data_.UpdateBounds(false);
     return data_.GetBounds(xmin, xmax, ymin, ymax);
   }
   void Lock() override { data_.Lock(); }
   void Unlock() override { data_.Unlock(); }
-  // Walks the stored blocks directly rather than point by point.
+  // From the columns kept since the last pass, and the stored blocks rather
+  // than point by point.
   PlotVisibleRange Reduce(const PlotColumnFrame& frame, PlotVisibleRange previous,
                           std::vector<PlotVertex>& vertices) override {
-    return ReducePlotSeries(data_, frame, previous, vertices);
+    return columns_.Reduce(data_, frame, previous, vertices);
   }
 
 private:
   PlotSeries data_;
+  PlotColumnCache columns_;
 };
 
 // Holds a series' data lock for its scope.

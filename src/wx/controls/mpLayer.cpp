@@ -92,7 +92,7 @@ void mpInfoLegend::Plot(wxDC& dc, mpWindow& w) {
     dc.SetPen(layer->GetPen());
     dc.DrawLine(x + g, lineY, x + s + g, lineY);
     dc.SetTextForeground(layer->GetPen().GetColour());
-    dc.DrawText(layer->GetName(), x + 2 * g + s, y + row * th + g);
+    w.DrawText(dc, layer->GetName(), x + 2 * g + s, y + row * th + g);
     ++row;
   }
 }
@@ -168,8 +168,13 @@ PlotVisibleRange mpFXY::Reduce(const PlotColumnFrame& frame, PlotVisibleRange pr
 }
 
 void mpFXY::DrawVertices(wxDC& dc) {
-  dc.SetPen(pen_);
   const std::vector<PlotRun> runs = CutPlotRuns(vertices_);
+  // The context's pen is made only where the context strokes with it.
+  bool penSet = false;
+  const auto usePen = [&] {
+    if (!penSet) dc.SetPen(pen_);
+    penSet = true;
+  };
   // Where the context is a graphics context (plain drawing and every
   // renderer; not SVG output), a solid pen's columns are filled as boxes in
   // one path and the lines that join distant columns stroked in one more:
@@ -182,6 +187,7 @@ void mpFXY::DrawVertices(wxDC& dc) {
   for (const PlotRun& run : runs) {
     if (run.count == 1) {
       // A lone point is a dot: a line of no length would not show.
+      usePen();
       const wxBrush previous = dc.GetBrush();
       dc.SetBrush(wxBrush(pen_.GetColour(), wxBRUSHSTYLE_SOLID));
       const PlotVertex& v = vertices_[run.begin];
@@ -193,6 +199,7 @@ void mpFXY::DrawVertices(wxDC& dc) {
       CutPlotStrokes(vertices_, run, strokes_);
       continue;
     }
+    usePen();
     points_.resize(run.count);
     for (std::size_t i = 0; i < run.count; ++i) {
       const PlotVertex& v = vertices_[run.begin + i];

@@ -1,5 +1,6 @@
 #include "wx/controls/mpScaleX.h"
 
+#include "wx/controls/PlotAxisLines.h"
 #include "wx/controls/mpWindow.h"
 #include "wx/plot/PlotTicks.h"
 
@@ -9,12 +10,6 @@
 #include <cmath>
 
 namespace {
-// The text of an x label; minutes:seconds labels show whole milliseconds
-// without decimals on coarse ticks.
-wxString MpScaleXLabel(int mode, double value, int decimals, bool coarse) {
-  if (coarse && mode == 3) return FormatPlotXLabel(3, std::trunc(value * 1000) / 1000, 0);
-  return FormatPlotXLabel(mode, value, decimals);
-}
 
 int MpScaleXTextWidth(mpWindow& w, wxDC& dc, const wxString& text) {
   wxCoord tw = 0, th = 0;
@@ -29,18 +24,26 @@ mpScaleX::mpScaleX(const wxString& title, bool grid) : grid_(grid) {
   SetLabelMode(3);
 }
 
+wxString mpScaleX::Label(double value, int decimals, bool coarse) {
+  // Minutes:seconds labels show whole milliseconds without decimals on
+  // coarse ticks. A clock time follows the time zone of the moment: never
+  // kept.
+  if (coarse && labelMode_ == 3) return texts_.Text(3, std::trunc(value * 1000) / 1000, 0);
+  if (labelMode_ == 5) return FormatPlotXLabel(labelMode_, value, decimals);
+  return texts_.Text(labelMode_, value, decimals);
+}
+
 void mpScaleX::SetLabelMode(int mode) {
   labelMode_ = mode;
   labelFormat_ = PlotXLabelFormat(mode);
 }
 
-void mpScaleX::PlotTick(wxDC& dc, mpWindow& w, int column, int axisY, bool labelled) {
-  dc.DrawLine(column, axisY, column, axisY + w.DIPToDC(labelled ? 7 : 4));
+void mpScaleX::PlotTick(PlotAxisLines& lines, mpWindow& w, int column, int axisY, bool labelled) {
+  lines.Draw(wxPen(w.GetForegroundColourTheme(), pen_.GetWidth(), wxPENSTYLE_SOLID), column, axisY,
+             column, axisY + w.DIPToDC(labelled ? 7 : 4));
   if (grid_ && labelled) {
-    const wxPen previous = dc.GetPen();
-    dc.SetPen(wxPen(w.GetGridColour(), 1, wxPENSTYLE_SOLID));
-    dc.DrawLine(column, axisY, column, w.WindowToDC(w.GetView().GetMarginTop()));
-    dc.SetPen(previous);
+    lines.Draw(wxPen(w.GetGridColour(), 1, wxPENSTYLE_SOLID), column, axisY, column,
+               w.WindowToDC(w.GetView().GetMarginTop()));
   }
 }
 
@@ -52,11 +55,13 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
   const int left = w.WindowToDC(view.GetMarginLeft());
   const int axisY = w.WindowToDC(view.GetClientHeight() - view.GetMarginBottom());
   const wxColour& fg = w.GetForegroundColourTheme();
-  dc.SetPen(wxPen(fg, pen_.GetWidth(), wxPENSTYLE_SOLID));
+  const wxPen axisPen(fg, pen_.GetWidth(), wxPENSTYLE_SOLID);
+  dc.SetPen(axisPen);
   dc.SetTextForeground(fg);
-  dc.DrawLine(0, axisY, width, axisY);
+  PlotAxisLines(dc).Draw(axisPen, 0, axisY, width, axisY);
   const int clipLeft = left - pen_.GetWidth() - 1;
   dc.SetClippingRegion(clipLeft, 0, std::max(width - clipLeft, 1), std::max(height, 1));
+  PlotAxisLines ticks(dc);
 
   const int right = w.WindowToDC(view.GetClientWidth() - view.GetMarginRight()) - w.DIPToDC(5);
   const double lo = view.GetMarginLeft() / view.GetScaleX() + view.GetPosX();
@@ -64,11 +69,12 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
       (view.GetClientWidth() - view.GetMarginRight()) / view.GetScaleX() + view.GetPosX();
   if (right != left && hi - lo > 0) {
     if (UsesFinePlotXTicks(labelMode_, view.GetScaleX())) {
-      PlotFine(dc, w, axisY, right, lo, hi);
+      PlotFine(dc, ticks, w, axisY, right, lo, hi);
     } else {
-      PlotCoarse(dc, w, axisY, right, lo, hi);
+      PlotCoarse(dc, ticks, w, axisY, right, lo, hi);
     }
   }
+  ticks.Fill();
   dc.DestroyClippingRegion();
 
   wxCoord tw = 0, th = 0;
@@ -76,7 +82,7 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
   const int textRow = height - th - w.DIPToDC(5);
   if (axisY < textRow) {
     const int x = std::max(0, std::min(right - static_cast<int>(tw), (left + right - tw) / 2));
-    dc.DrawText(name_, x, textRow);
+    w.DrawText(dc, name_, x, textRow);
   }
   if (lockLower_ || lockUpper_) {
     const wxString symbol = PlotLockSymbol();
@@ -90,21 +96,21 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
       lowerX += MpScaleXTextWidth(w, dc, PlotFrequencyLabel(lo)) + w.DIPToDC(5);
       upperX -= MpScaleXTextWidth(w, dc, PlotFrequencyLabel(hi)) + w.DIPToDC(5);
     }
-    if (lockLower_) dc.DrawText(symbol, lowerX, row);
-    if (lockUpper_) dc.DrawText(symbol, upperX, row);
+    if (lockLower_) w.DrawText(dc, symbol, lowerX, row);
+    if (lockUpper_) w.DrawText(dc, symbol, upperX, row);
   }
 }
 
-void mpScaleX::PlotCoarse(wxDC& dc, mpWindow& w, int axisY, int right, double lo, double hi) {
+void mpScaleX::PlotCoarse(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, int right,
+                          double lo, double hi) {
   using End = PlotView::AxisEnd;
   const PlotView& view = w.GetView();
   const int left = w.WindowToDC(view.GetMarginLeft());
   const PlotXRange range =
       PlotXCoarseRange(labelMode_, lo, hi, view.IsLocked(End::XMin), view.GetLockValue(End::XMin),
                        view.IsLocked(End::XMax), view.GetLockValue(End::XMax));
-  const int widest = std::max(
-      MpScaleXTextWidth(w, dc, MpScaleXLabel(labelMode_, range.first, range.decimals, true)),
-      MpScaleXTextWidth(w, dc, MpScaleXLabel(labelMode_, range.last, range.decimals, true)));
+  const int widest = std::max(MpScaleXTextWidth(w, dc, Label(range.first, range.decimals, true)),
+                              MpScaleXTextWidth(w, dc, Label(range.last, range.decimals, true)));
   const bool numbers = labelMode_ == 0 || labelMode_ == 1;
   const double scaleDC = view.GetScaleX() * w.GetWindowToDCRatio();
   const PlotTickLayout ticks =
@@ -115,9 +121,9 @@ void mpScaleX::PlotCoarse(wxDC& dc, mpWindow& w, int axisY, int right, double lo
     const double value = ticks.values[i];
     const int column = PlotView::PixelOf(std::round((value - view.GetPosX()) * scaleDC));
     const bool labelled = ticks.IsLabelled(i);
-    if (column >= left && column <= right) PlotTick(dc, w, column, axisY, labelled);
+    if (column >= left && column <= right) PlotTick(lines, w, column, axisY, labelled);
     if (!labelled) continue;
-    const wxString text = MpScaleXLabel(labelMode_, value, ticks.decimals, true);
+    const wxString text = Label(value, ticks.decimals, true);
     const int tw = MpScaleXTextWidth(w, dc, text);
     int x = column - tw / 2;
     if (!numbers) {
@@ -134,7 +140,7 @@ void mpScaleX::PlotCoarse(wxDC& dc, mpWindow& w, int axisY, int right, double lo
       x = right - tw;
       if (x <= limit) x = limit + 1;
     }
-    dc.DrawText(text, x, textY);
+    w.DrawText(dc, text, x, textY);
   }
   if (labelMode_ == 1) {
     const wxString low = PlotFrequencyLabel(lo);
@@ -142,12 +148,13 @@ void mpScaleX::PlotCoarse(wxDC& dc, mpWindow& w, int axisY, int right, double lo
     wxCoord tw = 0, th = 0;
     w.TextExtent(dc, high, tw, th);
     const int y = w.WindowToDC(view.GetClientHeight()) - th - w.DIPToDC(5);
-    dc.DrawText(low, left, y);
-    dc.DrawText(high, right - tw, y);
+    w.DrawText(dc, low, left, y);
+    w.DrawText(dc, high, right - tw, y);
   }
 }
 
-void mpScaleX::PlotFine(wxDC& dc, mpWindow& w, int axisY, int right, double lo, double hi) {
+void mpScaleX::PlotFine(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, int right,
+                        double lo, double hi) {
   const PlotView& view = w.GetView();
   const int left = w.WindowToDC(view.GetMarginLeft());
   const double scaleDC = view.GetScaleX() * w.GetWindowToDCRatio();
@@ -155,17 +162,16 @@ void mpScaleX::PlotFine(wxDC& dc, mpWindow& w, int axisY, int right, double lo, 
   auto valueAt = [&](int column) {
     return TruncateToDecimals(column / scaleDC + view.GetPosX(), decimals);
   };
-  const int widest =
-      MpScaleXTextWidth(w, dc, MpScaleXLabel(labelMode_, valueAt(right), decimals, false));
+  const int widest = MpScaleXTextWidth(w, dc, Label(valueAt(right), decimals, false));
   const PlotFineTicks ticks = LayoutXFineTicks(left, right, w.DIPToDC(36) + widest);
   const int textY = axisY + w.DIPToDC(8);
   int firstLabelX = right;
   for (std::size_t i = 0; i < ticks.columns.size(); ++i) {
     const int column = ticks.columns[i];
     const bool labelled = i % ticks.labelEvery == 0;
-    PlotTick(dc, w, column, axisY, labelled);
+    PlotTick(lines, w, column, axisY, labelled);
     if (!labelled) continue;
-    const wxString text = MpScaleXLabel(labelMode_, valueAt(column), decimals, false);
+    const wxString text = Label(valueAt(column), decimals, false);
     const int tw = MpScaleXTextWidth(w, dc, text);
     int x = column - tw / 2;
     if (i == 0) {
@@ -174,6 +180,6 @@ void mpScaleX::PlotFine(wxDC& dc, mpWindow& w, int axisY, int right, double lo, 
     } else if (i == 1 && x + tw > firstLabelX - w.DIPToDC(18)) {
       x -= tw / 4;
     }
-    dc.DrawText(text, x, textY);
+    w.DrawText(dc, text, x, textY);
   }
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "wx/controls/mpLayer.h"
+#include "wx/plot/PlotTicks.h"
+
+class PlotAxisLines;
 
 class mpScaleX : public mpLayer {
 public:
@@ -26,13 +29,17 @@ public:
   bool GetLockUpper() const { return lockUpper_; }
 
 private:
-  void PlotCoarse(wxDC& dc, mpWindow& w, int axisY, int right, double lo, double hi);
-  void PlotFine(wxDC& dc, mpWindow& w, int axisY, int right, double lo, double hi);
-  void PlotTick(wxDC& dc, mpWindow& w, int column, int axisY, bool labelled);
+  void PlotCoarse(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, int right, double lo,
+                  double hi);
+  void PlotFine(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, int right, double lo,
+                double hi);
+  void PlotTick(PlotAxisLines& lines, mpWindow& w, int column, int axisY, bool labelled);
+  wxString Label(double value, int decimals, bool coarse);
 
   bool grid_;
   bool lockLower_ = false;
   bool lockUpper_ = false;
   int labelMode_ = 3;
   wxString labelFormat_;
+  PlotLabelTexts texts_{FormatPlotXLabel};
 };

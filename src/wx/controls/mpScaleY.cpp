@@ -1,5 +1,6 @@
 #include "wx/controls/mpScaleY.h"
 
+#include "wx/controls/PlotAxisLines.h"
 #include "wx/controls/mpWindow.h"
 #include "wx/plot/PlotTicks.h"
 
@@ -30,8 +31,10 @@ void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
   const wxPen axisPen(fg, pen_.GetWidth(), wxPENSTYLE_SOLID);
   dc.SetPen(axisPen);
   dc.SetTextForeground(fg);
-  dc.DrawLine(axisX - 1, 0, axisX - 1, height);
+  PlotAxisLines(dc).Draw(axisPen, axisX - 1, 0, axisX - 1, height);
   dc.SetClippingRegion(0, 0, std::max(width, 1), std::max(plotBottom, 1));
+  PlotAxisLines lines(dc);
+  const wxPen gridPen(w.GetGridColour(), 1, wxPENSTYLE_SOLID);
 
   const double top = view.GetPosY() - view.GetMarginTop() / view.GetScaleY();
   const double bottom =
@@ -46,20 +49,17 @@ void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
     const bool labelled = ticks.IsLabelled(i);
     if (row >= plotTop && row <= plotBottom) {
       const int length = w.DIPToDC(labelled ? 5 : 3);
-      dc.DrawLine(axisX - length - 1, row, axisX - 1, row);
-      if (grid_) {
-        dc.SetPen(wxPen(w.GetGridColour(), 1, wxPENSTYLE_SOLID));
-        dc.DrawLine(axisX, row, gridEnd, row);
-        dc.SetPen(axisPen);
-      }
+      lines.Draw(axisPen, axisX - length - 1, row, axisX - 1, row);
+      if (grid_) lines.Draw(gridPen, axisX, row, gridEnd, row);
     }
     if (labelled) {
-      const wxString text = FormatPlotYLabel(labelMode_, value, ticks.decimals);
+      const wxString text = texts_.Text(labelMode_, value, ticks.decimals);
       wxCoord tw = 0, th = 0;
       w.TextExtent(dc, text, tw, th);
-      dc.DrawText(text, axisX - w.DIPToDC(7) - 1 - tw, row - th / 2);
+      w.DrawText(dc, text, axisX - w.DIPToDC(7) - 1 - tw, row - th / 2);
     }
   }
+  lines.Fill();
   dc.DestroyClippingRegion();
 
   wxCoord tw = 0, th = 0;
@@ -67,13 +67,13 @@ void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
   if (w.DIPToDC(5) + th < axisX - 1) {
     const int y = std::min(height - w.DIPToDC(5),
                            std::max(static_cast<int>(tw), (tw + plotBottom - plotTop) / 2));
-    dc.DrawRotatedText(name_, w.DIPToDC(5), y, 90);
+    w.DrawText(dc, name_, w.DIPToDC(5), y, true);
   }
   if (lockLower_ || lockUpper_) {
     const wxString symbol = PlotLockSymbol();
     wxCoord sw = 0, sh = 0;
     w.TextExtent(dc, symbol, sw, sh);
-    if (lockUpper_) dc.DrawText(symbol, w.DIPToDC(5), std::min(plotTop, plotBottom - sh - 1));
-    if (lockLower_) dc.DrawText(symbol, w.DIPToDC(5), plotBottom - sh - 1);
+    if (lockUpper_) w.DrawText(dc, symbol, w.DIPToDC(5), std::min(plotTop, plotBottom - sh - 1));
+    if (lockLower_) w.DrawText(dc, symbol, w.DIPToDC(5), plotBottom - sh - 1);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "wx/controls/mpLayer.h"
+#include "wx/plot/PlotTicks.h"
 
 class mpScaleY : public mpLayer {
 public:
@@ -33,4 +34,5 @@ private:
   bool integerTicks_ = false;
   int labelMode_ = 0;
   wxString labelFormat_;
+  PlotLabelTexts texts_{FormatPlotYLabel};
 };

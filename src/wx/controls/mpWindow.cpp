@@ -3,18 +3,24 @@
 #include "wx/MinMaxPopup.h"
 #include "wx/controls/BitmapThread.h"
 #include "wx/controls/PlotWindowRegistry.h"
+#include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
 
 #include <algorithm>
+#include <cmath>
 
 mpWindow::mpWindow(wxWindow* parent, const wxString& name)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                wxVSCROLL | wxHSCROLL | wxBORDER_SIMPLE, name) {
-  cadence_.Stagger(static_cast<int>(PlotWindows().size()));
   PlotWindows().push_back(this);
   SetBackgroundColour(bgColour_);
+  // A font of its own: without one, every paint and render asks the theme
+  // for the default font again, a walk through the toolkit's style
+  // machinery that cost more than the blit itself (scripts/measure-cpu.sh
+  // --perf).
+  SetOwnFont(GetFont());
   SetScrollbar(wxHORIZONTAL, 0, 0, 0);
   SetScrollbar(wxVERTICAL, 0, 0, 0);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -27,6 +33,7 @@ mpWindow::mpWindow(wxWindow* parent, const wxString& name)
   Bind(wxEVT_RIGHT_UP, &mpWindow::OnMouseRightUp, this);
   Bind(wxEVT_MOTION, &mpWindow::OnMouseMove, this);
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &mpWindow::OnMouseCaptureLost, this);
+  Bind(wxEVT_MOUSEWHEEL, &mpWindow::OnMouseWheel, this);
   BuildContextMenu();
   SetDirty();
 }
@@ -136,6 +143,7 @@ std::vector<PlotDataBounds> mpWindow::CollectDataBounds() {
     if (layer->GetLayerType() != mpLAYER_PLOT) continue;
     auto* series = static_cast<mpFXY*>(layer);
     PlotDataBounds b;
+    mpFXYLocker hold(series);
     if (series->GetBounds(b.xmin, b.xmax, b.ymin, b.ymax)) {
       b.minYRange = series->GetMinYRange();
       bounds.push_back(b);
@@ -237,7 +245,13 @@ void mpWindow::ZoomRect(const wxPoint& p1, const wxPoint& p2) {
 }
 
 void mpWindow::SetXEnd(double x) {
-  if (view_.SetXEnd(x)) SetDirty();
+  if (!view_.SetXEnd(x)) return;
+  // A live plot follows the newest sample every plot run, a fraction of a
+  // pixel each time on a wide time span: what it shows changes once the
+  // view moved by a device pixel since the last render (a third fewer
+  // renders at 20 s over 270 pixels, scripts/measure-cpu.sh).
+  const double moved = (view_.GetPosX() - renderedPosX_) * view_.GetScaleX() * windowToDC_;
+  if (!(std::fabs(moved) < 1) || view_.GetScaleX() != renderedScaleX_) SetDirty();
 }
 
 void mpWindow::SetXZoom(double width) {
@@ -248,6 +262,18 @@ void mpWindow::SetXZoom(double width) {
 
 void mpWindow::SetXPan(double fraction) {
   view_.SetXPan(fraction, CollectDataBounds());
+  SetDirty();
+}
+
+void mpWindow::SetXPan(double fraction, double xmin, double xmax) {
+  view_.SetXPan(fraction, xmin, xmax);
+  SetDirty();
+}
+
+void mpWindow::ZoomXAt(int column, double notches) {
+  EnsureSize();
+  view_.ZoomX(column, std::pow(1.25, notches));
+  ShowLocks(true, false);
   SetDirty();
 }
 

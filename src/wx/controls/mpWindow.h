@@ -7,6 +7,7 @@
 // (mpWindowMouse.cpp).
 #pragma once
 
+#include "wx/controls/PlotTextImage.h"
 #include "wx/controls/PlotView.h"
 #include "wx/plot/PlotPaintCadence.h"
 
@@ -16,6 +17,7 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -71,6 +73,17 @@ public:
   void SetXEnd(double x);
   void SetXZoom(double width);
   void SetXPan(double fraction);
+  // The same within a data range given (the grid's, shared by its windows).
+  void SetXPan(double fraction, double xmin, double xmax);
+  // The wheel: x zoomed by 1.25 a notch about the pointer's column, the x
+  // locks cleared.
+  void ZoomXAt(int column, double notches);
+  // Told after the user changed the window's x view (dragging, the wheel,
+  // a zoom box, the menu's Fit and zooms), so that its owner can show the
+  // same span in the windows beside it. Not told of the operations above
+  // the owner itself calls.
+  using XViewListener = std::function<void(mpWindow& window)>;
+  void SetXViewListener(XViewListener listener) { xViewListener_ = std::move(listener); }
   void UpdateSize();
   void UpdateSizeAndView();
 
@@ -105,6 +118,10 @@ public:
   // measured once per text while the ratios stand (measuring through the
   // text layout library took a tenth of a render, bench_plot_render).
   void TextExtent(wxDC& dc, const wxString& text, wxCoord& width, wxCoord& height);
+  // Draws a text as dc.DrawText would (upward: DrawRotatedText at 90
+  // degrees), in the context's text colour: from an image of it kept while
+  // the ratios stand, where the context allows (PlotTextImage).
+  void DrawText(wxDC& dc, const wxString& text, int x, int y, bool upward = false);
 
   int GetRenderInterval() const { return cadence_.GetRenderInterval(); }
   void SetRenderInterval(int milliseconds) { cadence_.SetRenderInterval(milliseconds); }
@@ -122,13 +139,14 @@ public:
   void SetRenderer(int type, bool antialias);
   wxGraphicsRenderer* GetRenderer() const { return renderer_; }
   bool GetAntialias() const { return antialias_; }
-  // The periodic paint step the owner queues through PaintAll.
-  void Paint();
+  // The periodic paint step the owner queues through PaintAll, number
+  // `step` of them.
+  void Paint(unsigned step);
   // Draws the layers into the off-screen bitmap.
   void RenderBitmap();
   // What a paint event does before it shows the bitmap in unthreaded mode:
-  // renders when the paint cadence's turn has come and something changed.
-  // True when it rendered.
+  // renders when the paint step made a render due and something changed,
+  // or when nothing was drawn yet. True when it rendered.
   bool RenderIfDue();
   const wxBitmap& GetRenderBitmap() const { return renderBitmap_; }
   // Clears the context and draws every layer; gathers the automatic y range.
@@ -175,6 +193,10 @@ private:
   void OnMouseRightUp(wxMouseEvent& event);
   void OnMouseMove(wxMouseEvent& event);
   void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnMouseWheel(wxMouseEvent& event);
+  void TellXView() {
+    if (xViewListener_) xViewListener_(*this);
+  }
   void OnFit(wxCommandEvent& event);
   void OnZoomIn(wxCommandEvent& event);
   void OnZoomOut(wxCommandEvent& event);
@@ -203,7 +225,16 @@ private:
   double dcToWindow_ = 1.0;
   double dipToDC_ = 1.0;
   bool scaleStale_ = true;
-  std::unordered_map<wxString, wxSize> textExtents_;  // dropped with the ratios
+  double renderedPosX_ = 0;  // the view of the last render
+  double renderedScaleX_ = 0;
+  // A text's extent and images, dropped with the ratios.
+  struct KeptText {
+    wxSize extent;
+    PlotTextImage flat;
+    PlotTextImage upward;
+  };
+  KeptText& KeptTextOf(wxDC& dc, const wxString& text);
+  std::unordered_map<wxString, KeptText> texts_;
   bool minimized_ = false;
   bool sizeKnown_ = false;
   PlotPaintCadence cadence_;
@@ -213,7 +244,8 @@ private:
   bool threaded_ = false;
   wxBitmap renderBitmap_;
   wxBitmap displayBitmap_;
-  std::mutex bitmapLock_;  // the display bitmap, shared with the render thread
+  std::mutex bitmapLock_;               // the display bitmap, shared with the render thread
+  std::atomic<bool> published_{false};  // a display bitmap not refreshed yet
   std::shared_ptr<BitmapThread> thread_;
 
   wxMenu contextMenu_;
@@ -222,6 +254,7 @@ private:
   int autoScaleId_ = -1;
   int saveAsId_ = -1;
   MenuPopup menuPopup_;
+  XViewListener xViewListener_;
   int cursorKind_ = wxCURSOR_ARROW;
   wxCursor zoomCursor_;
   std::shared_ptr<MinMaxPopup> minMaxPopup_;

@@ -11,6 +11,7 @@
 #include <wx/image.h>
 
 #include <cstdlib>
+#include <utility>
 
 void mpWindow::BuildContextMenu() {
   const auto add = [this](const wxString& text, const wxString& help, wxItemKind kind,
@@ -86,6 +87,7 @@ void mpWindow::OnMouseMove(wxMouseEvent& event) {
     rightClick_ = at;
     view_.Pan(d.x, d.y);
     SetDirty();
+    TellXView();
   } else if (event.LeftIsDown()) {
     if (leftDown_ && grabbed_) {
       if (IsInside(at)) {
@@ -95,8 +97,12 @@ void mpWindow::OnMouseMove(wxMouseEvent& event) {
         SetCursorKind(wxCURSOR_NO_ENTRY);
         grabbed_->SetPosition(grabbedStart_);
       }
+      SetDirty();
+    } else {
+      // The zoom box is drawn over the bitmap by the paint handler: only
+      // shown again, nothing rendered.
+      Refresh(false);
     }
-    SetDirty();
   } else if (hasInfoLayers_) {
     SetCursorKind(GetInfoLayerAt(at) ? wxCURSOR_HAND : wxCURSOR_ARROW);
   }
@@ -114,6 +120,7 @@ void mpWindow::OnMouseLeftUp(wxMouseEvent& event) {
       SetDirty();
     } else if (std::abs(at.x - mouseDown_.x) >= 3 || std::abs(at.y - mouseDown_.y) >= 3) {
       ZoomRect(mouseDown_, at);
+      TellXView();
     }
   }
   leftDown_ = false;
@@ -152,9 +159,32 @@ void mpWindow::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
   SetCursorKind(wxCURSOR_ARROW);
 }
 
-void mpWindow::OnFit(wxCommandEvent&) { Fit(); }
-void mpWindow::OnZoomIn(wxCommandEvent&) { ZoomIn(rightClick_); }
-void mpWindow::OnZoomOut(wxCommandEvent&) { ZoomOut(rightClick_); }
+void mpWindow::OnMouseWheel(wxMouseEvent& event) {
+  const int delta = event.GetWheelDelta();
+  if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || delta <= 0 ||
+      event.GetWheelRotation() == 0) {
+    event.Skip();
+    return;
+  }
+  // Away from the user zooms in, as in a map or a browser.
+  ZoomXAt(event.GetPosition().x, static_cast<double>(event.GetWheelRotation()) / delta);
+  TellXView();
+}
+
+void mpWindow::OnFit(wxCommandEvent&) {
+  Fit();
+  TellXView();
+}
+
+void mpWindow::OnZoomIn(wxCommandEvent&) {
+  ZoomIn(rightClick_);
+  TellXView();
+}
+
+void mpWindow::OnZoomOut(wxCommandEvent&) {
+  ZoomOut(rightClick_);
+  TellXView();
+}
 void mpWindow::OnLockX(wxCommandEvent&) { OpenAxisRange(true); }
 void mpWindow::OnLockY(wxCommandEvent&) { OpenAxisRange(false); }
 void mpWindow::OnAutoScale(wxCommandEvent& event) { SetAutoScaleY(event.IsChecked()); }

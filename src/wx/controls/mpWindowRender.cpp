@@ -116,10 +116,12 @@ void mpWindow::UseThread(bool on) {
 void mpWindow::SetRenderer(int type, bool antialias) {
   antialias_ = antialias;
   renderer_ = MpWindowRendererOf(type);
+  // Text images are drawn with the renderer's antialiasing.
+  texts_.clear();
   RenderBitmap();
 }
 
-void mpWindow::Paint() {
+void mpWindow::Paint(unsigned stepNumber) {
   if (minimized_ || !IsShownOnScreen()) return;
   if (threaded_ && !thread_->IsRunning()) {
     const wxThreadError error = thread_->Run();
@@ -129,7 +131,8 @@ void mpWindow::Paint() {
       return;
     }
   }
-  const PlotPaintCadence::Step step = cadence_.Paint(threaded_);
+  const bool rendered = threaded_ && published_.exchange(false);
+  const PlotPaintCadence::Step step = cadence_.Paint(stepNumber, threaded_, rendered);
   if (step.requestUpdate) thread_->RequestUpdate(step.resize);
   if (step.updateSizeAndView) {
     UpdateSizeAndView();
@@ -165,7 +168,7 @@ void mpWindow::OnPaint(wxPaintEvent&) {
 }
 
 bool mpWindow::RenderIfDue() {
-  if (!cadence_.OnPaint()) return false;
+  if (!cadence_.OnPaint(renderBitmap_.IsOk())) return false;
   RenderBitmap();
   return true;
 }
@@ -204,27 +207,52 @@ void mpWindow::RenderBitmap() {
         renderBitmap_.GetSubBitmap(wxRect(wxPoint(0, 0), renderBitmap_.GetSize()));
     std::lock_guard lock(bitmapLock_);
     displayBitmap_ = copy;
+    published_ = true;
   }
 }
 
-void mpWindow::TextExtent(wxDC& dc, const wxString& text, wxCoord& width, wxCoord& height) {
+mpWindow::KeptText& mpWindow::KeptTextOf(wxDC& dc, const wxString& text) {
   // Labels change with the view; a long life of zooming must not grow this.
   constexpr std::size_t kMostTexts = 512;
-  const auto kept = textExtents_.find(text);
-  if (kept != textExtents_.end()) {
-    width = kept->second.x;
-    height = kept->second.y;
-    return;
-  }
+  const auto kept = texts_.find(text);
+  if (kept != texts_.end()) return kept->second;
+  wxCoord width = 0, height = 0;
   dc.GetTextExtent(text, &width, &height);
-  if (textExtents_.size() >= kMostTexts) textExtents_.clear();
-  textExtents_.emplace(text, wxSize(width, height));
+  if (texts_.size() >= kMostTexts) texts_.clear();
+  KeptText& made = texts_[text];
+  made.extent = wxSize(width, height);
+  return made;
+}
+
+void mpWindow::TextExtent(wxDC& dc, const wxString& text, wxCoord& width, wxCoord& height) {
+  const wxSize extent = KeptTextOf(dc, text).extent;
+  width = extent.x;
+  height = extent.y;
+}
+
+void mpWindow::DrawText(wxDC& dc, const wxString& text, int x, int y, bool upward) {
+  wxGraphicsContext* context = dc.GetGraphicsContext();
+  if (PlotTextImage::CanDraw(context)) {
+    KeptText& kept = KeptTextOf(dc, text);
+    PlotTextImage& image = upward ? kept.upward : kept.flat;
+    if (!image.IsOk())
+      image = PlotTextImage(*context, dc.GetFont(), text, kept.extent.x, kept.extent.y, upward);
+    if (image.IsOk()) {
+      image.Draw(*context, x, y, dc.GetTextForeground());
+      return;
+    }
+  }
+  if (upward) {
+    dc.DrawRotatedText(text, x, y, 90);
+  } else {
+    dc.DrawText(text, x, y);
+  }
 }
 
 void mpWindow::UpdateScaleFactors(wxDC& dc) {
   if (!scaleStale_) return;
   scaleStale_ = false;
-  textExtents_.clear();
+  texts_.clear();
   const wxSize length(6912, 6912);
   windowToDC_ = MpWindowRatio(dc.FromDIP(ToDIP(length)).x);
   dcToWindow_ = MpWindowRatio(FromDIP(dc.ToDIP(length)).x);
@@ -236,6 +264,8 @@ void mpWindow::UpdateScaleFactors(wxDC& dc) {
 
 void mpWindow::DrawLayers(wxDC& dc) {
   UpdateScaleFactors(dc);
+  renderedPosX_ = view_.GetPosX();
+  renderedScaleX_ = view_.GetScaleX();
   dc.SetBackground(wxBrush(bgColour_, wxBRUSHSTYLE_SOLID));
   dc.Clear();
   const double keptMin = view_.GetKeptYMin();
@@ -285,10 +315,11 @@ bool mpWindow::ExportTo(const wxString& path) {
   {
     wxMemoryDC dc(bitmap);
     dc.SetFont(font);
-    // Texts are measured in the export's font, then in the screen's again.
-    textExtents_.clear();
+    // Texts are measured and drawn in the export's font, then in the
+    // screen's again.
+    texts_.clear();
     DrawLayers(dc);
-    textExtents_.clear();
+    texts_.clear();
   }
   // The image library reports a failed save or an unknown extension itself.
   return bitmap.ConvertToImage().SaveFile(path);
@@ -320,11 +351,13 @@ void mpWindow::PaintAll() {
   // while one waits adds nothing to it. Windows made or gone meanwhile are
   // those of the list when it runs.
   static bool queued = false;
+  static unsigned steps = 0;
   if (queued || !wxTheApp) return;
   queued = true;
   wxTheApp->CallAfter([] {
     queued = false;
-    for (mpWindow* w : LiveWindows()) w->Paint();
+    const unsigned step = ++steps;
+    for (mpWindow* w : LiveWindows()) w->Paint(step);
   });
 }
 

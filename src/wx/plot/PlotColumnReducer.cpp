@@ -63,7 +63,7 @@ void PlotColumnReducer::EmitColumn() {
   if (column_ > frame_.rightLimit) done_ = true;
 }
 
-void PlotColumnReducer::Feed(int column, double y) {
+void PlotColumnReducer::Feed(int column, double first, double min, double max, double last) {
   if (open_ && column != column_) {
     EmitColumn();
     if (done_) return;
@@ -74,23 +74,18 @@ void PlotColumnReducer::Feed(int column, double y) {
     columnLow_ = column;
     // The clamped outer columns gather everything beyond them.
     columnHigh_ = column >= PlotView::kPixelLimit ? HUGE_VAL : column + 1.0;
-    first_ = min_ = max_ = last_ = y;
+    first_ = first;
+    min_ = min;
+    max_ = max;
+    last_ = last;
     return;
   }
-  if (y < min_) min_ = y;
-  if (y > max_) max_ = y;
-  last_ = y;
+  if (min < min_) min_ = min;
+  if (max > max_) max_ = max;
+  last_ = last;
 }
 
-bool PlotColumnReducer::AddPoint(double x, double y) {
-  if (done_) return false;
-  if (std::isnan(y)) {
-    if (open_) EmitColumn();
-    if (!out_.empty() && !out_.back().IsGap()) out_.push_back({-1, 0});
-    prevLeft_ = false;
-    prevY_ = y;
-    return !done_;
-  }
+void PlotColumnReducer::AddToRange(double y) {
   if (replaceRange_) {
     minY_ = maxY_ = y;
     replaceRange_ = false;
@@ -98,13 +93,9 @@ bool PlotColumnReducer::AddPoint(double x, double y) {
     if (y < minY_) minY_ = y;
     if (y > maxY_) maxY_ = y;
   }
-  const int column = PlotView::PixelOf((x - frame_.positionX) * scaleXDC_);
-  if (column < left_) {
-    prevLeft_ = true;
-    prevX_ = x;
-    prevY_ = y;
-    return true;
-  }
+}
+
+bool PlotColumnReducer::Enter(double x, double y) {
   if (prevLeft_ && !std::isnan(prevY_) && x != prevX_) {
     // The curve enters the plot area between two points: start it at the
     // left edge.
@@ -114,7 +105,58 @@ bool PlotColumnReducer::AddPoint(double x, double y) {
   }
   // The previous point matters only while it lies left of the plot area.
   prevLeft_ = false;
+  return true;
+}
+
+bool PlotColumnReducer::AddGap() {
+  if (done_) return false;
+  if (open_) EmitColumn();
+  if (!out_.empty() && !out_.back().IsGap()) out_.push_back({-1, 0});
+  prevLeft_ = false;
+  prevY_ = std::nan("");
+  return !done_;
+}
+
+bool PlotColumnReducer::AddPoint(double x, double y) {
+  if (done_) return false;
+  if (std::isnan(y)) return AddGap();
+  AddToRange(y);
+  const int column = PlotView::PixelOf((x - frame_.positionX) * scaleXDC_);
+  if (column < left_) {
+    prevLeft_ = true;
+    prevX_ = x;
+    prevY_ = y;
+    return true;
+  }
+  if (!Enter(x, y)) return false;
   Feed(column, y);
+  return !done_;
+}
+
+void PlotColumnReducer::AddLeft(double x, double y) {
+  if (std::isnan(y)) {
+    AddGap();
+    return;
+  }
+  AddToRange(y);
+  prevLeft_ = true;
+  prevX_ = x;
+  prevY_ = y;
+}
+
+bool PlotColumnReducer::AddSpan(int column, double firstX, double first, double min, double max,
+                                double last) {
+  if (done_) return false;
+  // A column that closes the one beyond the plot area ends the walk at its
+  // first point.
+  const bool ends = open_ && column != column_ && column_ > frame_.rightLimit;
+  AddToRange(first);
+  if (!ends) {
+    AddToRange(min);
+    AddToRange(max);
+  }
+  if (!Enter(firstX, first)) return false;
+  Feed(column, first, min, max, last);
   return !done_;
 }
 
@@ -202,16 +244,21 @@ struct PlotColumnGroup {
 
 void CutPlotStrokes(const std::vector<PlotVertex>& vertices, PlotRun run,
                     std::vector<PlotStroke>& out) {
-  std::vector<PlotColumnGroup> groups;
-  for (std::size_t i = run.begin; i < run.begin + run.count; ++i) {
-    const PlotVertex& v = vertices[i];
-    if (groups.empty() || groups.back().x != v.x) {
-      groups.push_back({v.x, v.y, v.y, v.y, v.y});
-    } else {
-      groups.back().last = v.y;
-      groups.back().Cover(v.y);
+  // The run's columns one after another, each cut once the columns beside
+  // it are known: no list of them is made (it cost an allocation a curve
+  // and a render).
+  std::size_t i = run.begin;
+  const std::size_t end = run.begin + run.count;
+  const auto read = [&](PlotColumnGroup& g) {
+    if (i >= end) return false;
+    const PlotVertex& v = vertices[i++];
+    g = {v.x, v.y, v.y, v.y, v.y};
+    for (; i < end && vertices[i].x == g.x; ++i) {
+      g.last = vertices[i].y;
+      g.Cover(vertices[i].y);
     }
-  }
+    return true;
+  };
   // A line between neighbouring columns is drawn half in each: the row
   // halfway, rounded toward the column's own end, closes the two spans.
   // Columns normally increase; a time that went back brings a column left
@@ -219,21 +266,25 @@ void CutPlotStrokes(const std::vector<PlotVertex>& vertices, PlotRun run,
   const auto apart = [](const PlotColumnGroup& a, const PlotColumnGroup& b) {
     return std::abs(a.x - b.x);
   };
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    PlotColumnGroup& c = groups[g];
-    if (g > 0 && apart(groups[g - 1], c) == 1)
-      c.Cover(c.first + (groups[g - 1].last - c.first) / 2);
-    if (g + 1 < groups.size() && apart(groups[g + 1], c) == 1)
-      c.Cover(c.last + (groups[g + 1].first - c.last) / 2);
-  }
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const PlotColumnGroup& c = groups[g];
-    const bool lineIn = g > 0 && apart(groups[g - 1], c) > 1;
-    const bool lineOut = g + 1 < groups.size() && apart(c, groups[g + 1]) > 1;
-    if (lineIn) out.push_back({false, {groups[g - 1].x, groups[g - 1].last}, {c.x, c.first}});
+  PlotColumnGroup previous, current, next;
+  bool hasPrevious = false;
+  bool hasCurrent = read(current);
+  bool hasNext = hasCurrent && read(next);
+  while (hasCurrent) {
+    PlotColumnGroup c = current;
+    if (hasPrevious && apart(previous, c) == 1) c.Cover(c.first + (previous.last - c.first) / 2);
+    if (hasNext && apart(next, c) == 1) c.Cover(c.last + (next.first - c.last) / 2);
+    const bool lineIn = hasPrevious && apart(previous, c) > 1;
+    const bool lineOut = hasNext && apart(c, next) > 1;
+    if (lineIn) out.push_back({false, {previous.x, previous.last}, {c.x, c.first}});
     // A column of one pixel between two lines is drawn by them.
-    const bool neighbours = (g > 0 && !lineIn) || (g + 1 < groups.size() && !lineOut);
-    if (c.low == c.high && groups.size() > 1 && !neighbours) continue;
-    out.push_back({true, {c.x, c.low}, {c.x, c.high}});
+    const bool neighbours = (hasPrevious && !lineIn) || (hasNext && !lineOut);
+    if (c.low != c.high || !(hasPrevious || hasNext) || neighbours)
+      out.push_back({true, {c.x, c.low}, {c.x, c.high}});
+    previous = current;
+    hasPrevious = true;
+    current = next;
+    hasCurrent = hasNext;
+    hasNext = hasCurrent && read(next);
   }
 }

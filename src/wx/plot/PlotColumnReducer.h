@@ -58,6 +58,13 @@ public:
   // One point of the walk, in order; false once the walk is over (the first
   // column beyond the plot area has been emitted).
   bool Add(double x, double y) { return AddToOpenColumn(x, y) || AddPoint(x, y); }
+  // The same walk from points reduced beforehand (PlotColumnCache), in
+  // order: a point known to lie left of the plot area; the numeric points of
+  // one column (its first, lowest, highest and last y, the first at firstX);
+  // a gap (a NaN y). False once the walk is over, as Add.
+  void AddLeft(double x, double y);
+  bool AddSpan(int column, double firstX, double first, double min, double max, double last);
+  bool AddGap();
   // Emits the open column at the end of the points.
   void Finish();
   // The y range of the walked points (from the first point on, left of the
@@ -81,7 +88,12 @@ private:
     return true;
   }
   bool AddPoint(double x, double y);
-  void Feed(int column, double y);
+  void AddToRange(double y);
+  // Where the curve comes in from a point left of the plot area, it starts
+  // at the area's left edge; false when that ended the walk.
+  bool Enter(double x, double y);
+  void Feed(int column, double y) { Feed(column, y, y, y, y); }
+  void Feed(int column, double first, double min, double max, double last);
   void EmitColumn();
   void Emit(PlotVertex v);
   int Row(double y) const;

@@ -2,32 +2,35 @@
 
 #include <utility>
 
-PlotPaintCadence::Step PlotPaintCadence::Paint(bool threaded) {
-  Step step;
+PlotPaintCadence::Step PlotPaintCadence::Paint(unsigned step, bool threaded, bool rendered) {
+  Step out;
   if (threaded) {
     if (sizeChanged_ || dirty_) {
-      step.requestUpdate = true;
-      step.resize = sizeChanged_;
-    } else if (refreshCountdown_ <= 0) {
-      return step;
+      out.requestUpdate = true;
+      out.resize = sizeChanged_;
     }
-  } else if (sizeChanged_) {
-    step.updateSizeAndView = true;
-  } else if (!dirty_ && refreshCountdown_ <= 0) {
-    return step;
+    out.refresh = rendered;
+    sizeChanged_ = false;
+    return out;
   }
-  step.refresh = true;
-  if (sizeChanged_ || dirty_) refreshCountdown_ = 3;
-  --refreshCountdown_;
-  sizeChanged_ = false;
-  return step;
+  if (sizeChanged_) {
+    out.updateSizeAndView = true;
+    out.refresh = true;
+    renderDue_ = true;
+    sizeChanged_ = false;
+    return out;
+  }
+  const unsigned every =
+      renderInterval_ / 25 < 1 ? 1u : static_cast<unsigned>(renderInterval_ / 25);
+  if (step % every != 0 || !dirty_) return out;
+  out.refresh = true;
+  renderDue_ = true;
+  return out;
 }
 
-bool PlotPaintCadence::OnPaint() {
-  const int every = renderInterval_ / 25 < 1 ? 1 : renderInterval_ / 25;
-  if (++paintCounter_ % every != 0) return false;
-  paintCounter_ = 0;
-  return dirty_;
+bool PlotPaintCadence::OnPaint(bool drawn) {
+  const bool due = std::exchange(renderDue_, false);
+  return (due && dirty_) || !drawn;
 }
 
 void PlotPaintCadence::RenderDone(bool keptRangeChanged) { dirty_ = keptRangeChanged; }

@@ -1,7 +1,14 @@
-// When a plot window refreshes and renders: the periodic paint step that the
-// owner's timer queues, and the paint handler's render cadence. Window-free:
-// the window asks what to do and does it, so the rhythm can be checked
-// without a display.
+// When a plot window renders and refreshes: the periodic paint step that the
+// owner's timer queues, and what a paint event does. Window-free: the
+// window asks what to do and does it, so the rhythm can be checked without
+// a display.
+//
+// A window is refreshed only when there is something new to show: in
+// unthreaded mode on the steps whose render is due (the paint event that
+// follows renders, then shows the bitmap), in threaded mode on the first
+// step after the render thread finished a bitmap. Refreshing a window whose
+// bitmap had not changed cost the toolkit a full redraw of the window and
+// of the frames behind it for nothing (scripts/measure-cpu.sh --perf).
 #pragma once
 
 class PlotPaintCadence {
@@ -16,17 +23,19 @@ public:
     bool refresh = false;
   };
 
-  // The periodic step. After the last change the window is refreshed on three
-  // consecutive steps, so that a render finishing in between is shown.
-  Step Paint(bool threaded);
-  // A paint event in unthreaded mode: whether to render now. The paint
-  // counter renders on every (render interval / 25 ms)-th paint, and only
-  // when something changed.
-  bool OnPaint();
-  // Starts the paint counter `paints` ahead. Windows made one after another
-  // are started apart, so that at one render interval their renders fall on
-  // different paints instead of all into the same timer tick.
-  void Stagger(int paints) { paintCounter_ = paints < 0 ? 0 : paints; }
+  // The periodic step, number `step` of the owner's steps. Unthreaded: a
+  // size change re-fits and renders at once; otherwise every (render
+  // interval / 25 ms)-th step is a turn, and on its turn a dirty window is
+  // refreshed with its render due. The turns are counted in the owner's
+  // steps, so that windows of one interval render on the same steps, and one
+  // redraw of the frame (which repaints the frames and splitters around the
+  // plots each time) shows them all. Threaded: a change asks the render
+  // thread for a render, and `rendered` (a bitmap finished since the last
+  // step) refreshes.
+  Step Paint(unsigned step, bool threaded, bool rendered = false);
+  // A paint event in unthreaded mode: whether to render before showing the
+  // bitmap (a render the step made due, or nothing drawn yet).
+  bool OnPaint(bool drawn = true);
   // The end of a render: dirty stays set when the render found a new
   // automatic y range, so that the next render shows it.
   void RenderDone(bool keptRangeChanged);
@@ -39,12 +48,11 @@ public:
   bool TakeSizeChanged();
   int GetRenderInterval() const { return renderInterval_; }
   void SetRenderInterval(int milliseconds) { renderInterval_ = milliseconds; }
-  int GetRefreshCountdown() const { return refreshCountdown_; }
+  bool IsRenderDue() const { return renderDue_; }
 
 private:
   int renderInterval_ = 200;
-  int paintCounter_ = 0;
-  int refreshCountdown_ = 0;
+  bool renderDue_ = false;
   bool sizeChanged_ = false;
   bool dirty_ = false;
 };

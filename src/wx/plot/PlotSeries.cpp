@@ -11,7 +11,11 @@ void PlotSeries::Append(double x, double y) {
     // Left unwritten: its pages cost memory only as points arrive.
     blocks_.push_back(std::make_unique_for_overwrite<PlotPoint[]>(kBlockPoints));
   }
-  if (size_ > 0 && !(x >= At(size_ - 1).x)) ordered_ = false;  // also a NaN x
+  if (size_ > 0 && !(x >= At(size_ - 1).x)) {  // also a NaN x
+    ordered_ = false;
+    orderedFrom_ = size_;
+  }
+  if (std::isnan(x)) orderedFrom_ = size_ + 1;
   blocks_[k >> kBlockShift][k & (kBlockPoints - 1)] = {x, y};
   ++size_;
   if (limit_ > 0 && size_ > limit_ + kBlockPoints) KeepLast(limit_);
@@ -23,12 +27,20 @@ void PlotSeries::Clear() {
   first_ = 0;
   size_ = 0;
   ordered_ = true;
+  orderedFrom_ = 0;
+  dropped_ = 0;
+  ++resets_;
 }
 
 void PlotSeries::AddData(double x, double y, bool replaceLast) {
   if (replaceLast && size_ > 0) {
-    if (size_ > 1 && !(x >= At(size_ - 2).x)) ordered_ = false;
+    if (size_ > 1 && !(x >= At(size_ - 2).x)) {
+      ordered_ = false;
+      orderedFrom_ = size_ - 1;
+    }
+    if (std::isnan(x)) orderedFrom_ = size_;
     At(size_ - 1) = {x, y};
+    ++overwrites_;
     if (scanned_ > 0) --scanned_;  // the overwritten point is scanned again
   } else {
     if (std::isnan(y) && size_ > 0 && std::isnan(At(size_ - 1).y)) return;
@@ -58,6 +70,8 @@ void PlotSeries::KeepLast(std::size_t n) {
     return;
   }
   const std::size_t dropped = size_ - n;
+  dropped_ += dropped;
+  orderedFrom_ = orderedFrom_ > dropped ? orderedFrom_ - dropped : 0;
   first_ += dropped;
   size_ = n;
   const std::size_t freed = first_ >> kBlockShift;
@@ -117,12 +131,16 @@ void PlotSeries::UpdateBounds(bool reset) {
 }
 
 void PlotSeries::Rewind(double x) {
-  if (ordered_) {
-    // With x never falling, the points below x are the ones before the
-    // first that is not, and the search from the newest point stops at the
-    // last of them: found by halving instead of a walk over all the visible
-    // points (bench_plot_render, BM_RenderGrid).
-    std::size_t low = 0, high = size_;
+  // With x never falling, the points below x are the ones before the first
+  // that is not, and the search from the newest point stops at the last of
+  // them: found by halving instead of a walk over all the visible points
+  // (bench_plot_render, BM_RenderGrid). A series whose x once fell (a clock
+  // step back) is halved within its newest ordered run when x lies inside
+  // it: the walk would stop there too (bench_gui_tick: a tenth of the GUI
+  // thread walked 10 curves a plot).
+  const std::size_t from = ordered_ ? 0 : orderedFrom_;
+  if (ordered_ || (from < size_ && At(from).x < x)) {
+    std::size_t low = from, high = size_;
     while (low < high) {
       const std::size_t middle = low + (high - low) / 2;
       if (At(middle).x < x) {
@@ -134,8 +152,9 @@ void PlotSeries::Rewind(double x) {
     readPos_ = low > 0 ? low - 1 : 0;
     return;
   }
-  // Downward from the newest point, a block's array at a time.
-  std::size_t end = size_;
+  // Downward from the newest point, a block's array at a time; the ordered
+  // run holds no x below this one.
+  std::size_t end = std::min(size_, from);
   while (end > 1) {
     const std::size_t k = end - 1 + first_;
     const std::size_t inBlock = (k & (kBlockPoints - 1)) + 1;  // points of this block up to end

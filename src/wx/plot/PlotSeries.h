@@ -68,6 +68,17 @@ public:
   // below the size); n receives their count.
   const PlotPoint* Contiguous(std::size_t i, std::size_t& n) const;
 
+  // For a reader that keeps what it derived from the points (PlotColumnCache):
+  // whether no x fell (nor was NaN) since the series was last empty; the
+  // number of points ever dropped from the front since the series was last
+  // emptied or replaced, so point i is point i + Dropped() of that run; how
+  // often the series was emptied or replaced; and how often its last point
+  // was overwritten.
+  bool IsOrdered() const { return ordered_; }
+  std::size_t Dropped() const { return dropped_; }
+  std::size_t Resets() const { return resets_; }
+  std::size_t Overwrites() const { return overwrites_; }
+
   // The smallest non-zero step between consecutive y values, at least 1e-5;
   // 0.1 when none was found.
   double GetMinYRange() const;
@@ -96,7 +107,13 @@ private:
   std::mutex lock_;
   std::size_t readPos_ = 0;
   std::size_t limit_ = 0;
+  std::size_t dropped_ = 0;
+  std::size_t resets_ = 0;
+  std::size_t overwrites_ = 0;
   bool ordered_ = true;  // no x below the one before (nor NaN) since the series was empty
+  // The first point of the ordered run that ends at the newest point (past
+  // the last x that fell or was NaN); size_ or more while there is none.
+  std::size_t orderedFrom_ = 0;
   bool boundsValid_ = false;
   bool minRangeFound_ = false;
   double xmin_ = -1;

@@ -4,6 +4,7 @@
 #include "wx/plot/AxisLockSymbol.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -199,6 +200,19 @@ wxString FormatPlotXLabel(int mode, double value, int decimals) {
 
 wxString FormatPlotYLabel(int mode, double value, int decimals) {
   return wxString::Format(PlotYLabelFormat(mode), decimals, value);
+}
+
+std::size_t PlotLabelTexts::KeyHash::operator()(const Key& key) const {
+  return std::hash<uint64_t>()(key.bits ^ (uint64_t(uint32_t(key.mode)) << 48) ^
+                               (uint64_t(uint32_t(key.decimals)) << 32));
+}
+
+wxString PlotLabelTexts::Text(int mode, double value, int decimals) {
+  constexpr std::size_t kMostTexts = 256;
+  const Key key{mode, decimals, std::bit_cast<uint64_t>(value)};
+  if (const auto kept = texts_.find(key); kept != texts_.end()) return kept->second;
+  if (texts_.size() >= kMostTexts) texts_.clear();
+  return texts_.emplace(key, format_(mode, value, decimals)).first->second;
 }
 
 wxString PlotFrequencyLabel(double decibels) {

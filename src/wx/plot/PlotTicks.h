@@ -8,6 +8,9 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 inline constexpr int kMaxPlotTicks = 1000;
@@ -77,6 +80,29 @@ wxString PlotYLabelFormat(int mode);
 wxString FormatPlotXLabel(int mode, double value, int decimals);
 // A tick label of the y scale: mode 1 decibels, any other plain.
 wxString FormatPlotYLabel(int mode, double value, int decimals);
+// One scale's label texts, each made once by its format function and kept:
+// formatting every label of every render cost a tenth of drawing the
+// scales (scripts/measure-cpu.sh --perf). A few hundred at most are kept.
+class PlotLabelTexts {
+public:
+  using Format = wxString (*)(int mode, double value, int decimals);
+  explicit PlotLabelTexts(Format format) : format_(format) {}
+  wxString Text(int mode, double value, int decimals);
+
+private:
+  struct Key {
+    int mode;
+    int decimals;
+    uint64_t bits;  // the value's
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const;
+  };
+  Format format_;
+  std::unordered_map<Key, wxString, KeyHash> texts_;
+};
+
 // The frequency of a logarithmic frequency axis' value (10 × log10 of Hz),
 // rounded to hundredths: "1000 Hz".
 wxString PlotFrequencyLabel(double decibels);

@@ -25,8 +25,13 @@
 
 namespace velmora::gui_shell_fixture {
 
-std::string& ScreenshotFolder() {
+std::string& StartFolder() {
   static std::string folder;
+  return folder;
+}
+
+std::string& ScreenshotFolder() {
+  static std::string folder = VELMORA_SCREENSHOT_DIR;
   return folder;
 }
 
@@ -124,7 +129,7 @@ void GuiShell::TearDown() {
   velmora::debug::SetSink({});
   velmora::debug::SetDest(false, false, false);
   delete wxLog::SetActiveTarget(previousLog_);
-  ASSERT_EQ(chdir(ScreenshotFolder().c_str()), 0);
+  ASSERT_EQ(chdir(StartFolder().c_str()), 0);
 }
 
 void GuiShell::MakeResources(const std::map<wxString, std::string>* archive,

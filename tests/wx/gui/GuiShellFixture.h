@@ -20,6 +20,11 @@ class VelmoraStudio;
 
 namespace velmora::gui_shell_fixture {
 
+// The folder the test program started in: each test goes back to it.
+std::string& StartFolder();
+// Where the tests' screenshots go: a folder of the build tree, never the
+// folder the program was started in (a run from the source tree left its
+// pictures there).
 std::string& ScreenshotFolder();
 
 // The drawn images and layouts of the build, by file name.

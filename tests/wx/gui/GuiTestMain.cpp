@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
   setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
   char cwd[4096];
-  velmora::gui_shell_fixture::ScreenshotFolder() = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  velmora::gui_shell_fixture::StartFolder() = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  mkdir(velmora::gui_shell_fixture::ScreenshotFolder().c_str(), 0755);
 
   wxApp::SetInstance(new MyApp);
   int toolkitArgc = 1;
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
   const int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();
-  if (chdir(velmora::gui_shell_fixture::ScreenshotFolder().c_str()) != 0) return 2;
+  if (chdir(velmora::gui_shell_fixture::StartFolder().c_str()) != 0) return 2;
   wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
   return result;
 }

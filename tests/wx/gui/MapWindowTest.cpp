@@ -243,7 +243,9 @@ TEST_F(MapPageShell, ViewMenuOpensItTracksReachThePageAndThePageSetsTheStart) {
   EXPECT_TRUE(calls[3].StartsWith("setFix[7,true,")) << calls[3];
   EXPECT_TRUE(calls[4].StartsWith("setNodeColour[7,\"#")) << calls[4];
   EXPECT_TRUE(calls[5].StartsWith("appendGPSTrack[7,[[3,4],[1,2]],[90,90],")) << calls[5];
-  EXPECT_TRUE(calls[5].EndsWith(",[1,1]]")) << calls[5];
+  // Then each marker's tool tip as its numbers, the flags, the node number.
+  EXPECT_TRUE(calls[5].Contains(",[[1,0,0,0,0,0,0,90,0,0,0],[0,0,0,0,0,0,0,90,0,0,0]],[1,1],"))
+      << calls[5];
   EXPECT_EQ(calls.Last(), "fitBounds[[[1,2],[3,4]]]");
   EXPECT_FALSE(Calls(map).Contains("50,50"));
 
@@ -251,7 +253,7 @@ TEST_F(MapPageShell, ViewMenuOpensItTracksReachThePageAndThePageSetsTheStart) {
   window->HandleGpsSample(source, 7, WithGps(Fix(5, 6)));
   map->UpdateTracks();
   ASSERT_TRUE(CallsHold(map, "appendGPSTrack[7,[[5,6],[3,4]]"));
-  EXPECT_TRUE(Calls(map).Contains(",[1,0]]"));
+  EXPECT_TRUE(Calls(map).Contains(",[1,0],"));
 
   // The user picks a start on the world map.
   Evaluate(map, "window.wx_msg.postMessage('{\"lat\":52.123456789,\"lng\":6.5}'); 1");
@@ -518,6 +520,23 @@ TEST_F(MapPageLeaflet, TheShippedPageDrawsTracksWithLeafletFromTheArchive) {
       "'none'";
   // Both lines, a marker per point and step, and the fix label.
   ASSERT_TRUE(holds(counts, "3/3/9")) << Evaluate(map, counts);
+  // A marker's tool tip is written from its numbers when it opens.
+  const auto tip = [&](const char* kind, int mark) {
+    return Evaluate(map, wxString::Format("(function() { var m = vm.nodes[7].marks.%s[%d]; "
+                                          "m.openTooltip(); var t = m.getTooltip().getElement(); "
+                                          "m.closeTooltip(); return t.textContent; })()",
+                                          kind, mark));
+  };
+  const wxString degree = wxString::FromUTF8("\xC2\xB0");
+  // Each waits for its own value, as the checks above.
+  wxString gnss, pdr;
+  ASSERT_TRUE(RunUntil([&] { return (gnss = tip("gps", 2)).StartsWith("GNSS Track"); })) << gnss;
+  EXPECT_TRUE(gnss.StartsWith("GNSS Tracktime (UTC)")) << gnss;
+  EXPECT_TRUE(gnss.Contains("index2heading")) << gnss;
+  EXPECT_TRUE(gnss.Contains("latitude52.002" + degree + "longitude6.003" + degree)) << gnss;
+  ASSERT_TRUE(RunUntil([&] { return (pdr = tip("pdr", 1)).StartsWith("PDR Track"); })) << pdr;
+  EXPECT_TRUE(pdr.StartsWith("PDR Tracktimestamp0nodeID")) << pdr;
+  EXPECT_TRUE(pdr.Contains("index1heading")) << pdr;
   EXPECT_TRUE(holds("vm.nodes[7].fixMarker.getElement().textContent",
                     wxString::Format("%u", window->GetDeviceInfo(port, 7).GetNodeID())));
   // One more point joins the line without a second copy of the joining point.

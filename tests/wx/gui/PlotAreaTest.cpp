@@ -440,6 +440,104 @@ TEST_F(PlotArea, ZoomStepsMoveTheSliderAndAReplaySetsItsSpan) {
   EXPECT_EQ(map->lines, (Lines{"ClearTracks", "AddGPSSamples"}));
 }
 
+// The plot area's left and right data x of a plot.
+std::pair<double, double> Span(const mpWindow* plot) {
+  const PlotView& v = plot->GetView();
+  return {v.GetPosX() + v.GetMarginLeft() / v.GetScaleX(),
+          v.GetPosX() + (v.GetClientWidth() - v.GetMarginRight()) / v.GetScaleX()};
+}
+
+void Send(mpWindow* plot, wxMouseEvent event) {
+  event.SetEventObject(plot);
+  plot->ProcessWindowEvent(event);
+}
+
+TEST_F(PlotArea, TheWheelADragThePanSliderAndFitShowOneTimeSpanAcrossTheGrid) {
+  VelmoraStudio* window = StartOnReplay({kAccelX, kRssi, kAccelSpectrum});
+  ASSERT_NE(window, nullptr);
+  wxSlider* zoom = Slider(main_frame_layout::kZoomSlider);
+  wxSlider* pan = Slider(main_frame_layout::kPanSlider);
+  ASSERT_TRUE(zoom && pan);
+  // A minute of samples, from 100 s to 160 s.
+  for (int k = 0; k <= 120; ++k) {
+    Sample sample = Timed(100 + k * 0.5);
+    sample.SetAccelerometer(k % 7, 0, 0);
+    sample.SetRssi(-40 - k % 5);
+    window->PlotSample(sample, 5, false, false);
+  }
+  const std::vector<mpWindow*>& plots = window->GetPlots();
+  // The sizes the grid's layout gave, as the plots' size handlers take them.
+  for (mpWindow* plot : plots) plot->UpdateSize();
+  // As a live grid after its plot run: 10 s wide, following the newest.
+  zoom->SetValue(10000);
+  pan->SetValue(pan->GetMax());
+  wxCommandEvent all(wxEVT_SLIDER, 0);
+  window->OnSlider(all);
+  for (mpWindow* plot : {plots[0], plots[1]}) plot->SetXEnd(160);
+  const double spectrumScale = plots[2]->GetView().GetScaleX();
+  const double spectrumPos = plots[2]->GetView().GetPosX();
+  const auto expectOneSpan = [&](const char* step) {
+    EXPECT_NEAR(Span(plots[1]).first, Span(plots[0]).first, 1e-6) << step;
+    EXPECT_NEAR(Span(plots[1]).second, Span(plots[0]).second, 1e-6) << step;
+    EXPECT_EQ(plots[2]->GetView().GetScaleX(), spectrumScale) << step;
+    EXPECT_EQ(plots[2]->GetView().GetPosX(), spectrumPos) << step;
+  };
+
+  // Two notches of the wheel at the right end of the first plot: 1.5625
+  // times closer, still ending at the newest sample, so the grid keeps
+  // following it.
+  const PlotView& first = plots[0]->GetView();
+  const double right = Span(plots[0]).second;
+  const double width = (right - Span(plots[0]).first) / 1.5625;
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.SetPosition({first.GetClientWidth() - first.GetMarginRight(), 40});
+  wheel.m_wheelRotation = 240;
+  wheel.m_wheelDelta = 120;
+  Send(plots[0], wheel);
+  EXPECT_NEAR(Span(plots[0]).second, right, 1e-6);
+  EXPECT_NEAR(Span(plots[0]).second - Span(plots[0]).first, width, 1e-6);
+  expectOneSpan("wheel");
+  EXPECT_NEAR(zoom->GetValue(), width * 1000, 1);
+  EXPECT_EQ(pan->GetValue(), pan->GetMax());
+
+  // A drag to the right in the second plot shows earlier times in both; the
+  // pan slider stands where the span lies in the minute.
+  wxMouseEvent down(wxEVT_RIGHT_DOWN);
+  down.SetPosition({60, 40});
+  down.m_rightDown = true;
+  Send(plots[1], down);
+  wxMouseEvent move(wxEVT_MOTION);
+  move.SetPosition({160, 40});
+  move.m_rightDown = true;
+  Send(plots[1], move);
+  wxMouseEvent up(wxEVT_RIGHT_UP);
+  up.SetPosition({160, 40});
+  Send(plots[1], up);
+  const auto [left, end] = Span(plots[1]);
+  EXPECT_LT(end, 159);
+  expectOneSpan("drag");
+  const double fraction = (left - 100) / (60 - (end - left));
+  EXPECT_NEAR(pan->GetValue(), fraction * pan->GetMax(), 1);
+  EXPECT_LT(pan->GetValue(), pan->GetMax());
+
+  // The pan slider's left end: both plots start at the first sample.
+  pan->SetValue(0);
+  wxCommandEvent panned(wxEVT_SLIDER, pan->GetId());
+  window->OnSlider(panned);
+  EXPECT_NEAR(Span(plots[0]).first, 100, 1e-6);
+  expectOneSpan("pan slider");
+
+  // Fit in a plot's menu shows the whole minute in the grid, and the grid
+  // follows the newest sample again.
+  wxCommandEvent fit(wxEVT_MENU, plots[1]->GetContextMenu().FindItem("Fit"));
+  plots[1]->ProcessWindowEvent(fit);
+  EXPECT_NEAR(Span(plots[0]).first, 100, 1e-6);
+  EXPECT_NEAR(Span(plots[0]).second, 160, 1e-6);
+  expectOneSpan("fit");
+  EXPECT_EQ(pan->GetValue(), pan->GetMax());
+  EXPECT_EQ(zoom->GetValue(), std::min(60000, zoom->GetMax()));
+}
+
 TEST_F(PlotArea, EachCalendarSecondTakesTheLinkStatisticsOfEveryNode) {
   VelmoraStudio* window = StartOnReplay({kAccelX});
   ASSERT_NE(window, nullptr);

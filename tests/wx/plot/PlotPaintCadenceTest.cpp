@@ -20,125 +20,141 @@ struct PaintRun {
   int refreshes = 0;
   int updateRequests = 0;
   int resizes = 0;
-  std::vector<int> renderedAtPaint;  // paint event numbers that rendered
+  std::vector<int> renderedAtStep;  // paint steps whose paint event rendered
 };
 
 PaintRun RunSteps(PlotPaintCadence& cadence, int steps, const std::function<bool()>& render) {
   PaintRun run;
-  int paints = 0;
-  for (int i = 0; i < steps; ++i) {
-    const PlotPaintCadence::Step step = cadence.Paint(false);
+  for (int i = 1; i <= steps; ++i) {
+    const PlotPaintCadence::Step step = cadence.Paint(static_cast<unsigned>(i), false);
     if (step.updateSizeAndView) {
       ++run.resizes;
       cadence.SetDirty();  // re-fitting the view marks the window dirty
     }
     if (!step.refresh) continue;
     ++run.refreshes;
-    ++paints;
     if (cadence.OnPaint()) {
-      run.renderedAtPaint.push_back(paints);
+      run.renderedAtStep.push_back(i);
       cadence.RenderDone(render());
     }
   }
   return run;
 }
 
-TEST(PlotPaintCadence, OneChangeGivesExactlyThreeRefreshes) {
+TEST(PlotPaintCadence, OneChangeGivesOneRenderAndOneRefresh) {
   PlotPaintCadence cadence;
-  cadence.SetRenderInterval(25);  // a render on every paint
+  cadence.SetRenderInterval(25);  // a render due on every step
   cadence.SetDirty();
   const PaintRun run = RunSteps(cadence, 20, [] { return false; });
-  EXPECT_EQ(run.refreshes, 3);
-  EXPECT_EQ(run.renderedAtPaint, std::vector<int>{1});
+  EXPECT_EQ(run.refreshes, 1);
+  EXPECT_EQ(run.renderedAtStep, std::vector<int>{1});
   EXPECT_FALSE(cadence.IsDirty());
 
   // Quiet afterwards, until the next change.
   EXPECT_EQ(RunSteps(cadence, 20, [] { return false; }).refreshes, 0);
   cadence.SetDirty();
-  EXPECT_EQ(RunSteps(cadence, 20, [] { return false; }).refreshes, 3);
+  EXPECT_EQ(RunSteps(cadence, 20, [] { return false; }).refreshes, 1);
 }
 
-TEST(PlotPaintCadence, ThreadedStepsRequestRendersAndRefreshThreeTimes) {
+TEST(PlotPaintCadence, AnExposeShowsTheBitmapAndRendersOnlyWhatWasNeverDrawn) {
+  PlotPaintCadence cadence;
+  cadence.SetRenderInterval(200);
+  cadence.SetDirty();
+  // A paint event the step did not ask for (the window uncovered) shows the
+  // bitmap it has; a window that has drawn nothing yet renders.
+  EXPECT_FALSE(cadence.OnPaint(true));
+  EXPECT_TRUE(cadence.OnPaint(false));
+  // The step's turn makes a render due once.
+  for (unsigned i = 1; i <= 8; ++i) cadence.Paint(i, false);
+  EXPECT_TRUE(cadence.IsRenderDue());
+  EXPECT_TRUE(cadence.OnPaint(true));
+  EXPECT_FALSE(cadence.OnPaint(true));
+}
+
+TEST(PlotPaintCadence, ThreadedStepsRequestRendersAndRefreshWhenOneFinished) {
   PlotPaintCadence cadence;
   cadence.SetSizeChanged();
   cadence.SetDirty();
   PaintRun run;
-  for (int i = 0; i < 10; ++i) {
-    const PlotPaintCadence::Step step = cadence.Paint(true);
+  bool finished = false;
+  for (unsigned i = 1; i <= 10; ++i) {
+    const PlotPaintCadence::Step step = cadence.Paint(i, true, std::exchange(finished, false));
     EXPECT_FALSE(step.updateSizeAndView);  // the render thread re-fits
     run.refreshes += step.refresh;
     if (step.requestUpdate) {
       ++run.updateRequests;
       run.resizes += step.resize;
       cadence.RenderDone(false);  // the thread renders between two steps
+      finished = true;
     }
   }
   EXPECT_EQ(run.updateRequests, 1);
   EXPECT_EQ(run.resizes, 1);
-  EXPECT_EQ(run.refreshes, 3);
+  EXPECT_EQ(run.refreshes, 1);
   EXPECT_FALSE(cadence.IsSizeChanged());
 }
 
-TEST(PlotPaintCadence, SizeChangeRefitsOnceInUnthreadedMode) {
+TEST(PlotPaintCadence, SizeChangeRefitsAndRendersAtOnceInUnthreadedMode) {
   PlotPaintCadence cadence;
-  cadence.SetRenderInterval(25);
+  cadence.SetRenderInterval(200);
   cadence.SetSizeChanged();
   const PaintRun run = RunSteps(cadence, 10, [] { return false; });
   EXPECT_EQ(run.resizes, 1);
-  EXPECT_EQ(run.refreshes, 3);
+  EXPECT_EQ(run.refreshes, 1);
+  EXPECT_EQ(run.renderedAtStep, std::vector<int>{1});
 }
 
-TEST(PlotPaintCadence, RendersOnEveryIntervalOverTwentyFiveMillisecondsPaint) {
+TEST(PlotPaintCadence, RendersOnEveryIntervalOverTwentyFiveMillisecondsStep) {
   const struct {
     int interval;
-    std::vector<int> renders;  // among the first 16 paints, all dirty
+    std::vector<unsigned> renders;  // among the first 16 steps, all dirty
   } cases[] = {
       {200, {8, 16}},
       {50, {2, 4, 6, 8, 10, 12, 14, 16}},
       {75, {3, 6, 9, 12, 15}},
       {25, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
-      {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},  // at least every paint
+      {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},  // at least every step
   };
   for (const auto& c : cases) {
     PlotPaintCadence cadence;
     cadence.SetRenderInterval(c.interval);
-    std::vector<int> renders;
-    for (int paint = 1; paint <= 16; ++paint) {
+    std::vector<unsigned> renders;
+    for (unsigned step = 1; step <= 16; ++step) {
       cadence.SetDirty();
-      if (cadence.OnPaint()) renders.push_back(paint);
+      if (cadence.Paint(step, false).refresh && cadence.OnPaint()) renders.push_back(step);
     }
     EXPECT_EQ(renders, c.renders) << c.interval;
   }
-  // A paint whose turn comes while nothing changed renders nothing.
+  // A step whose turn comes while nothing changed refreshes nothing.
   PlotPaintCadence clean;
-  for (int paint = 1; paint <= 16; ++paint) EXPECT_FALSE(clean.OnPaint()) << paint;
+  for (unsigned step = 1; step <= 16; ++step)
+    EXPECT_FALSE(clean.Paint(step, false).refresh) << step;
 }
 
-// Sixteen windows made one after another, all dirty on every paint: at 200 ms
-// each still renders every 8th paint, but no paint renders more than two of
-// them; at 25 ms every window renders on every paint.
-TEST(PlotPaintCadence, StaggeredWindowsSpreadTheirRendersOverThePaints) {
-  for (const auto& [interval, most] : {std::pair{200, 2}, std::pair{50, 8}, std::pair{25, 16}}) {
-    std::vector<PlotPaintCadence> windows(16);
-    for (int i = 0; i < 16; ++i) {
-      windows[i].Stagger(i);
-      windows[i].SetRenderInterval(interval);
-    }
-    const int every = std::max(interval / 25, 1);
-    std::vector<int> rendersOf(16, 0);
-    for (int paint = 1; paint <= 64; ++paint) {
-      int rendersNow = 0;
-      for (int i = 0; i < 16; ++i) {
-        windows[i].SetDirty();
-        if (windows[i].OnPaint()) {
-          ++rendersNow;
-          ++rendersOf[i];
-        }
+// Windows of one render interval render on the same steps, whenever each
+// was made and whatever they drew before: one redraw of the frame shows
+// them all. Windows of other intervals keep their own turns.
+TEST(PlotPaintCadence, WindowsOfOneIntervalRenderOnTheSameSteps) {
+  std::vector<PlotPaintCadence> windows(6);
+  const int intervals[] = {50, 50, 50, 200, 200, 25};
+  std::vector<std::vector<unsigned>> renders(windows.size());
+  for (unsigned step = 1; step <= 16; ++step) {
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      windows[i].SetRenderInterval(intervals[i]);
+      // Some become dirty only now and then.
+      if (i % 2 == 0 || step % 3 == 0) windows[i].SetDirty();
+      if (windows[i].Paint(step, false).refresh && windows[i].OnPaint()) {
+        renders[i].push_back(step);
+        windows[i].RenderDone(false);
       }
-      EXPECT_LE(rendersNow, most) << interval << " ms, paint " << paint;
     }
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(rendersOf[i], 64 / every) << interval << " ms, " << i;
   }
+  EXPECT_EQ(renders[0], (std::vector<unsigned>{2, 4, 6, 8, 10, 12, 14, 16}));
+  EXPECT_EQ(renders[1], (std::vector<unsigned>{4, 6, 10, 12, 16}));  // dirty at 3, 6, ...
+  EXPECT_EQ(renders[2], renders[0]);
+  EXPECT_EQ(renders[3], (std::vector<unsigned>{8, 16}));
+  EXPECT_EQ(renders[4], (std::vector<unsigned>{8, 16}));
+  EXPECT_EQ(renders[5], (std::vector<unsigned>{3, 6, 9, 12, 15}));  // every step a turn
 }
 
 // A render as the window makes it: the kept y range moves to what the series
@@ -161,20 +177,21 @@ struct AutoYPlot {
 
 TEST(PlotPaintCadence, MovingDataKeepsAnAutoScaledPlotRenderingEveryInterval) {
   for (const bool autoScale : {true, false}) {
-    PlotPaintCadence cadence;  // 200 ms: every 8th paint
+    PlotPaintCadence cadence;  // 200 ms: every 8th step
     cadence.SetDirty();
     AutoYPlot plot;
     plot.autoScale = autoScale;
     const PaintRun run =
         RunSteps(cadence, 40, [&] { return plot.Render(plot.renders, plot.renders + 5.0); });
     if (autoScale) {
-      EXPECT_EQ(run.renderedAtPaint, (std::vector<int>{8, 16, 24, 32, 40}));
+      EXPECT_EQ(run.renderedAtStep, (std::vector<int>{8, 16, 24, 32, 40}));
+      EXPECT_EQ(run.refreshes, 5);
       EXPECT_TRUE(cadence.IsDirty());
       EXPECT_EQ(plot.keptMax, 9.0);
     } else {
-      // One render clears dirty; two more refreshes show it, then quiet.
-      EXPECT_EQ(run.renderedAtPaint, std::vector<int>{8});
-      EXPECT_EQ(run.refreshes, 10);
+      // One render clears dirty, and its one refresh shows it: then quiet.
+      EXPECT_EQ(run.renderedAtStep, std::vector<int>{8});
+      EXPECT_EQ(run.refreshes, 1);
       EXPECT_FALSE(cadence.IsDirty());
     }
   }

@@ -281,6 +281,40 @@ TEST(PlotSeries, RewindOfAnOrderedSeriesMatchesTheWalkDown) {
   EXPECT_EQ(s.GetReadPosition(), s.GetSize() - 1);
 }
 
+// A series whose x fell once (a clock step back) still finds where a draw
+// starts as the walk down from the newest point does, by halving within its
+// newest ordered run when the start lies there: steps back early and late,
+// a NaN x, a replaced last point and trims across the step.
+TEST(PlotSeries, RewindAfterAStepBackMatchesTheWalkDown) {
+  const auto walkDown = [](const PlotSeries& s, double x) {
+    for (std::size_t i = s.GetSize(); i-- > 1;)
+      if (s.GetX(i) < x) return i;
+    return std::size_t{0};
+  };
+  const auto expectWalk = [&](PlotSeries& s, const char* step) {
+    for (double x = -2; x < 40; x += 0.25) {
+      s.Rewind(x);
+      ASSERT_EQ(s.GetReadPosition(), walkDown(s, x)) << step << " " << x;
+    }
+  };
+  PlotSeries s;
+  for (int i = 0; i < 3000; ++i) s.AddData(i * 0.01, i, false);       // 0 .. 29.99
+  for (int i = 0; i < 1000; ++i) s.AddData(25 + i * 0.01, i, false);  // back to 25
+  ASSERT_FALSE(s.IsOrdered());
+  expectWalk(s, "one step back");
+  s.AddData(std::nan(""), 0, false);
+  expectWalk(s, "a NaN x last");
+  for (int i = 0; i < 100; ++i) s.AddData(35 + i * 0.01, i, false);
+  expectWalk(s, "after the NaN");
+  s.AddData(34, 0, true);  // the last point replaced below the one before
+  expectWalk(s, "a replaced point back");
+  s.AddData(36, 0, false);
+  s.KeepLast(1500);  // the trim crosses the step back
+  expectWalk(s, "trimmed");
+  s.KeepLast(50);
+  expectWalk(s, "trimmed to the run");
+}
+
 // A series with a point limit stays bounded however long it grows: past the
 // limit and one block it drops its oldest points, keeping the newest.
 TEST(PlotSeries, APointLimitBoundsTheSeries) {

@@ -170,6 +170,31 @@ TEST(PlotTicks, XLabelsByMode) {
   EXPECT_EQ(FormatPlotYLabel(7, 2, 0), "2");
 }
 
+int plotTicksFormats = 0;
+wxString CountedYLabel(int mode, double value, int decimals) {
+  ++plotTicksFormats;
+  return FormatPlotYLabel(mode, value, decimals);
+}
+
+TEST(PlotTicks, LabelTextsAreFormattedOnceAndStayRight) {
+  PlotLabelTexts texts(CountedYLabel);
+  plotTicksFormats = 0;
+  EXPECT_EQ(texts.Text(0, 0.7, 1), "0.7");
+  EXPECT_EQ(texts.Text(0, 0.7, 1), "0.7");
+  EXPECT_EQ(plotTicksFormats, 1);
+  // Mode, decimals and value each make another text.
+  EXPECT_EQ(texts.Text(1, 0.7, 1), "0.7dB");
+  EXPECT_EQ(texts.Text(0, 0.7, 2), "0.70");
+  EXPECT_EQ(texts.Text(0, 0.8, 1), "0.8");
+  EXPECT_EQ(plotTicksFormats, 4);
+  // Many more than are kept: every text is still its value's.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 1000; ++i)
+      ASSERT_EQ(texts.Text(0, i * 0.5, 1), FormatPlotYLabel(0, i * 0.5, 1)) << i;
+  }
+  EXPECT_EQ(texts.Text(0, 0.7, 1), "0.7");
+}
+
 TEST(PlotTicks, FrequencyEndLabels) {
   const struct {
     double decibels;

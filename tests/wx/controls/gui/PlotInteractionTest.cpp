@@ -141,6 +141,73 @@ TEST_F(PlotInteraction, RightDragPansWithoutTheMenuAndAClickShowsIt) {
   EXPECT_NEAR(plot_->GetView().GetScaleX(), scale * 1.5, 1e-9);
 }
 
+TEST_F(PlotInteraction, TheWheelZoomsXAboutThePointerAndTheOwnerHearsOfEachUserView) {
+  int told = 0;
+  plot_->SetXViewListener([&](mpWindow& window) {
+    EXPECT_EQ(&window, plot_);
+    ++told;
+  });
+  const auto wheel = [&](wxPoint at, int rotation, wxMouseWheelAxis axis) {
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.SetPosition(at);
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    event.m_wheelAxis = axis;
+    event.SetEventObject(plot_);
+    plot_->ProcessWindowEvent(event);
+  };
+  // Notches away from the user zoom in, towards the user out, by 1.25 each;
+  // the data under the pointer stays there and y does not change. The
+  // horizontal wheel and a zero turn leave the view alone.
+  const struct {
+    int column, rotation;
+    wxMouseWheelAxis axis;
+    double factor;
+  } cases[] = {{200, 120, wxMOUSE_WHEEL_VERTICAL, 1.25},
+               {80, 240, wxMOUSE_WHEEL_VERTICAL, 1.5625},
+               {330, -120, wxMOUSE_WHEEL_VERTICAL, 0.8},
+               {200, 120, wxMOUSE_WHEEL_HORIZONTAL, 1},
+               {200, 0, wxMOUSE_WHEEL_VERTICAL, 1}};
+  for (const auto& c : cases) {
+    plot_->Fit();
+    told = 0;
+    const ViewState before = State();
+    const double x = plot_->GetView().ScreenToX(c.column);
+    wheel({c.column, 120}, c.rotation, c.axis);
+    const ViewState after = State();
+    EXPECT_NEAR(after.scaleX, before.scaleX * c.factor, 1e-9) << c.rotation;
+    EXPECT_NEAR(plot_->GetView().ScreenToX(c.column), x, 1e-9) << c.rotation;
+    EXPECT_EQ(after.scaleY, before.scaleY);
+    EXPECT_EQ(after.posY, before.posY);
+    EXPECT_EQ(told, c.factor != 1 ? 1 : 0) << c.rotation;
+  }
+  // A wheel zoom clears the x locks, as the other zooms do.
+  plot_->GetView().SetLockValue(PlotView::AxisEnd::XMin, 10);
+  plot_->LockXMin(true);
+  wheel({200, 120}, 120, wxMOUSE_WHEEL_VERTICAL);
+  EXPECT_FALSE(plot_->GetView().IsLocked(PlotView::AxisEnd::XMin));
+
+  // Each view the user makes is told once a step; the owner's own calls are
+  // not.
+  told = 0;
+  Mouse(wxEVT_RIGHT_DOWN, {200, 150}, false, true);
+  Mouse(wxEVT_MOTION, {230, 150}, false, true);
+  Mouse(wxEVT_MOTION, {260, 150}, false, true);
+  Mouse(wxEVT_RIGHT_UP, {260, 150}, false, false);
+  EXPECT_EQ(told, 2);
+  LeftDrag({100, 100}, {300, 200});
+  EXPECT_EQ(told, 3);
+  for (const char* item : {"Fit", "Zoom In", "Zoom Out"}) {
+    Menu(plot_->GetContextMenu().FindItem(item));
+  }
+  EXPECT_EQ(told, 6);
+  plot_->SetXEnd(80);
+  plot_->SetXZoom(20);
+  plot_->SetXPan(0.5);
+  plot_->Fit();
+  EXPECT_EQ(told, 6);
+}
+
 TEST_F(PlotInteraction, TheLegendDragsInsideAndSnapsBackOutside) {
   Mouse(wxEVT_LEFT_DOWN, {30, 30}, true, false);
   EXPECT_EQ(plot_->GetCursorKind(), wxCURSOR_SIZING);
