@@ -41,6 +41,17 @@ std::map<wxString, std::string> StagedResources() {
   return files;
 }
 
+std::map<wxString, std::string> BuiltModels() {
+  std::map<wxString, std::string> files;
+  for (const wxString name : {"TarsynMini.obj", "Tarsyn-V.obj"}) {
+    wxFFile file(wxString(VELMORA_RESOURCE_STAGE_DIR) + "/models/" + name, "rb");
+    std::string bytes(static_cast<size_t>(file.Length()), '\0');
+    file.Read(bytes.data(), bytes.size());
+    files[name] = bytes;
+  }
+  return files;
+}
+
 std::map<wxString, std::string> WithReplacedText(std::map<wxString, std::string> files,
                                                  const wxString& file, const std::string& from,
                                                  const std::string& to) {

@@ -22,7 +22,10 @@ std::string& ScreenshotFolder();
 
 // The drawn images and layouts of the build, by file name.
 std::map<wxString, std::string> StagedResources();
-// The same set with one layout's text changed.
+// The node models the build drew (the 3D view reads them as plain files of
+// the resource folder), by file name.
+std::map<wxString, std::string> BuiltModels();
+// The drawn images and layouts with one layout's text changed.
 std::map<wxString, std::string> WithReplacedText(std::map<wxString, std::string> files,
                                                  const wxString& file, const std::string& from,
                                                  const std::string& to);

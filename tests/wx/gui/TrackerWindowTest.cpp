@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/ffile.h>
 #include <wx/image.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -11,7 +10,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,18 +24,6 @@
 namespace velmora::tracker_window_test {
 
 using gui_shell_fixture::GuiShell;
-
-// The node models the build drew, as plain files of the resource folder.
-std::map<wxString, std::string> BuiltModels() {
-  std::map<wxString, std::string> files;
-  for (const wxString name : {"TarsynMini.obj", "Tarsyn-V.obj"}) {
-    wxFFile file(wxString(VELMORA_RESOURCE_STAGE_DIR) + "/models/" + name, "rb");
-    std::string bytes(static_cast<size_t>(file.Length()), '\0');
-    file.Read(bytes.data(), bytes.size());
-    files[name] = bytes;
-  }
-  return files;
-}
 
 class TrackerWindowShell : public GuiShell {
 protected:
@@ -84,7 +70,7 @@ protected:
 
 TEST_F(TrackerWindowShell, ViewMenuOpensItAndEveryViewDrawsANode) {
   const auto resources = gui_shell_fixture::StagedResources();
-  const auto models = BuiltModels();
+  const auto models = gui_shell_fixture::BuiltModels();
   MakeResources(&resources, nullptr, &models);
   ASSERT_TRUE(Start({L"-n", L"-m", L"2"}));
   VelmoraStudio* window = Window();
