@@ -83,6 +83,8 @@ x86_packages=(
   libmatio11:i386
   # The GUI program (brings GL and GLU) and Mesa's drivers for its tests.
   libwxgtk3.2-dev:i386 libwxgtk-webview3.2-dev:i386 libgl1-mesa-dri:i386
+  # The plots draw into Cairo image surfaces.
+  libcairo2-dev:i386
 )
 
 SUDO=""

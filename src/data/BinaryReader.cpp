@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "data/JobStop.h"
@@ -79,6 +80,27 @@ BinaryReader::BinaryReader(const std::wstring& path, bool strict) {
 }
 
 BinaryReader::~BinaryReader() = default;
+
+std::wstring BinaryReader::OpenProblem(const std::wstring& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(fs::path(utils::wstr2str(path)), error);
+  if (error || !fs::exists(status)) return L"not found";
+  // A directory or a device would read as nothing, or never end.
+  if (!fs::is_regular_file(status)) return L"not a regular file";
+  LookaheadInput input(path);
+  if (!input.Good()) return L"cannot be read";
+  if (utils::hasSuffix(path, std::wstring(L".dump")) ||
+      utils::hasSuffix(path, std::wstring(L"CONFIG.CFG"))) {
+    return {};
+  }
+  std::array<uint8_t, kMagicSize> magic{};
+  input.Read(magic.data(), magic.size());
+  if (!input.Good() || std::memcmp(magic.data(), kVmlogMagic, kMagicSize) != 0) {
+    return L"not a Velmora log";
+  }
+  return {};
+}
 
 bool BinaryReader::Good() const { return input && input->Good(); }
 

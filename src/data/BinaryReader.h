@@ -46,6 +46,12 @@ public:
   // captures or configuration files.
   BinaryReader(const std::wstring& path, bool strict);
   ~BinaryReader();
+  // Why a path a user names as a log cannot be one, read no further than its
+  // first bytes: "not found", "not a regular file", "cannot be read", or, for
+  // a name that is no capture or configuration file, "not a Velmora log"
+  // when it (decompressed by its name) does not begin with "VMLOG". Empty
+  // when it may be read.
+  static std::wstring OpenProblem(const std::wstring& path);
   BinaryReader(const BinaryReader&) = delete;
   BinaryReader& operator=(const BinaryReader&) = delete;
 

@@ -8,6 +8,7 @@
 #include "calc/Calibrate.h"
 #include "data/BinaryConverter.h"
 #include "data/BinaryMerge.h"
+#include "data/BinaryReader.h"
 #include "data/TransformSample.h"
 #include "io/FlashAPI.h"
 #include "io/SourceRegistry.h"
@@ -63,6 +64,8 @@ bool UploadFlashStop(const std::wstring& port, uint32_t node, const std::wstring
 std::vector<std::wstring> UploadFlashGetActive(const std::wstring& port, uint32_t node) {
   return FlashAPI::UploadGetActive(port, node);
 }
+
+std::wstring LogFileProblem(const std::wstring& file) { return BinaryReader::OpenProblem(file); }
 
 bool ConvertFileStart(const std::wstring& file, const ConvertFileSettings& settings,
                       std::wstring& outputName) {

@@ -60,6 +60,11 @@ std::vector<std::wstring> UploadFlashGetActive(const std::wstring& port, uint32_
 
 // ---- conversion ----
 
+// Why a file a user names as a log (a path given to the program) cannot be
+// read as one, from no more than its first bytes; empty when it can. The
+// texts are BinaryReader::OpenProblem's.
+std::wstring LogFileProblem(const std::wstring& file);
+
 // False, leaving `outputName` untouched, while a conversion of the file is
 // registered or when the converter refuses a second start (two callers racing
 // for one file). Otherwise true, also for a conversion that fails at once: it

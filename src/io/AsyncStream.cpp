@@ -120,7 +120,16 @@ void TypedStream<IoObject>::handle_write(const StreamCallback& callback,
                                          const boost::system::error_code& error, size_t) {
   if (!error) {
     writing = false;
-    return;  // a successful write calls nothing
+    // A successful write calls only the owner's hand-over to its next one.
+    if (written) {
+      try {
+        written();
+      } catch (const std::exception& e) {
+        // The event loop must keep running for the other streams and timers.
+        VM_LOG(0, "AsyncStream::handle_write next write: " << e);
+      }
+    }
+    return;
   }
   writeBuffer.clear();
   writing = false;

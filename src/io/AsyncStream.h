@@ -9,7 +9,8 @@
 // The streams never interpret the bytes and never start a read by
 // themselves: the owner starts the next read, normally from its read
 // callback. There is no write queue: a caller whose write is refused (one is
-// still in flight) keeps its bytes and offers them again later.
+// still in flight) keeps its bytes and offers them again later, at the
+// latest when the stream tells it the write ended (OnWritten).
 //
 // Ownership: a stream is owned by a shared pointer; every operation in
 // flight holds the stream and the owner, so both live until the completion
@@ -105,6 +106,11 @@ public:
   // operations in flight complete with the operation-aborted error.
   virtual void stop() = 0;
 
+  // Called on the event loop after every write that ended well, once the
+  // write in flight is cleared, so the owner can start its next write at
+  // once. Set it before the stream's first write.
+  void OnWritten(std::function<void()> handler) { written = std::move(handler); }
+
   bool isReading() const { return reading.load(); }
   bool isWriting() const { return writing.load(); }
   bool isStopped() const { return stopped.load(); }
@@ -131,6 +137,8 @@ protected:
   Bytes deliveredBuffer;
   // The stream's own copy of the bytes being written.
   Bytes writeBuffer;
+  // See OnWritten; the event loop alone calls it.
+  std::function<void()> written;
 };
 
 // The read, write and completion logic over one Boost.Asio I/O object

@@ -392,12 +392,30 @@ bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings, uin
   previous.reset();
   std::shared_ptr<LogWriter> made;
   try {
-    // The writer knows this source's nodes as its transformer does.
-    made = LogWriterTable::Create(logSettings.fileSettings.GetLogFileTypeUsed(), logSettings, name,
-                                  LogContext::Of(transformer, false));
-    if (!made) VM_LOG(0, "filetype not yet supported");
+    // Refused now, as a writer that opens its file at once is: a writer
+    // whose files open with its first input would otherwise fail at every
+    // message.
+    if (const std::wstring problem = LogWriter::FolderProblem(logSettings); !problem.empty()) {
+      VM_LOG(0, "error creating file: " << problem);
+    } else {
+      // The writer knows this source's nodes as its transformer does.
+      made = LogWriterTable::Create(logSettings.fileSettings.GetLogFileTypeUsed(), logSettings,
+                                    name, LogContext::Of(transformer, false));
+      if (!made) VM_LOG(0, "filetype not yet supported");
+    }
   } catch (const std::exception& e) {
     VM_LOG(0, "error creating file: " << e.what());
+  }
+  if (made) {
+    // A file that stops on a failed write (a full disk) is told to the
+    // listeners as the port's status, while the port stays open.
+    std::weak_ptr<QDPConnection> weak;
+    if (const auto owner = weak_from_this().lock()) {
+      weak = std::static_pointer_cast<QDPConnection>(owner);
+    }
+    made->SetFailureReport([weak](const std::wstring& text) {
+      if (const auto connection = weak.lock()) connection->PostStatusUpdate(true, text);
+    });
   }
   const bool valid = made && made->IsValid();
   {

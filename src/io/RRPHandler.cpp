@@ -61,6 +61,9 @@ std::wstring SignedDecimal(int64_t v) { return text::FormatNumber(v); }
 struct RRPHandler::StartHandOver {
   std::shared_ptr<RRPHandler> handler;  // none: the start was not made
   std::promise<void> ran;
+  // The start's own settings: a run it begins uses them (a handler found
+  // still ending its last run holds that run's).
+  FirmwareSettings settings;
 };
 
 namespace {
@@ -83,6 +86,7 @@ void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSett
   std::promise<StartHandOver> handOver;
   std::thread thread = StartThread(validate, handOver.get_future());
   StartHandOver start;
+  start.settings = settings;
   std::thread previous;
   try {
     std::shared_ptr<RRPHandler> built;
@@ -197,8 +201,9 @@ std::thread RRPHandler::StartThread(bool validate, std::future<StartHandOver> ha
       self->access_->AddListener(self->listener_);
     }
     const StrandTicks::Strand strand = self->strand_;
-    boost::asio::post(strand, [self, validate, ran = std::move(start.ran)]() mutable {
-      self->StartRoutine(validate);
+    boost::asio::post(strand, [self, validate, ran = std::move(start.ran),
+                               settings = std::move(start.settings)]() mutable {
+      self->StartRoutine(validate, std::move(settings));
       ran.set_value();
     });
     // The thread object, kept by the handler until the next start, holds
@@ -227,15 +232,26 @@ void RRPHandler::JoinStart() {
   if (ran.valid() && !strand_.get_inner_executor().running_in_this_thread()) ran.wait();
 }
 
-void RRPHandler::StartRoutine(bool validate) {
+void RRPHandler::StartRoutine(bool validate, FirmwareSettings settings) {
   // Each start begins the ticks afresh, on the strand, in place of the chain
   // before.
   StartTicks();
-  // A finished run starts afresh; from here on the ticks see it running.
+  // A validation that has given its verdict only waits a few ticks to end:
+  // it ends now, so a start right after it (the dialog validates again as
+  // it shows) is a run of its own and not refused "in progress", which the
+  // dialog would show in place of the verdict.
+  if (stopState_ == 2 && (state_ == 2 || state_ == 20)) {
+    stepDelay_ = 0;
+    versionRetries_ = 3;
+    EndRun();
+  }
+  // A finished run starts afresh, with this start's settings; from here on
+  // the ticks see it running.
   if (state_ == 21) {
     state_ = 0;
     cursor_ = 0;
     validationFailed_ = false;
+    settings_ = std::move(settings);
   }
   --startsPending_;
   if (validate) {

@@ -83,7 +83,12 @@ public:
   static constexpr std::chrono::milliseconds kTick{200};
 
   // Starts a run in validate or reprogram mode on the handler of (port,
-  // node), creating it (with `settings` and `access`) when there is none.
+  // node), creating it (with `settings` and `access`) when there is none; a
+  // run the start begins takes `settings` (a found handler's are those of
+  // its last run).
+  // Package files larger than this are no package (the largest images and
+  // data files the nodes take are a few megabytes); refused unread.
+  static constexpr uintmax_t kMaxPackageBytes = uintmax_t{64} << 20;
   static void Run(const std::wstring& port, uint32_t node, const FirmwareSettings& settings,
                   bool validate, std::shared_ptr<RRPNodeAccess> access);
   static std::shared_ptr<RRPHandler> Find(const std::wstring& port, uint32_t node);
@@ -112,7 +117,10 @@ public:
   void OnUploadProgress(int32_t value, const std::wstring& text);
   void OnDisconnected();
 
-  // The validation step (state 1) on its own, and its parts.
+  // The validation step (state 1) on its own, and its parts. LoadPackage
+  // checks what it can before reading (a regular file, at most
+  // kMaxPackageBytes, the 9-byte signature) and never throws: every fault is
+  // one text.
   void Validate();
   std::wstring LoadPackage(const std::wstring& path, FirmwareUpdateFile& package);
   bool AddComponent(uint32_t index, const FirmwareUpdateFile& package);
@@ -150,7 +158,9 @@ private:
   // Queues a report for the next tick.
   void Report(RRPInfoType type, const std::wstring& text, bool success);
   void RunValidation();
-  void StartRoutine(bool validate);
+  // A start on the strand: a run begins when none is under way (a finished
+  // one, or a validation past its verdict), with `settings`.
+  void StartRoutine(bool validate, FirmwareSettings settings);
   void Step();
   void NextComponent();
   void EndRun();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "data/ClassicNumbers.h"
 #include "data/Fields.h"
 #include "data/FirmwareUpdateFile.h"
+#include "data/TextEscape.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 #include "io/RRPHandler.h"
@@ -50,6 +52,45 @@ bool Pca(const std::wstring& text, uint32_t& pca) {
 
 uint32_t Packed(const ServiceVersionNumbers& v) {
   return (uint32_t{v[0]} << 16) | (uint32_t{v[1]} << 8) | v[2];
+}
+
+// The bytes of a package file, or the text that refuses it. What can be
+// told without reading comes first (a path given on the command line may
+// name a directory, a device or a huge file), then the signature from the
+// first bytes, and only then the rest, of the size the file had.
+std::wstring ReadPackageBytes(const std::wstring& path, std::vector<uint8_t>& bytes) {
+  namespace fs = std::filesystem;
+  // The library's file names are wide texts of UTF-8 names: converted
+  // here, never by the locale, which may not know the characters.
+  const fs::path file(utils::wstr2str(path));
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  if (error || !fs::exists(status)) return L"Cannot open fwu file.";
+  if (!fs::is_regular_file(status)) return L"Cannot open fwu file (not a regular file).";
+  const uintmax_t size = fs::file_size(file, error);
+  if (error) return L"Cannot open fwu file.";
+  if (size > RRPHandler::kMaxPackageBytes) {
+    VM_LOG(0, "Invalid fwu file. " << utils::textForLog(path) << " holds " << size
+                                   << " bytes; no package exceeds "
+                                   << RRPHandler::kMaxPackageBytes);
+    return L"Invalid fwu file (larger than 64 MiB).";
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return L"Cannot open fwu file.";
+  bytes.resize(std::min<uintmax_t>(size, FirmwareUpdateFile::kMagicSize));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  if (bytes.size() < FirmwareUpdateFile::kMagicSize ||
+      !std::equal(bytes.begin(), bytes.end(), FirmwareUpdateFile::kMagic)) {
+    return {};  // the parser refuses it with its own log line
+  }
+  bytes.resize(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data() + FirmwareUpdateFile::kMagicSize),
+          static_cast<std::streamsize>(bytes.size() - FirmwareUpdateFile::kMagicSize));
+  // A file cut meanwhile is read as far as it goes.
+  bytes.resize(FirmwareUpdateFile::kMagicSize + static_cast<size_t>(in.gcount()));
+  if (in.bad()) return L"Cannot open fwu file.";
+  return {};
 }
 
 }  // namespace
@@ -167,13 +208,11 @@ void RRPHandler::RunValidation() {
 }
 
 std::wstring RRPHandler::LoadPackage(const std::wstring& path, FirmwareUpdateFile& package) {
-  // The library's file names are wide texts of UTF-8 names: converted
-  // here, never by the locale, which may not know the characters.
-  std::ifstream in(utils::wstr2str(path), std::ios::binary);
-  if (!in) return L"Cannot open fwu file.";
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  package = FirmwareUpdateFile{};
   try {
+    std::vector<uint8_t> bytes;
+    const std::wstring refused = ReadPackageBytes(path, bytes);
+    if (!refused.empty()) return refused;
     package = FirmwareUpdateFile::FromFileBytes(bytes);
   } catch (const std::exception& e) {
     // FromFileBytes logged where reading stopped; the user gets the one text.

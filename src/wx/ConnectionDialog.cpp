@@ -141,6 +141,7 @@ void ConnectionDialog::LoadConnections() {
 void ConnectionDialog::FillConnectionList() {
   if (!list_) return;
   list_->DeleteAllItems();
+  rows_.clear();
   list_->DeleteAllColumns();
   list_->InsertColumn(kColumnAvailable, "Available", wxLIST_FORMAT_CENTRE);
   list_->InsertColumn(kColumnConnected, "Connected", wxLIST_FORMAT_CENTRE);
@@ -202,10 +203,18 @@ void ConnectionDialog::ClearAvailable() {
 
 long ConnectionDialog::FindRow(const wxString& port) const {
   if (!list_) return -1;
-  for (long row = 0; row < list_->GetItemCount(); ++row) {
-    if (list_->GetItemText(row, kColumnPort) == port) return row;
-  }
-  return -1;
+  // Every port's row is kept (a walk of the rows for each saved port made
+  // the start-up grow with their square: bench_startup).
+  const auto kept = rows_.find(port);
+  if (kept == rows_.end()) return -1;
+  return kept->second;
+}
+
+void ConnectionDialog::IndexRows() {
+  rows_.clear();
+  if (!list_) return;
+  for (long row = 0; row < list_->GetItemCount(); ++row)
+    rows_[list_->GetItemText(row, kColumnPort)] = row;
 }
 
 long ConnectionDialog::UpdateListItem(const wxString& port, bool available, bool resort) {
@@ -215,6 +224,7 @@ long ConnectionDialog::UpdateListItem(const wxString& port, bool available, bool
   if (row < 0) {
     row = list_->InsertItem(list_->GetItemCount(), " ");
     list_->SetItem(row, kColumnPort, port);
+    rows_[port] = row;  // the last row: no other moves
     sortKeys_.try_emplace(port, std::array<int, 4>{});
   }
   list_->SetItem(row, kColumnName, connection_rules::NameColumnText(GetPortInfo(port)));
@@ -265,6 +275,7 @@ void ConnectionDialog::SortRows(bool byUser, int column) {
   // Sorting drops the list's selection; the selected port stays selected.
   const wxString selected = GetListSelection();
   list_->SortItems(ConnectionDialogCompareRows, settings.connectionSortASC ? 1 : 0);
+  IndexRows();
   const long row = selected.empty() ? -1 : FindRow(selected);
   if (row >= 0 && GetListSelection() != selected)
     list_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -572,7 +583,10 @@ void ConnectionDialog::OnButtonRemove(wxCommandEvent&) {
   PortStates states(frame_->GetSettings().portStates);
   if (!states.MayRemove(port)) return;
   const long row = FindRow(port);
-  if (row >= 0) list_->DeleteItem(row);
+  if (row >= 0) {
+    list_->DeleteItem(row);
+    IndexRows();
+  }
   FitListColumns();
   sortKeys_.erase(port);
   frame_->GetSettings().connections.erase(port);

@@ -91,6 +91,8 @@ private:
   void ReopenConnections();
   long UpdateListItem(const wxString& port, bool available, bool resort);
   long FindRow(const wxString& port) const;
+  // Finds every port's row again (after rows moved).
+  void IndexRows();
   void UpdateConnectedColumn(const wxString& port);
   void ClearAvailable();
   void UpdateSortKeys();
@@ -128,5 +130,8 @@ private:
   std::map<wxString, PortInfo> ports_;
   connection_rules::SortKeys sortKeys_;
   wxListCtrl* list_ = nullptr;
+  // The list's row of each port; made anew whenever rows move (a sort, a
+  // removal).
+  std::map<wxString, long> rows_;
   wxImageList* images_ = nullptr;  // owned by the list
 };

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <set>
+#include <vector>
 
 #include "wx/ConnectionTexts.h"
 
@@ -187,18 +187,21 @@ wxString AvailableConnectionsText(const std::vector<PortInfo>& ports, bool showN
 }
 
 void RankSortKeys(SortKeys& keys, const std::function<wxString(const wxString&)>& description) {
-  std::set<wxString> names;
-  std::set<wxString> descriptions;
-  for (const auto& [port, key] : keys) {
-    names.insert(port);
-    descriptions.insert(description(port));
-  }
-  const auto rank = [](const std::set<wxString>& values, const wxString& value) {
-    return static_cast<int>(std::distance(values.begin(), values.find(value)));
-  };
+  // The ports come in name order, each once: a port's rank is its place.
+  // Each description's rank is found in the sorted distinct ones, so that
+  // thousands of saved ports rank in n log n.
+  std::vector<wxString> texts;
+  texts.reserve(keys.size());
+  for (const auto& entry : keys) texts.push_back(description(entry.first));
+  std::vector<wxString> distinct = texts;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  int place = 0;
+  auto text = texts.begin();
   for (auto& [port, key] : keys) {
-    key[2] = rank(names, port);
-    key[3] = rank(descriptions, description(port));
+    key[2] = place++;
+    key[3] = static_cast<int>(std::lower_bound(distinct.begin(), distinct.end(), *text++) -
+                              distinct.begin());
   }
 }
 

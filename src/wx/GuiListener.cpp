@@ -46,8 +46,14 @@ void GuiListener::StatusUpdate(const std::wstring& port, bool open,
   if (!target_ || port.empty()) return;
   const auto it = std::find(openPorts_.begin(), openPorts_.end(), port);
   if (it != openPorts_.end()) {
-    // A repeated open report is dropped.
-    if (open) return;
+    // A repeated open report changes nothing; one that says something new
+    // of the open port (a log file that stopped) is shown as it is.
+    if (open) {
+      if (!message.empty() && message != L"opened") {
+        Post([port, message](GuiListenerTarget& target) { target.PortMessage(port, message); });
+      }
+      return;
+    }
     openPorts_.erase(it);
   } else if (open) {
     openPorts_.push_back(port);

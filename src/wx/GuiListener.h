@@ -1,5 +1,7 @@
 // The GUI's listener on the library: on a library thread it copies what it
-// is given, decides whether the GUI wants it and posts one call per item;
+// is given, decides whether the GUI wants it and posts one call per item
+// (a port's open and closed reports as port changes; a further open report
+// with a message of its own as that message);
 // on the GUI thread each call hands its item to the target's handler when
 // the target is still attached. Traffic crosses only for ports it has seen
 // reported open; progress and service responses cross for any named port.

@@ -59,6 +59,13 @@ bool MyApp::OnInit() {
   return StartUp(arguments);
 }
 
+int MyApp::OnRun() {
+  // A start that handed its paths over shows nothing: it ends at once, and
+  // successfully (a false OnInit would end it with the toolkit's failure).
+  if (handedOver_) return 0;
+  return wxApp::OnRun();
+}
+
 int MyApp::OnExit() {
   velmora::Destruct();
   return 0;
@@ -198,6 +205,9 @@ std::vector<std::pair<wxString, wxString>> MyApp::ForwardToRunningInstance(
       continue;
     }
     connection->Disconnect();
+    // Said where the user started it: this start opens no window.
+    std::cout << "Handed " << topic.utf8_str() << " " << path.utf8_str()
+              << " to the running instance." << std::endl;
   }
   return unsent;
 }
@@ -209,6 +219,7 @@ void MyApp::Report(const wxString& message) {
 
 bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
   mainWindow_ = nullptr;
+  handedOver_ = false;
   const bool expertKeys =
       wxGetKeyState(WXK_CONTROL) && wxGetKeyState(WXK_SHIFT) && wxGetKeyState(wxKeyCode('M'));
   const int defaultMode = expertKeys ? kExpertUserMode : kDefaultUserMode;
@@ -219,7 +230,10 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
         wxLogMessage("Invalid command-line argument: %s", error);
       });
   const po::variables_map& options = parsed.options;
-  if (options.count("help")) {
+  // A value no start-up can use (its reason printed by the parser's report)
+  // ends the program as help does: the usage and exit code 1, before any
+  // window or library work.
+  if (options.count("help") || !parsed.malformedError.empty()) {
     std::cout << StartupOptionDescriptions(defaultMode) << "\n" << std::flush;
     std::fflush(stdout);
     std::_Exit(1);
@@ -250,9 +264,13 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
   if (options.count("fwu")) paths.emplace_back("fwu", options["fwu"].as<std::wstring>());
   if (!paths.empty() && anotherRunning) {
     paths = ForwardToRunningInstance(paths);
-    // All handed over: the running instance shows them. A path that could
-    // not be sent is opened here rather than lost.
-    if (paths.empty()) return false;
+    // All handed over: the running instance shows them, and this start has
+    // done its work (OnRun ends it with 0). A path that could not be sent is
+    // opened here rather than lost.
+    if (paths.empty()) {
+      handedOver_ = true;
+      return true;
+    }
   }
 
   if (!RegisterLayoutHandlers()) return false;

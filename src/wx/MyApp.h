@@ -21,6 +21,9 @@ public:
   ~MyApp() override;
 
   bool OnInit() override;
+  // The event loop, unless the start handed its paths to the running
+  // instance: then nothing runs and the exit code is 0.
+  int OnRun() override;
   int OnExit() override;
   // An error escaped an event handler: it becomes an error row of the
   // status list (none before the main window exists) and the event loop
@@ -42,7 +45,8 @@ public:
   static ReportPreview SetReportPreview(ReportPreview preview);
 
   // The start-up sequence with the given arguments (without the program
-  // name): true leaves the main window shown, false ends without a window.
+  // name): true leaves the main window shown (or, with HandedOver, nothing
+  // to run), false ends without a window.
   bool StartUp(const std::vector<std::wstring>& arguments);
 
   // The archive file system ("#zip:" paths) and the PNG decoder, once.
@@ -50,6 +54,9 @@ public:
 
   // The main window, or null before it exists or after start-up failed.
   VelmoraStudio* GetMainWindow() const { return mainWindow_; }
+  // The last start-up handed every path to a running instance and made no
+  // window.
+  bool HandedOver() const { return handedOver_; }
 
 private:
   bool RegisterLayoutHandlers();
@@ -61,6 +68,7 @@ private:
       const std::vector<std::pair<wxString, wxString>>& paths);
 
   VelmoraStudio* mainWindow_ = nullptr;  // owned by the toolkit
+  bool handedOver_ = false;
   std::shared_ptr<wxSingleInstanceChecker> instanceChecker_;
   std::shared_ptr<CServer> server_;
 };

@@ -98,6 +98,9 @@ wxBitmapBundle ResourceImages::GetBitmapBundle(const wxString& name, wxSize size
 }
 
 wxBitmap ResourceImages::CreateTransparentBitmap(wxSize size) {
+  // No bitmap of no area: a mask made for it would belong to nothing and
+  // never be freed.
+  if (size.x <= 0 || size.y <= 0) return wxBitmap();
   wxBitmap bitmap(size);
   {
     wxMemoryDC dc(bitmap);

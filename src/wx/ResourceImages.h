@@ -16,7 +16,8 @@ public:
   static wxBitmap GetBitmap(const wxString& name, wxSize size);
   // The image at 1, 1.25, 1.5, 1.75 and 2 times the size, optionally greyed.
   static wxBitmapBundle GetBitmapBundle(const wxString& name, wxSize size, bool disabled);
-  // A bitmap of the size whose every pixel is transparent.
+  // A bitmap of the size whose every pixel is transparent; none (not Ok)
+  // for a size of no area.
   static wxBitmap CreateTransparentBitmap(wxSize size);
   // Replaces an image list's entry with the image, optionally greyed.
   static void ReplaceImageListBitmap(wxImageList* list, const wxString& name, wxSize size,

@@ -71,12 +71,29 @@ struct SettingOneItem {
 using SettingDefault = std::variant<SettingComputed, bool, int32_t, int64_t, double, const wchar_t*,
                                     SettingNoItem, SettingOneItem>;
 
+// The values a key accepts, checked as they are read (an older form's number
+// after its conversion): a number from `least` to `most`; for a text, and
+// for each item of a list, the most characters. None given: the kind's own
+// (SettingAccepted).
+struct SettingRange {
+  constexpr SettingRange() = default;
+  constexpr SettingRange(int64_t l, int64_t m) : least(l), most(m), given(true) {}
+  int64_t least = 0;
+  int64_t most = 0;
+  bool given = false;
+};
+
+// The most characters of a text or path, as of each list item: a path the
+// system takes has fewer than PATH_MAX (4096) bytes.
+inline constexpr int64_t kSettingTextMost = 4095;
+
 struct SettingKey {
   const char* key;  // "a/b" is entry b of sub-group a of the profile group
   SettingKind kind;
   SettingSection section;
   SettingField field;
   SettingDefault def;
+  SettingRange range = {};
   SettingUse use = SettingUse::Stored;
   // An older form's number turned into the field's (seconds to milliseconds).
   int64_t (*convert)(int64_t) = nullptr;
@@ -91,3 +108,9 @@ struct SettingKey {
 
 // In the order of loading; saving writes the stored ones in the same order.
 const std::vector<SettingKey>& SettingKeys();
+
+// The range a key accepts: its own, else its kind's: 0 or 1 (Boolean), the
+// 32-bit or 64-bit numbers (Integer, Integer64), every finite real (Real),
+// at most kSettingTextMost characters (texts, paths, list items). Colours
+// and records are checked by their own readers.
+SettingRange SettingAccepted(const SettingKey& key);

@@ -35,9 +35,14 @@ ParsedCommandLine ParseStartupCommandLine(const std::vector<std::wstring>& argum
   }
   if (report) report(parsed.firstPassError);
   parsed.options = po::variables_map();
-  po::store(po::wcommand_line_parser(arguments).options(descriptions).allow_unregistered().run(),
-            parsed.options);
-  po::notify(parsed.options);
+  try {
+    po::store(po::wcommand_line_parser(arguments).options(descriptions).allow_unregistered().run(),
+              parsed.options);
+    po::notify(parsed.options);
+  } catch (const po::error& e) {
+    parsed.options = po::variables_map();
+    parsed.malformedError = e.what();
+  }
   return parsed;
 }
 

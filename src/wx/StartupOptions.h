@@ -26,12 +26,16 @@ struct ParsedCommandLine {
   // second pass skipped the unknown options. Empty when the first pass took
   // everything.
   std::string firstPassError;
+  // The second pass's error text: a known option with a malformed or missing
+  // value, which no skipping mends. The options are then empty, and start-up
+  // prints the usage and ends as for "help".
+  std::string malformedError;
 };
 
 // Parses the arguments (without the program name). A first pass that fails
 // is reported (before anything else can fail) and repeated with unknown
 // options allowed; an error of that second pass (a malformed or missing value
-// of a known option) propagates.
+// of a known option) is kept in `malformedError`.
 using FirstPassReport = std::function<void(const std::string& error)>;
 ParsedCommandLine ParseStartupCommandLine(const std::vector<std::wstring>& arguments,
                                           int defaultUserMode, const FirstPassReport& report = {});

@@ -340,6 +340,7 @@ public:
   // The library's events, on the GUI thread (the event bridge's target).
   void ClearPortNodes(const std::wstring& port, bool keepGateway) override;
   void StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) override;
+  void PortMessage(const std::wstring& port, const std::wstring& message) override;
   void UpdateNodeList(const std::wstring& port, uint32_t node, bool removed, bool force) override;
   void ReceivedConfig(const std::wstring& port, uint32_t node,
                       std::shared_ptr<velmora::VelmoraConfig> config) override;

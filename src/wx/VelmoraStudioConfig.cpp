@@ -1,5 +1,6 @@
 #include "wx/VelmoraStudioConfig.h"
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <source_location>
@@ -7,6 +8,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "data/TextEscape.h"
 #include "data/Version.h"
 #include "dll/DebugLog.h"
 #include "wx/GuiText.h"
@@ -60,53 +62,133 @@ void ParseSettingsRecord(T& record, const wxString& text, const char* key,
   }
 }
 
+void SetSettingDefault(VelmoraStudioConfig& c, const SettingKey& k);
+
+// A stored value the key does not accept, logged at the errors' level with
+// the key. One outside the key's range gives the key its default (an older
+// form's leaves the field to the current key); one of no form the key reads
+// (no number, no colour) leaves the field as it was.
+enum class SettingRefusal { OutOfRange, Unreadable };
+
+void RefuseSetting(VelmoraStudioConfig& c, const SettingKey& k, const wxString& text,
+                   SettingRefusal refusal, const std::source_location& where) {
+  const SettingRange range = SettingAccepted(k);
+  const bool textLike = k.kind == SettingKind::Text || k.kind == SettingKind::Path ||
+                        k.kind == SettingKind::Base64 || k.kind == SettingKind::List;
+  const bool toDefault = refusal == SettingRefusal::OutOfRange && k.use == SettingUse::Stored;
+  std::wstring why;
+  if (refusal == SettingRefusal::Unreadable) {
+    why = k.kind == SettingKind::Colour ? L"is no colour" : L"is no number of its kind";
+  } else if (textLike) {
+    why = L"is longer than " + std::to_wstring(range.most) + L" characters";
+  } else if (k.kind == SettingKind::Real) {
+    why = L"is no finite number in its range";
+  } else {
+    why = L"is outside " + std::to_wstring(range.least) + L" to " + std::to_wstring(range.most);
+  }
+  VM_LOG_AT(
+      where, 0,
+      L"Setting " << k.key << L" refused: \"" << velmora::utils::textForLog(text.ToStdWstring())
+                  << L"\" " << why
+                  << (toDefault ? L"; its default is used" : L"; the setting keeps its value"));
+  if (toDefault) SetSettingDefault(c, k);
+}
+
+bool InSettingRange(const SettingKey& k, int64_t value) {
+  const SettingRange range = SettingAccepted(k);
+  return value >= range.least && value <= range.most;
+}
+
+bool InSettingRange(const SettingKey& k, double value) {
+  const SettingRange range = SettingAccepted(k);
+  return std::isfinite(value) && value >= static_cast<double>(range.least) &&
+         value <= static_cast<double>(range.most);
+}
+
+bool TextInSettingRange(const SettingKey& k, const wxString& text) {
+  return static_cast<int64_t>(text.length()) <= SettingAccepted(k).most;
+}
+
 void LoadSetting(VelmoraStudioConfig& c, wxConfigBase& config, const SettingKey& k,
                  const wxString& profile, const std::source_location& where) {
   const wxString key = k.key;
+  const auto refuse = [&](const wxString& text, SettingRefusal refusal) {
+    RefuseSetting(c, k, text, refusal, where);
+  };
   std::visit(
       [&](auto member) {
         auto& field = c.*member;
         using T = std::remove_reference_t<decltype(field)>;
-        if constexpr (std::is_same_v<T, bool>) {
-          if (const auto value = ReadSettingsInteger(config, key, SettingKind::Integer64)) {
-            field = *value != 0;
+        if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int32_t> ||
+                      std::is_same_v<T, int64_t>) {
+          wxString text;
+          if (!config.Read(key, &text)) return;
+          // Any 64-bit number is read, so that one outside the range is told
+          // from one of no number.
+          const auto value = ReadSettingsInteger(config, key, SettingKind::Integer64);
+          if (!value) return refuse(text, SettingRefusal::Unreadable);
+          // A number wider than its kind is outside the range, as is one
+          // that its conversion takes outside.
+          const bool fitsKind =
+              k.kind != SettingKind::Integer || (*value >= std::numeric_limits<int32_t>::min() &&
+                                                 *value <= std::numeric_limits<int32_t>::max());
+          const int64_t converted = fitsKind && k.convert ? k.convert(*value) : *value;
+          if (!fitsKind || !InSettingRange(k, converted)) {
+            return refuse(text, SettingRefusal::OutOfRange);
           }
-        } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
-          if (auto value = ReadSettingsInteger(config, key, k.kind)) {
-            field = static_cast<T>(k.convert ? k.convert(*value) : *value);
+          if constexpr (std::is_same_v<T, bool>) {
+            field = converted != 0;
+          } else {
+            field = static_cast<T>(converted);
           }
         } else if constexpr (std::is_same_v<T, double>) {
-          if (const auto value = ReadSettingsReal(config, key)) field = *value;
+          wxString text;
+          if (!config.Read(key, &text)) return;
+          const auto value = ReadSettingsReal(config, key);
+          if (!value) return refuse(text, SettingRefusal::Unreadable);
+          if (!InSettingRange(k, *value)) return refuse(text, SettingRefusal::OutOfRange);
+          field = *value;
         } else if constexpr (std::is_same_v<T, wxString>) {
           wxString text;
           if (!config.Read(key, &text)) return;
           if (k.kind != SettingKind::Base64) {
+            if (!TextInSettingRange(k, text)) return refuse(text, SettingRefusal::OutOfRange);
             field = text;
             return;
           }
+          wxString decoded;
           try {
-            field = DecodeBase64Text(text);
+            decoded = DecodeBase64Text(text);
           } catch (const std::exception& e) {
-            VM_LOG_AT(where, 1, "Problem using " << k.key << ": " << e);
+            VM_LOG_AT(where, 0, "Problem using " << k.key << ": " << e);
+            return;
           }
+          if (!TextInSettingRange(k, decoded)) return refuse(text, SettingRefusal::OutOfRange);
+          field = decoded;
         } else if constexpr (std::is_same_v<T, std::vector<wxString>>) {
           // Read over the empty list, so that an absent list falls back to
           // its older one-item entry.
+          const wxString text = config.Read(key, wxString());
           std::vector<wxString> items;
           try {
-            items = DecodeBase64List(config.Read(key, wxString()));
+            items = DecodeBase64List(text);
           } catch (const std::exception& e) {
-            VM_LOG_AT(where, 1, "Problem using " << k.key << ": " << e);
+            VM_LOG_AT(where, 0, "Problem using " << k.key << ": " << e);
             return;
           }
           if (items.empty() && k.olderItemKey != nullptr) {
             items.push_back(config.Read(k.olderItemKey, wxString(k.olderItemDefault)));
           }
+          for (const wxString& item : items) {
+            if (!TextInSettingRange(k, item)) return refuse(text, SettingRefusal::OutOfRange);
+          }
           field = items;
         } else if constexpr (std::is_same_v<T, RgbaColour>) {
           wxString text;
           if (!config.Read(key, &text)) return;
-          if (const auto colour = RgbaColour::FromCssText(text)) field = *colour;
+          const auto colour = RgbaColour::FromCssText(text);
+          if (!colour) return refuse(text, SettingRefusal::Unreadable);
+          field = *colour;
         } else if constexpr (SettingsRecordType<T>) {
           const bool present = config.HasEntry(key);
           const wxString text = config.Read(key, wxString(field.ToString()));
@@ -199,7 +281,8 @@ void VelmoraStudioConfig::SetDefaults() {
   }
   for (auto* axis : {&yMin, &yMax, &xMin, &xMax}) axis->clear();
   for (auto* locked : {&yMinLocked, &yMaxLocked, &xMinLocked, &xMaxLocked}) locked->clear();
-  graphLabels.clear();
+  graphLabels_.clear();
+  graphOfLabel_.clear();
   nodeInfo.clear();
   portStates.clear();
   connections.clear();

@@ -50,7 +50,9 @@ public:
 
   // Fills the record from the store, each value over the record's current
   // one; an empty profile means the stored one. With rootOnly only "portable"
-  // is read. Failures are logged, never raised.
+  // is read. Each flat value is checked against its key's range as it is
+  // read (SettingKeyTable.h: one outside it gives the key its default).
+  // Failures are logged, never raised.
   void LoadFromConfig(wxConfigBase& config, const wxString& profile, bool rootOnly);
   // Writes the root entries and rewrites the profile's group; an empty
   // profile means the stored one.
@@ -94,6 +96,8 @@ public:
   bool SetGraphLabel(const GraphSpec& spec, const wxString& label);
   // The graph a label names (or a text form parsed).
   GraphSpec GetGraphSpec(const wxString& label) const;
+  // The label cache: each graph's label, no two alike.
+  const std::map<GraphSpec, wxString>& GraphLabels() const { return graphLabels_; }
   // Rows 0-2 accelerometer, compass and gyroscope X, Y, Z; row and column
   // 3 hidden and disabled.
   void SetDefaultPlotTable();
@@ -317,8 +321,6 @@ public:
   std::map<GraphSpec, double> xMax;
   std::map<GraphSpec, bool> xMinLocked;
   std::map<GraphSpec, bool> xMaxLocked;
-  // Label cache.
-  std::map<GraphSpec, wxString> graphLabels;
   // Node key (serial number, or node ID until that is known) -> record.
   std::map<uint64_t, NodeInfo> nodeInfo;
   // Port name -> 0 closed, 1 closing, 2 open, 3 opening (absent: closed).
@@ -340,6 +342,15 @@ private:
   // Logs its problems as coming from `where` (the load).
   void LoadOrientation(wxConfigBase& config, const std::source_location& where);
 
+  // Caches `label` as the graph's, in both directions.
+  void CacheGraphLabel(const GraphSpec& spec, const wxString& label);
+
+  // The label cache, and the graph of each cached label (labels are unique,
+  // so each names one): a label's owner is found at once, not by a walk of
+  // every label (thousands of stored graphs took a minute to load:
+  // bench_startup).
+  std::map<GraphSpec, wxString> graphLabels_;
+  std::map<wxString, GraphSpec> graphOfLabel_;
   int32_t userMode_ = 0;
   uint32_t revision_ = 0;
   RgbaColour panelBackground_;

@@ -1,39 +1,44 @@
 // Graph labels and the default plot grid of the settings record.
-#include <set>
-
 #include "wx/VelmoraStudioConfig.h"
 
 wxString VelmoraStudioConfig::GetGraphLabel(const GraphSpec& spec, bool recompute) {
   if (!recompute) {
-    const auto cached = graphLabels.find(spec);
-    if (cached != graphLabels.end()) return cached->second;
+    const auto cached = graphLabels_.find(spec);
+    if (cached != graphLabels_.end()) return cached->second;
   }
-  std::set<wxString> taken;
-  for (const auto& [other, label] : graphLabels) {
-    if (other != spec) taken.insert(label);
-  }
+  const auto takenByOther = [&](const wxString& label) {
+    const auto owner = graphOfLabel_.find(label);
+    return owner != graphOfLabel_.end() && owner->second != spec;
+  };
   const wxString base = BaseGraphLabel(spec);
   wxString label = base;
-  for (int n = 2; taken.count(label) > 0; ++n) label = wxString::Format("%s -%d", base, n);
-  graphLabels[spec] = label;
+  for (int n = 2; takenByOther(label); ++n) label = wxString::Format("%s -%d", base, n);
+  CacheGraphLabel(spec, label);
   return label;
 }
 
 bool VelmoraStudioConfig::SetGraphLabel(const GraphSpec& spec, const wxString& label) {
   // "Disabled" names the disabled graph and nothing else.
   if (spec.IsDisabled() != (label == "Disabled")) return false;
-  for (const auto& [other, otherLabel] : graphLabels) {
-    if (otherLabel == label && other != spec) return false;
-  }
-  graphLabels[spec] = label;
+  const auto owner = graphOfLabel_.find(label);
+  if (owner != graphOfLabel_.end() && owner->second != spec) return false;
+  CacheGraphLabel(spec, label);
   return true;
 }
 
 GraphSpec VelmoraStudioConfig::GetGraphSpec(const wxString& label) const {
-  for (const auto& [spec, cached] : graphLabels) {
-    if (cached == label) return spec;
+  const auto owner = graphOfLabel_.find(label);
+  return owner != graphOfLabel_.end() ? owner->second : GraphSpec(label);
+}
+
+void VelmoraStudioConfig::CacheGraphLabel(const GraphSpec& spec, const wxString& label) {
+  const auto [entry, added] = graphLabels_.try_emplace(spec, label);
+  if (!added) {
+    const auto previous = graphOfLabel_.find(entry->second);
+    if (previous != graphOfLabel_.end() && previous->second == spec) graphOfLabel_.erase(previous);
+    entry->second = label;
   }
-  return GraphSpec(label);
+  graphOfLabel_.insert_or_assign(label, spec);
 }
 
 void VelmoraStudioConfig::SetDefaultPlotTable() {

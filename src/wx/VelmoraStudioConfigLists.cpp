@@ -307,7 +307,7 @@ void ListsSaveLimit(wxConfigBase& config, const wxString& group, const char* key
 }
 
 void ListsSaveGraphTypes(const VelmoraStudioConfig& c, wxConfigBase& config) {
-  for (const auto& [spec, label] : c.graphLabels) {
+  for (const auto& [spec, label] : c.GraphLabels()) {
     const wxString group = "GraphType/" + spec.ToString() + "/";
     config.Write(group + "label", label);
     ListsSaveLimit(config, group, "Ymin", c.yMin, c.yMinLocked, spec);

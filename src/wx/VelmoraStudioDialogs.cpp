@@ -3,6 +3,7 @@
 #include "wx/VelmoraStudio.h"
 
 #include "dll/DebugLog.h"
+#include "dll/VelmoraLongOps.h"
 #include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/FirmwareWindow.h"
@@ -220,6 +221,14 @@ std::shared_ptr<velmora::StreamListener> VelmoraStudio::GetSocketListener() {
 }
 
 void VelmoraStudio::OpenLogFile(const wxString& path) {
+  // A path that cannot be a log is said once here, before any dialog tries
+  // to read it (a directory or a huge file of zeros given on the command
+  // line).
+  const std::wstring problem = velmora::LogFileProblem(path.ToStdWstring());
+  if (!problem.empty()) {
+    AddStatusMessage(0, wxString::Format("Cannot open %s: %s.", path, wxString(problem)));
+    return;
+  }
   if (!GetConvertDialog()) {
     // Without a convert dialog there is nowhere to list the log: dropped.
     VM_LOG(3, L"No convert dialog for " << path.ToStdWstring());

@@ -20,6 +20,12 @@
 #include "wx/UploadDialog.h"
 #include "wx/VelmoraStudio.h"
 
+void VelmoraStudio::PortMessage(const std::wstring& port, const std::wstring& message) {
+  // An error of the port's service (its log file stopped): the port itself
+  // is unchanged.
+  AddStatusMessage(0, wxString(port) + ": " + wxString(message));
+}
+
 void VelmoraStudio::StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) {
   VM_LOG(2, L"VelmoraStudio::StatusUpdate " << port << L" " << open << L" " << message);
   const wxString name = port;

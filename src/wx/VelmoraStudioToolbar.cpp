@@ -128,6 +128,9 @@ void VelmoraStudio::InitDropdownMenus() {
   // The Show dropdown comes with the plots; Layout and the Output lists
   // are filled later.
   layoutMenu_ = std::make_unique<wxMenu>();
+  // One handler for every item the menu will hold: a binding of the window
+  // per item made each rebuild and every menu event slower.
+  layoutMenu_->Bind(wxEVT_MENU, &VelmoraStudio::OnLayoutMenu, this);
   outputHighMenu_ = std::make_unique<wxMenu>();
   outputLowMenu_ = std::make_unique<wxMenu>();
   RefreshLayoutMenu();
@@ -378,20 +381,29 @@ void VelmoraStudio::UpdateLayoutMenu(const std::vector<wxString>& predefined,
   if (!layoutMenu_) return;
   while (layoutMenu_->GetMenuItemCount() > 0)
     layoutMenu_->Destroy(layoutMenu_->FindItemByPosition(0));
-  for (const auto* names : {&predefined, &saved}) {
-    for (const wxString& name : *names) {
-      wxMenuItem* item = layoutMenu_->AppendRadioItem(wxID_ANY, name);
-      if (name == current) item->Check();
-      Bind(wxEVT_MENU, &VelmoraStudio::OnLayoutMenu, this, item->GetId());
-    }
+  // Thousands of saved layouts took seconds at every rebuild (bench_startup):
+  // a radio group of the toolkit, and a menu appended to, grow with the
+  // square of their items. Check items, the current layout's alone marked,
+  // behave as one radio group, and each goes in at the front, the last name
+  // first.
+  std::vector<const wxString*> names;
+  names.reserve(predefined.size() + saved.size());
+  for (const auto* list : {&predefined, &saved}) {
+    for (const wxString& name : *list) names.push_back(&name);
+  }
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    wxMenuItem* item = layoutMenu_->InsertCheckItem(0, wxID_ANY, **name);
+    if (**name == current) item->Check();
   }
 }
 
 void VelmoraStudio::OnLayoutMenu(wxCommandEvent& event) {
   if (!layoutMenu_) return;
-  const wxMenuItem* item = layoutMenu_->FindItem(event.GetId());
-  if (!item) return;
-  if (auto& layout = GetLayoutWizardDialog()) layout->ApplyPlotLayout(item->GetItemLabelText());
+  wxMenuItem* chosen = layoutMenu_->FindItem(event.GetId());
+  if (!chosen) return;
+  // As a radio group: the chosen item alone is marked.
+  for (wxMenuItem* item : layoutMenu_->GetMenuItems()) item->Check(item == chosen);
+  if (auto& layout = GetLayoutWizardDialog()) layout->ApplyPlotLayout(chosen->GetItemLabelText());
 }
 
 void VelmoraStudio::OnRecordTool(wxCommandEvent&) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <span>
 #include <stop_token>
@@ -432,6 +433,51 @@ TEST(BinaryReader, StrictModeWantsTheMagic) {
   BinaryReader empty(dir.File("empty.vmlog"), false);
   EXPECT_EQ(empty.GetSize(), 5u);
   EXPECT_TRUE(readAll(empty, true).records.empty());
+}
+
+// What a path a user names as a log is, from its first bytes: a native log,
+// plain or compressed by its name, a capture or a configuration file may be
+// read; anything else has its one reason. A 2 GB file of zeros is told
+// without reading past its start.
+TEST(BinaryReader, APathNamedAsALogIsToldByItsFirstBytes) {
+  TempDir dir;
+  const auto write = [&](const char* name, const Bytes& content) {
+    WriteFileBytes(dir.File(name), content);
+    return dir.File(name);
+  };
+  const auto compressed = [&](const char* name, const Bytes& content) {
+    {
+      CompressedWriter out(dir.File(name), std::ios_base::out | std::ios_base::binary);
+      out.write(reinterpret_cast<const char*>(content.data()),
+                static_cast<std::streamsize>(content.size()));
+    }
+    return dir.File(name);
+  };
+  const std::wstring zeros = test::WriteSparseFile(dir.File("zeros.vmlog"), {}, uintmax_t{2} << 30);
+  std::filesystem::create_directory(std::filesystem::path(dir.File("folder.vmlog")));
+  const struct {
+    std::wstring path;
+    std::wstring problem;
+  } cases[] = {
+      {write("run.vmlog", kMagic + record(20, 2, 0)), L""},
+      {compressed("run.vmlog.gz", kMagic + record(20, 2, 0)), L""},
+      {compressed("run.vmlog.bz2", kMagic), L""},
+      {write("capture.dump", {0x01, 0x2F, 0x04, 0x00, 0x01, 0xAA, 0, 0, 0x03}), L""},
+      {write("CONFIG.CFG", Bytes(20, 0x01)), L""},
+      {dir.File("missing.vmlog"), L"not found"},
+      {dir.File("folder.vmlog"), L"not a regular file"},
+      {L"/dev/null", L"not a regular file"},
+      {zeros, L"not a Velmora log"},
+      {write("short.vmlog", {'V', 'M', 'L'}), L"not a Velmora log"},
+      {write("empty.vmlog", {}), L"not a Velmora log"},
+      {compressed("other.vmlog.gz", Bytes(64, 'x')), L"not a Velmora log"},
+      {write("fake.vmlog.gz", kMagic), L"not a Velmora log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+    LogCapture quiet(-2);
+    EXPECT_EQ(BinaryReader::OpenProblem(c.path), c.problem);
+  }
 }
 
 TEST(BinaryReader, MissingFileYieldsNothing) {

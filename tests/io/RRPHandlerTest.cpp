@@ -4,10 +4,12 @@
 // a time; a handler outside the registry is ticked by the test itself.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <mutex>
@@ -311,11 +313,33 @@ TEST_F(RRPHandlerTest, LoadingGivesOneTextPerFault) {
     return Write(p, "v" + std::to_string(packageVersion) + "_" + std::to_string(formatVersion));
   };
   auto empty = Package({});
+  // A signature followed by nothing, up to a size no package reaches: such
+  // files were read whole (2 GB took 12 s and 2.3 GB; 16 GB threw
+  // std::bad_alloc into the "Serial" loop), a directory threw there too and
+  // a pipe blocked the loop on its open. They are refused unread.
+  const auto sparse = [&](const std::string& name, uintmax_t size) {
+    return test::WriteSparseFile(dir.File(name), {'D', 'r', 'a', 'v', 'i', 'k', 'F', 'W', 'U'},
+                                 size);
+  };
+  const std::wstring folder = dir.File("folder.fwu");
+  std::filesystem::create_directory(std::filesystem::path(folder));
+  const std::wstring pipe = dir.File("pipe.fwu");
+  ASSERT_EQ(::mkfifo(std::string(pipe.begin(), pipe.end()).c_str(), 0600), 0);
+  const std::wstring text = dir.File("text.fwu");
+  test::WriteFileBytes(text, std::vector<uint8_t>(100000, 'x'));
   struct Case {
     std::wstring path;
     std::wstring error;  // empty: loads
   } cases[] = {
       {dir.File("missing.fwu"), L"Cannot open fwu file."},
+      {folder, L"Cannot open fwu file (not a regular file)."},
+      {pipe, L"Cannot open fwu file (not a regular file)."},
+      {sparse("limit.fwu", RRPHandler::kMaxPackageBytes + 1),
+       L"Invalid fwu file (larger than 64 MiB)."},
+      {sparse("big.fwu", uintmax_t{2} << 30), L"Invalid fwu file (larger than 64 MiB)."},
+      {sparse("huge.fwu", uintmax_t{16} << 30), L"Invalid fwu file (larger than 64 MiB)."},
+      {sparse("zeros.fwu", RRPHandler::kMaxPackageBytes), L"Incompatible fwu file (too old)."},
+      {text, L"Invalid fwu file."},
       {magicOnly, L"Invalid fwu file."},
       {versions(0x10801, 0x10801), L"Incompatible fwu file (too new)."},
       {versions(0x10200, 0x10200), L"Incompatible fwu file (too old)."},
@@ -798,6 +822,70 @@ TEST_F(RRPHandlerTest, AFinishedRunStartedAgainRunsAgain) {
   ASSERT_TRUE(Drive(h, [] { return RRPHandler::Count() == 0; }));
   EXPECT_EQ(node->TextsOf(0), (std::vector<std::wstring>{L"Validating...", L"Validating..."}));
   EXPECT_EQ(node->versionRequests, 4);
+}
+
+// A validation that has given its verdict and only waits to end is ended by
+// the next start, which runs with its own settings: the dialog validates
+// again as it shows, and a refusal "Validating in progress..." took the
+// verdict's place (without a node the verdict came first and was never seen
+// again); a start found the handler still ending and used the last run's
+// file. A validation still waiting for the node is refused as before.
+TEST_F(RRPHandlerTest, AStartAfterAVerdictRunsWithItsOwnSettings) {
+  const std::wstring bad = dir.File("bad.fwu");
+  test::WriteFileBytes(bad, std::vector<uint8_t>(64, 'x'));
+  const std::wstring good = Write(Package({Target(0, 0x10000, 100)}), "good.fwu");
+  auto alone = std::make_shared<SimulatedNode>();
+  alone->port = RRPHandler::kNoPort;
+  alone->node = 0;
+  alone->linkOpen = false;  // no connection has that name
+  const struct {
+    const char* what;
+    std::shared_ptr<SimulatedNode> side;
+    std::wstring first, second;
+    std::vector<std::wstring> verdicts;
+  } cases[] = {
+      {"no node, bad then good",
+       alone,
+       bad,
+       good,
+       {L"Invalid fwu file.", L"Connection is closed."}},
+      {"no node, good then bad",
+       alone,
+       good,
+       bad,
+       {L"Connection is closed.", L"Invalid fwu file."}},
+      {"node, bad then good", node, bad, good, {L"Invalid fwu file.", L"OK"}},
+  };
+  const auto verdictsOf = [](SimulatedNode& side) {
+    std::vector<std::wstring> verdicts;
+    for (const std::wstring& t : side.TextsOf(13)) {
+      if (t != L"Requesting device info...") verdicts.push_back(t);
+    }
+    return verdicts;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto h = Run(Settings(c.first), true, c.side);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(Drive(
+        h, [&] { return !verdictsOf(*c.side).empty(); }, 3000, c.side));
+    EXPECT_EQ(Run(Settings(c.second), true, c.side), h);
+    ASSERT_TRUE(Drive(
+        h, [] { return RRPHandler::Count() == 0; }, 3000, c.side));
+    EXPECT_EQ(verdictsOf(*c.side), c.verdicts);
+    EXPECT_EQ(c.side->TextsOf(0), (std::vector<std::wstring>{L"Validating...", L"Validating..."}));
+    EXPECT_TRUE(c.side->TextsOf(1).empty());
+    std::lock_guard<std::mutex> lock(c.side->mutex);
+    c.side->reports.clear();
+  }
+  // Waiting for the node's version, a second start is refused.
+  node->answerVersion = false;
+  auto h = Run(Settings(good), true);
+  ASSERT_TRUE(h);
+  Tick();
+  EXPECT_EQ(Run(Settings(bad), true), h);
+  Tick();
+  EXPECT_EQ(node->TextsOf(1), (std::vector<std::wstring>{L"Validating in progress..."}));
 }
 
 TEST_F(RRPHandlerTest, SilentNodeRepeatsTheVersionRequestThenTimesOut) {

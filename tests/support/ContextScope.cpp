@@ -16,10 +16,12 @@ struct Scoped {
 };
 
 // The living scopes' seams, in the order they were made. The test's thread
-// alone makes and ends scopes.
+// alone makes and ends scopes. Never destroyed: a scope held by an object of
+// static storage ends after the statics made since, and still finds the
+// list there.
 std::vector<Scoped>& scopes() {
-  static std::vector<Scoped> living;
-  return living;
+  static auto* const living = new std::vector<Scoped>();
+  return *living;
 }
 
 size_t nextId = 0;
@@ -34,9 +36,25 @@ bool buildNext() {
   return &Context::Current() == wanted;
 }
 
+// Ends the scopes still alive as the thread that made them ends. On the main
+// thread that is also std::exit (a return from main included), and a
+// thread's objects go before any object of static storage: the context is
+// torn down while everything it reaches (the clock, the log, the library's
+// tables) still exists. A scope's own end after it finds nothing to do.
+struct ScopesEndWithTheirThread {
+  bool made = false;
+  ~ScopesEndWithTheirThread() {
+    if (!made || scopes().empty()) return;
+    scopes().clear();
+    buildNext();
+  }
+};
+thread_local ScopesEndWithTheirThread endWithThread;
+
 }  // namespace
 
 ContextScope::ContextScope(Context::Seam seam) : id_(nextId++) {
+  endWithThread.made = true;
   scopes().push_back({id_, std::move(seam)});
   if (!buildNext()) {
     scopes().pop_back();
@@ -46,9 +64,10 @@ ContextScope::ContextScope(Context::Seam seam) : id_(nextId++) {
 
 ContextScope::~ContextScope() {
   auto& living = scopes();
-  living.erase(std::remove_if(living.begin(), living.end(),
-                              [this](const Scoped& scoped) { return scoped.id == id_; }),
-               living.end());
+  const auto own = std::find_if(living.begin(), living.end(),
+                                [this](const Scoped& scoped) { return scoped.id == id_; });
+  if (own == living.end()) return;  // ended with the thread that made it
+  living.erase(own);
   buildNext();
 }
 

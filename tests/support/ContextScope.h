@@ -7,7 +7,10 @@
 // test left of the library is torn down, every fill job, replay and link
 // included) and makes the next one current, so a test never swaps a hook
 // while the library's threads read it. Make a scope on the test's thread
-// before the objects that use the library (so it goes after them).
+// before the objects that use the library (so it goes after them). Scopes
+// still alive when that thread ends (std::exit on the main thread, before
+// any object of static storage goes) end together then; their own ends later
+// do nothing.
 
 #include <cstddef>
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -43,6 +44,13 @@ void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes)
   if (!out) {
     throw std::runtime_error("cannot write " + utils::wstr2str(path));
   }
+}
+
+std::wstring WriteSparseFile(const std::wstring& path, const std::vector<uint8_t>& head,
+                             uintmax_t size) {
+  WriteFileBytes(path, head);
+  std::filesystem::resize_file(std::filesystem::path(utils::wstr2str(path)), size);
+  return path;
 }
 
 std::vector<uint8_t> RunCommand(const std::string& command, int& status) {

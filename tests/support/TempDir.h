@@ -26,6 +26,10 @@ private:
 
 std::vector<uint8_t> ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
+// A file of `size` bytes that begins with `head` and is a hole after it: a
+// huge file that takes no room on the disk. Returns the path.
+std::wstring WriteSparseFile(const std::wstring& path, const std::vector<uint8_t>& head,
+                             uintmax_t size);
 // Standard output of a shell command as bytes; the exit status goes to `status`.
 std::vector<uint8_t> RunCommand(const std::string& command, int& status);
 

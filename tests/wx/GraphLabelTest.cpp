@@ -110,7 +110,7 @@ TEST(GraphLabel, EveryFixedLabel) {
     EXPECT_EQ(config.GetGraphLabel(spec), wxString(label)) << form;
   }
   // All of them are distinct, so none took a " -2".
-  EXPECT_EQ(config.graphLabels.size(), std::size(kFixedLabels));
+  EXPECT_EQ(config.GraphLabels().size(), std::size(kFixedLabels));
 }
 
 TEST(GraphLabel, FormsNextToFixedOnesHaveNone) {

@@ -89,6 +89,7 @@ public:
 
   void ClearPortNodes(const std::wstring&, bool) override {}
   void StatusUpdate(const std::wstring&, bool, const std::wstring&) override {}
+  void PortMessage(const std::wstring&, const std::wstring&) override {}
   void UpdateNodeList(const std::wstring&, uint32_t, bool, bool) override {}
   void ReceivedConfig(const std::wstring&, uint32_t, std::shared_ptr<VelmoraConfig>) override {}
   void ReceivedCommand(const std::wstring& port, uint32_t node,

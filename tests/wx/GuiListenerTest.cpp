@@ -34,6 +34,9 @@ public:
   void StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) override {
     Add("StatusUpdate", port) << (open ? " open " : " closed ") << Narrow(message);
   }
+  void PortMessage(const std::wstring& port, const std::wstring& message) override {
+    Add("PortMessage", port) << " " << Narrow(message);
+  }
   void UpdateNodeList(const std::wstring& port, uint32_t node, bool removed, bool force) override {
     Add("UpdateNodeList", port) << " " << node << " removed=" << removed << " force=" << force;
   }
@@ -132,6 +135,10 @@ using Step = std::function<void(Bridge&)>;
 Step Status(const std::wstring& port, bool open) {
   return [=](Bridge& b) { b.listener->StatusUpdate(port, open, open ? L"up" : L"down"); };
 }
+// A further report of an open port, with the library's text.
+Step Said(const std::wstring& port, const std::wstring& text) {
+  return [=](Bridge& b) { b.listener->StatusUpdate(port, true, text); };
+}
 Step Traffic(const std::wstring& port, uint32_t node,
              std::shared_ptr<std::vector<VelmoraConfig>> configs = nullptr,
              std::vector<Sample> samples = {}) {
@@ -169,9 +176,17 @@ TEST(GuiListener, WhatEachCallbackPostsAndWhatReachesTheWindow) {
     std::vector<std::wstring> openPorts;
   } cases[] = {
       {"a second open report is dropped",
-       {Status(p, true), Status(p, true), RunQueued()},
+       {Status(p, true), Said(p, L"opened"), Said(p, L""), RunQueued()},
        1,
        {"StatusUpdate /dev/ttyUSB0 open up"},
+       {p}},
+      {"a further report of an open port with its own text is that text alone",
+       {Status(p, true), Said(p, L"Logging to file stopped: disk full"), Traffic(p, 3),
+        RunQueued()},
+       3,
+       {"StatusUpdate /dev/ttyUSB0 open up",
+        "PortMessage /dev/ttyUSB0 Logging to file stopped: disk full",
+        "UpdateNodeList /dev/ttyUSB0 3 removed=0 force=0"},
        {p}},
       {"a closed report for an unknown port forgets its nodes and reports it",
        {Status(q, false), RunQueued()},

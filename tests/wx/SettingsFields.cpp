@@ -73,7 +73,12 @@ void ChangeEverySetting(VelmoraStudioConfig& config) {
           if constexpr (std::is_same_v<T, bool>) {
             field = !field;
           } else if constexpr (std::is_same_v<T, int32_t>) {
-            field += 7;
+            // Another value the key accepts: 7 more where that fits.
+            const SettingRange range = SettingAccepted(k);
+            const int64_t more = int64_t{field} + 7;
+            field = static_cast<int32_t>(more <= range.most     ? more
+                                         : field != range.least ? range.least
+                                                                : range.most);
           } else if constexpr (std::is_same_v<T, int64_t>) {
             field += int64_t{1} << 40;
           } else if constexpr (std::is_same_v<T, double>) {

@@ -18,7 +18,8 @@ wxString SettingFieldText(const VelmoraStudioConfig& config, const std::string& 
 // The stored keys whose fields differ.
 std::vector<std::string> DifferingSettingKeys(const VelmoraStudioConfig& a,
                                               const VelmoraStudioConfig& b);
-// Gives every stored field a value other than its current one.
+// Gives every stored field a value other than its current one, one its key
+// accepts.
 void ChangeEverySetting(VelmoraStudioConfig& config);
 
 }  // namespace velmora::test

@@ -79,23 +79,36 @@ TEST(StartupOptions, UnknownOptionsAreSkippedAfterAReport) {
   }
 }
 
+// A known option with a value no start-up can use is reported by the first
+// pass and kept as the second pass's error, with no options (start-up then
+// prints the usage and ends with 1); nothing is thrown to the toolkit.
 TEST(StartupOptions, MalformedValuesEndStartUp) {
-  const std::vector<std::vector<std::wstring>> cases{
-      {L"--usermode", L"x"},
-      {L"--debuglevel"},
-      {L"--debugToCout", L"maybe"},
-      {L"--port", L"-5x"},
+  const struct {
+    std::vector<std::wstring> arguments;
+    const char* reason;  // within the error text
+  } cases[] = {
+      {{L"--usermode", L"x"}, "'--usermode' is invalid"},
+      {{L"--usermode", L"abc", L"--bogus"}, "'--usermode' is invalid"},
+      {{L"--debuglevel"}, "'--debuglevel' is missing"},
+      {{L"--debugToCout", L"maybe"}, "'--debugToCout' is invalid"},
+      {{L"--port", L"-5x"}, "'--port' is invalid"},
+      {{L"--port", L"99999999999"}, "'--port' is invalid"},
+      {{L"-n", L"--file"}, "'--file' is missing"},
   };
-  for (const auto& arguments : cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
     std::vector<std::string> reports;
-    EXPECT_THROW(
-        ParseStartupCommandLine(arguments, 0, [&](const std::string& e) { reports.push_back(e); }),
-        po::error)
-        << arguments.front();
+    ParsedCommandLine parsed;
+    EXPECT_NO_THROW(parsed = ParseStartupCommandLine(
+                        c.arguments, 0, [&](const std::string& e) { reports.push_back(e); }));
     // The first pass's report comes before the second pass fails.
-    ASSERT_EQ(reports.size(), 1u) << arguments.front();
+    ASSERT_EQ(reports.size(), 1u);
     EXPECT_FALSE(reports[0].empty());
+    EXPECT_NE(parsed.malformedError.find(c.reason), std::string::npos) << parsed.malformedError;
+    EXPECT_TRUE(parsed.options.empty());
   }
+  // Unknown options alone are no such error.
+  EXPECT_EQ(ParseStartupCommandLine({L"--bogus", L"-m", L"2"}, 0).malformedError, "");
 }
 
 TEST(StartupOptions, PathsAndSocketOptionsKeepTheirValues) {

@@ -289,11 +289,11 @@ TEST(StoredLists, GraphTypes) {
   }
   const GraphSpec status(ValueType::Status, 3, GroupFunction::None, ValueFunction::None);
   VelmoraStudioConfig fresh;
-  EXPECT_EQ(loaded.graphLabels.at(status), fresh.GetGraphLabel(status, true));
+  EXPECT_EQ(loaded.GraphLabels().at(status), fresh.GetGraphLabel(status, true));
   const GraphSpec gyro(wxString("Gyroscope_0_0__"));
   const GraphSpec compass(wxString("Compass_1_0__"));
-  EXPECT_EQ(loaded.graphLabels.at(gyro), "Spin");
-  EXPECT_EQ(loaded.graphLabels.at(compass), "North");
+  EXPECT_EQ(loaded.GraphLabels().at(gyro), "Spin");
+  EXPECT_EQ(loaded.GraphLabels().at(compass), "North");
   const struct {
     const GraphSpec* spec;
     double yMin, yMax, xMin, xMax;

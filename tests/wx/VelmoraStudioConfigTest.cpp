@@ -156,19 +156,22 @@ TEST(SettingsKeys, ReadingRuleAndOlderForms) {
     const char* key;
     const char* field;
   } cases[] = {
-      // Absent or not a number of the key's type: the field keeps its value.
+      // Absent or not a number of the key's type: the field keeps its value;
+      // outside the key's range: its default (both: SettingsRanges).
       {{{"windowX", "12abc"}}, "windowX", "0"},
       {{{"windowX", " 12 "}}, "windowX", "12"},
       {{{"windowX", "1099511627776"}}, "windowX", "0"},  // 2^40 does not fit
       {{{"windowX", "2147483648"}}, "windowX", "0"},
-      {{{"windowX", "-2147483648"}}, "windowX", "-2147483648"},
+      {{{"windowX", "-32768"}}, "windowX", "-32768"},
+      {{{"windowX", "-32769"}}, "windowX", "0"},
       {{{"windowX", "1.5"}}, "windowX", "0"},
       {{{"autoUpdateLastCheck_2", "1099511627776"}}, "autoUpdateLastCheck_2", "1099511627776"},
       {{{"calibration/accelThr", "x"}}, "calibration/accelThr", "2"},
       {{{"calibration/accelThr", "1e3"}}, "calibration/accelThr", "1000"},
       {{{"autoUpdate", "0"}}, "autoUpdate", "0"},
       {{{"autoUpdate", "yes"}}, "autoUpdate", "1"},
-      {{{"windowMax", "2"}}, "windowMax", "1"},
+      {{{"windowMax", "2"}}, "windowMax", "0"},
+      {{{"autoUpdate", "2"}}, "autoUpdate", "1"},
       {{{"trackerBackgroundColor", "rgb(1, 2, 3)"}}, "trackerBackgroundColor", "rgb(1, 2, 3)"},
       {{{"trackerBackgroundColor", "grey"}}, "trackerBackgroundColor", "rgb(240, 240, 240)"},
       {{{"logging/description", "d2Fsaw=="}}, "logging/description", "walk"},

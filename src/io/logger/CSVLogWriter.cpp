@@ -103,6 +103,8 @@ void CSVLogWriter::WritePending() {
 bool CSVLogWriter::WriteLine(CompressedWriter& stream, const std::string& text) {
   // Rows held for this file go first: lines stay in the order they came.
   if (&stream == pending_) WritePending();
+  // A file whose write failed has stopped; its failure was told once.
+  if (stream.fail()) return true;
   stream.write(text.data(), static_cast<std::streamsize>(text.size()));
   stream.put('\n');
   // Each line of a live log reaches the file at once: a crash loses nothing
@@ -112,6 +114,7 @@ bool CSVLogWriter::WriteLine(CompressedWriter& stream, const std::string& text) 
 }
 
 bool CSVLogWriter::WriteRow(CompressedWriter& stream) {
+  if (stream.fail()) return true;
   row_ += '\n';
   stream.write(row_.data(), static_cast<std::streamsize>(row_.size()));
   if (!IsBuffered()) stream.flush();
@@ -119,6 +122,10 @@ bool CSVLogWriter::WriteRow(CompressedWriter& stream) {
 }
 
 bool CSVLogWriter::WriteRows(CompressedWriter& stream) {
+  if (stream.fail()) {
+    block_.Clear();
+    return true;
+  }
   stream.WriteBlock(block_.Data(), block_.Size());
   block_.Clear();
   if (!IsBuffered()) stream.flush();
@@ -446,7 +453,7 @@ bool CSVLogWriter::OpenSideFile(std::shared_ptr<CompressedWriter>& entry,
       std::ios_base::out |
       (settings_.fileSettings.existBehaviour == ExistBehaviour::Append ? std::ios_base::app
                                                                        : std::ios_base::trunc);
-  entry = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
+  entry = OpenOutput(name, mode);
   return !existed;
 }
 

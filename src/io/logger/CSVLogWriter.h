@@ -145,13 +145,14 @@ private:
                     const std::wstring& legend, uint32_t fileIndex, const Sample& sample,
                     uint32_t node);
   // Writes text and a line end to a stream, flushed unless the writer is
-  // buffered; false when the stream failed. Rows held for the stream are
+  // buffered; false when this write failed (a stream that failed before is
+  // not written: its file has stopped). Rows held for the stream are
   // written first.
   bool WriteLine(CompressedWriter& stream, const std::string& text);
   // The same for the row in `row_`, which it ends with the line feed.
   bool WriteRow(CompressedWriter& stream);
   // The rows in `block_` (each with its line feed), flushed unless the
-  // writer is buffered; false when the stream failed. Empties the block.
+  // writer is buffered; false when this write failed. Empties the block.
   bool WriteRows(CompressedWriter& stream);
   // Writes the rows the block holds for `pending_` (a buffered writer's,
   // gathered over several calls); a failure is logged with the first

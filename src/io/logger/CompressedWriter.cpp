@@ -44,9 +44,59 @@ void pushCompressor(Chain& chain, CompressionType type) {
 
 }  // namespace
 
+struct CompressedWriter::Failure {
+  std::string cause;
+  FailureHandler handler;
+
+  // The first failure is kept and told; later ones (the stream retrying what
+  // it holds at the close) are not.
+  void Tell(const std::wstring& file, const std::string& text) {
+    if (!cause.empty()) return;
+    cause = text.empty() ? std::string("write failed") : text;
+    if (handler) handler(file, cause);
+  }
+};
+
+namespace {
+
+// The file device, telling its first failed write: the stream above it turns
+// the device's exception into its bad state and drops the text. It writes
+// what the system takes of a block and goes on with the rest (a file system
+// about to fill takes part), so a failure is the system's own, with its
+// cause: the device it replaces took a short write for one and named
+// whatever error had come before.
+class CompressedWriterFileSink : public bio::file_descriptor_sink {
+public:
+  CompressedWriterFileSink(const bio::file_descriptor_sink& sink,
+                           std::shared_ptr<CompressedWriter::Failure> failure,
+                           const std::wstring& file)
+      : bio::file_descriptor_sink(sink), failure_(std::move(failure)), file_(file) {}
+
+  std::streamsize write(const char* s, std::streamsize n) {
+    std::streamsize done = 0;
+    while (done < n) {
+      const ssize_t written = ::write(handle(), s + done, static_cast<size_t>(n - done));
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        const std::string cause = std::strerror(errno);
+        failure_->Tell(file_, cause);
+        throw std::ios_base::failure("writing failed: " + cause);
+      }
+      done += written;
+    }
+    return n;
+  }
+
+private:
+  std::shared_ptr<CompressedWriter::Failure> failure_;
+  std::wstring file_;
+};
+
+}  // namespace
+
 CompressedWriter::CompressedWriter(const std::wstring& name, std::ios_base::openmode mode,
                                    bool bulk)
-    : fileName(name) {
+    : fileName(name), failure_(std::make_shared<Failure>()) {
   const CompressionType type = GetCompressionType(name);
   PushCompressor(type);
   const int file = OpenFile(mode, bulk);
@@ -54,7 +104,7 @@ CompressedWriter::CompressedWriter(const std::wstring& name, std::ios_base::open
 }
 
 CompressedWriter::CompressedWriter(const std::wstring& name, CompressionType type)
-    : fileName(name) {
+    : fileName(name), failure_(std::make_shared<Failure>()) {
   PushCompressor(type);
   OpenFile(std::ios_base::trunc, false);
 }
@@ -71,7 +121,8 @@ int CompressedWriter::OpenFile(std::ios_base::openmode mode, bool bulk) {
     mode &= ~std::ios_base::trunc;
   }
   try {
-    const bio::file_descriptor_sink sink(utils::wstr2str(fileName), mode);
+    const bio::file_descriptor_sink opened(utils::wstr2str(fileName), mode);
+    const CompressedWriterFileSink sink(opened, failure_, fileName);
     if (bulk) {
       push(sink, kBulkBuffer);
     } else {
@@ -98,14 +149,22 @@ void CompressedWriter::WriteBlock(const char* data, size_t size) {
     const ssize_t written = ::write(directFile_, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      VM_LOG(0, "writing \"" << fileName << "\" failed: " << std::strerror(errno));
+      const std::string cause = std::strerror(errno);
+      VM_LOG(0, "writing \"" << fileName << "\" failed: " << cause);
       setstate(std::ios_base::badbit);
+      failure_->Tell(fileName, cause);
       return;
     }
     data += written;
     size -= static_cast<size_t>(written);
   }
 }
+
+void CompressedWriter::OnFirstFailure(FailureHandler handler) {
+  failure_->handler = std::move(handler);
+}
+
+std::string CompressedWriter::FailureCause() const { return failure_->cause; }
 
 void CompressedWriter::PushCompressor(CompressionType type) { pushCompressor(*this, type); }
 

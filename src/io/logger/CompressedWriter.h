@@ -8,7 +8,9 @@
 
 #include <boost/iostreams/filtering_stream.hpp>
 #include <boost/iostreams/filtering_streambuf.hpp>
+#include <functional>
 #include <ios>
+#include <memory>
 #include <string>
 
 #include "io/logger/CompressionType.h"
@@ -44,16 +46,32 @@ public:
   // A second call does nothing.
   void Close();
 
+  // The first write to the file that fails (a full disk, a file system gone
+  // read-only) calls `handler` with the file's name and the system's text,
+  // once, on the thread and in the call that wrote (under its caller's
+  // locks: the handler only logs and posts). The stream is bad from then on
+  // and writes nothing more; what reached the file before stays. Set it
+  // before the stream is written.
+  using FailureHandler =
+      std::function<void(const std::wstring& fileName, const std::string& cause)>;
+  void OnFirstFailure(FailureHandler handler);
+  // The system's text of the first failed write; empty while none failed.
+  std::string FailureCause() const;
+
   // Pushes the compressor of a type onto this stream (nothing for None).
   void PushCompressor(CompressionType type);
   // The same for a plain output filter buffer (compressing a finished file).
   static void PushCompressor(boost::iostreams::filtering_ostreambuf& buffer, CompressionType type);
+
+  // What the file device shares with the stream: the first failure.
+  struct Failure;
 
 private:
   // Returns the file's descriptor.
   int OpenFile(std::ios_base::openmode mode, bool bulk);
 
   std::wstring fileName;
+  std::shared_ptr<Failure> failure_;
   // An uncompressed bulk stream's file while it is open (its blocks go
   // straight to it), else -1.
   int directFile_ = -1;

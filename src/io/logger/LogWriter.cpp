@@ -1,8 +1,15 @@
 #include "io/logger/LogWriter.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "data/DeviceInfo.h"
 #include "data/LogRecord.h"
 #include "data/SensorInfo.h"
+#include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
 #include "dll/StreamListener.h"
@@ -154,6 +161,40 @@ void LogWriter::TakeHandedContext() {
 
 void LogWriter::SetSourceInfo(const LogWriterSourceInfo& info) { settings_.sourceInfo = info; }
 
+void LogWriter::SetFailureReport(FailureReport report) { failureReport_ = std::move(report); }
+
+std::shared_ptr<CompressedWriter> LogWriter::OpenOutput(const std::wstring& name,
+                                                        std::ios_base::openmode mode) {
+  auto stream = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
+  // The writer owns its files: none outlives it.
+  stream->OnFirstFailure(
+      [this](const std::wstring& file, const std::string& cause) { ReportFailure(file, cause); });
+  return stream;
+}
+
+void LogWriter::ReportFailure(const std::wstring& fileName, const std::string& cause) {
+  const std::wstring text =
+      L"Logging to file stopped: writing \"" + fileName + L"\" failed: " + utils::str2wstr(cause);
+  VM_LOG(0, text);
+  fileFailed_ = true;
+  if (failureReport_) failureReport_(text);
+}
+
+std::wstring LogWriter::FolderProblem(const LogWriterSettings& settings) {
+  const LogWriterFileSettings& file = settings.fileSettings;
+  if (!file.enableLogging || file.logfile.empty()) return {};
+  const std::wstring name = CheckFileName(settings, L"", file.logfilePostfix);
+  if (name.empty()) return {};
+  std::filesystem::path folder = std::filesystem::path(utils::wstr2str(name)).parent_path();
+  if (folder.empty()) folder = ".";
+  // What opening a new file there would meet: the folder missing, a file
+  // system mounted read-only, no permission.
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
+  const std::string cause = std::strerror(errno);
+  return L"cannot write into \"" + utils::str2wstr(folder.string()) + L"\": " +
+         utils::str2wstr(cause);
+}
+
 uint64_t LogWriter::NodesMark() {
   cache_->Refresh(*context_);
   return cache_->forgotten;
@@ -258,7 +299,7 @@ bool LogWriter::Create(uint32_t fileIndex, const std::wstring& nodeText) {
   if (type == LogFileType::VMLog) {
     mode |= std::ios_base::binary;
   }
-  entry = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
+  entry = OpenOutput(name, mode);
   return !existed;
 }
 

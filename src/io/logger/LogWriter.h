@@ -21,6 +21,8 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <ios>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,6 +123,20 @@ public:
   // The source's new context; from the next input on the writer answers
   // from it. Any thread.
   void SetContext(std::shared_ptr<const LogContext> context);
+
+  // Where the first failed write of each of the writer's files is told, as
+  // "Logging to file stopped: writing "<file>" failed: <cause>" (also logged
+  // at threshold 0): called on the feeding thread under the writer lock, so
+  // it only hands the text on. That file writes nothing more; the writer's
+  // other files go on. Set by the owner before the writer is fed.
+  using FailureReport = std::function<void(const std::wstring& text)>;
+  void SetFailureReport(FailureReport report);
+  // Why no file of these settings can be written: the folder of the file
+  // they name does not exist or takes no new file ("cannot write into
+  // "<folder>": <cause>"); empty when it can, or when logging is off or has
+  // no name. A start asks this before it makes a writer whose files open
+  // only with its first input.
+  static std::wstring FolderProblem(const LogWriterSettings& settings);
   // The files are written in large blocks (LogOutput::Bulk).
   bool IsBuffered() const { return output_ == LogOutput::Bulk; }
   // The source information the writer's headers show. Before the input it
@@ -168,6 +184,14 @@ protected:
   // The format's own handling of WriteToFile once the size check passed. The
   // base writes nothing.
   virtual void WriteBlock(std::span<const uint8_t> bytes, int64_t offset);
+
+  // Opens an output file of this writer (buffered as the writer is), its
+  // first failed write told through the failure report. Throws as
+  // CompressedWriter does.
+  std::shared_ptr<CompressedWriter> OpenOutput(const std::wstring& name,
+                                               std::ios_base::openmode mode);
+  // A file of this writer has failed a write (and was told). Under `mutex`.
+  bool AFileFailed() const { return fileFailed_; }
 
   // Logging is on, has a file name, and the writer is open. Asked by the
   // gate for every input, so answered here.
@@ -249,6 +273,12 @@ private:
   // TakeContext once a context was handed over.
   void TakeHandedContext();
 
+  // Logs a file's first failed write and tells the failure report.
+  void ReportFailure(const std::wstring& fileName, const std::string& cause);
+
+  FailureReport failureReport_;
+  // Set by the first failure told (under `mutex`: writes and closes hold it).
+  bool fileFailed_ = false;
   std::shared_ptr<const LogContext> context_;
   // A context handed over and not yet taken, in a box of its own: handing
   // over and taking each swap the whole box's pointer, so whichever side

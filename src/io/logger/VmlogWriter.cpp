@@ -187,10 +187,14 @@ void VmlogWriter::OpenStream(const std::wstring& name, std::ios_base::openmode m
     entry.reset();
   }
   VM_LOG(0, "FileIndex=0, logfile=" << name);
-  entry = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
+  entry = OpenOutput(name, mode);
 }
 
 void VmlogWriter::Put(CompressedWriter& out, const uint8_t* data, size_t size) {
+  // A file whose write failed has stopped (its failure was told): it takes
+  // nothing and does not grow towards a size limit, which would start file
+  // after empty file on a full disk.
+  if (out.fail()) return;
   writeBytes(out, data, size);
   fileBytes_ += size;
 }
@@ -474,16 +478,21 @@ void VmlogWriter::WriteBlock(std::span<const uint8_t> bytes, int64_t offset) {
       (settings_.fileSettings.maxDuration > 0 || settings_.fileSettings.maxFileSize > 0)) {
     // A download is one node file: it is never split.
     std::lock_guard lock(mutex);
-    if (closed) return;
+    if (closed || AFileFailed()) return;
     if (LimitReached()) {
       CloseVmlogFile();
+      // The file just finished may have failed at its end: then the disk
+      // takes no next one either.
+      if (AFileFailed()) return;
       OpenVmlogFile(true);
     }
   }
   WriteNodeInfo();
 
   std::lock_guard lock(mutex);
-  if (closed) return;
+  // A file that failed a write ends the log: its stream writes nothing, and
+  // a new file would fail in turn.
+  if (closed || AFileFailed()) return;
   if (offset == -1) {
     AppendToStream(bytes);
   } else {

@@ -11,7 +11,9 @@
 //   with the node information (identity and configuration) of every node of
 //   the source in front of the first record of each file. A size or duration
 //   limit starts a new file under the next free auto-numbered name (or a new
-//   time stamp), which again gets the header and the node information.
+//   time stamp), which again gets the header and the node information. A
+//   write that fails (a full disk) ends the log: that file is said stopped
+//   (LogWriter::SetFailureReport), and no further file is started.
 // - Assembling a file downloaded from a node's flash storage (a flash file
 //   item with a name): the chunks land at their offsets behind the header. A
 //   node log (".LOG") and "CONFIG.CFG" get the native header (CONFIG.CFG also

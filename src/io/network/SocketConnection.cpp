@@ -53,17 +53,19 @@ Context::Part<SocketLinkTable> MakeSocketLinkTable(std::mutex& leaf) {
 namespace {
 
 constexpr auto kCheckDelay = std::chrono::milliseconds(500);
-// A peer whose earlier write is still in flight is offered its backlog again
-// after this pause, instead of spinning the Network loop until the write ends.
-constexpr auto kWriteRetry = std::chrono::milliseconds(2);
-constexpr unsigned kQuickRetries = 16;
 
-std::vector<uint8_t> wireBytes(const std::wstring& text) {
-  std::vector<uint8_t> bytes(text.size());
+// The wire's bytes of a text: the low 8 bits of each character, appended.
+void appendWireBytes(std::vector<uint8_t>& bytes, const std::wstring& text) {
+  const size_t at = bytes.size();
+  bytes.resize(at + text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(text[i]) & 0xFFu);
+    bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(text[i]) & 0xFFu);
   }
-  return bytes;
+}
+
+// The text of wire bytes, one character per byte (the buffer file's form).
+std::wstring wireText(const std::vector<uint8_t>& bytes) {
+  return std::wstring(bytes.begin(), bytes.end());
 }
 
 std::wstring errorText(const boost::system::error_code& error) {
@@ -253,6 +255,7 @@ void SocketConnection::Stop(bool notify) {
     readers.clear();
     connections.clear();
     inbox.clear();
+    overflowed.clear();
   }
   {
     // Destroyed after the lock is released (declared before the guard).
@@ -337,6 +340,10 @@ void SocketConnection::OnConnection(std::shared_ptr<AsyncStream> stream) {
   }
   const uint32_t id = nextConnectionID++;
   connections[id] = stream;
+  // The end of each write hands the peer's next bytes over at once.
+  stream->OnWritten([weak = std::weak_ptr<SocketConnection>(self), id] {
+    if (const auto link = weak.lock()) link->TimedWrite(id, false);
+  });
   try {
     std::shared_ptr<SocketPeer> reader;
     if (factory) {
@@ -426,14 +433,14 @@ void SocketConnection::Send(const std::wstring& port, const std::wstring& text) 
         reader != readers.end() && reader->second ? reader->second->GetPortName() : L"";
     if (!selected.empty() && selected != port) continue;  // not this peer's traffic
     given = true;
-    std::wstring forPeer;
+    const std::wstring* forPeer = &text;
     if (selected.empty() && fileBuffer) {
       // Only a peer that takes every port gets the backlog: it holds the
       // traffic of every port.
       if (!backlogRead) {
         fileBuffer->Read(withBacklog);
-        // Backlog and text together must fit a peer's pending bound, else
-        // the write would drop both: the oldest whole lines go first.
+        // Backlog and text together stay within the buffer file's bound:
+        // the oldest whole lines go first.
         if (withBacklog.size() + text.size() > kMaxPending && text.size() <= kMaxPending) {
           const size_t cut = withBacklog.size() + text.size() - kMaxPending;
           const size_t end = withBacklog.find(L'\n', cut - 1);
@@ -442,26 +449,26 @@ void SocketConnection::Send(const std::wstring& port, const std::wstring& text) 
         withBacklog += text;
         backlogRead = true;
       }
-      forPeer = withBacklog;
+      forPeer = &withBacklog;
       backlogGiven = true;
-    } else {
-      forPeer = text;
     }
+    if (overflowed.count(id) != 0) continue;  // being closed: takes nothing more
     // The text waits in the peer's inbox; one write step per peer is queued
-    // at a time and takes all of it. A step per text let busy senders fill
-    // the Network loop with steps that found the write still in flight,
-    // while its completion waited behind them: a peer then got nothing for
-    // many seconds, and the backlog was dropped again and again.
-    std::wstring& waiting = inbox[id];
-    if (waiting.size() + forPeer.size() > kMaxPending) {
-      VM_LOG(0,
-             "Size=" << waiting.size() + forPeer.size() << " high, resetting: ConnectionID=" << id);
-      waiting.clear();
+    // at a time and takes all of it. A peer that far behind takes nothing
+    // more and is closed by its step: a text left out would leave its
+    // stream without a line. (What it did not take is kept as a lost
+    // peer's is.)
+    std::vector<uint8_t>& waiting = inbox[id];
+    if (waiting.size() + forPeer->size() > kMaxPeerBacklog) {
+      VM_LOG(0, "closing ConnectionID=" << id << ": " << waiting.size() + forPeer->size()
+                                        << " bytes waiting for the peer, more than "
+                                        << kMaxPeerBacklog);
+      overflowed.insert(id);
     } else {
-      waiting += forPeer;
+      appendWireBytes(waiting, *forPeer);
     }
     if (stepQueued.insert(id).second) {
-      boost::asio::post(io, [self, id] { self->TimedWrite(id); });
+      boost::asio::post(io, [self, id] { self->TimedWrite(id, true); });
     }
   }
   if (settings.reconnectDelay == 0) return;
@@ -473,16 +480,21 @@ void SocketConnection::Send(const std::wstring& port, const std::wstring& text) 
   }
 }
 
-void SocketConnection::TimedWrite(uint32_t id, bool retry) {
-  if (retry) writeRetries.erase(id);
-  std::wstring text;
+void SocketConnection::TimedWrite(uint32_t id, bool queuedStep) {
+  bool overflow = false;
+  std::vector<uint8_t>& pending = pendingBytes[id];
   {
     std::lock_guard<std::mutex> guard(mutex);
-    if (!retry) stepQueued.erase(id);
+    if (queuedStep) stepQueued.erase(id);
     if (auto it = inbox.find(id); it != inbox.end()) {
-      text = std::move(it->second);
+      if (pending.empty()) {
+        pending.swap(it->second);
+      } else {
+        pending.insert(pending.end(), it->second.begin(), it->second.end());
+      }
       inbox.erase(it);
     }
+    overflow = overflowed.count(id) != 0;
   }
   if (stopped) {
     VM_LOG(2, "error=; stopped=" << true);
@@ -490,46 +502,33 @@ void SocketConnection::TimedWrite(uint32_t id, bool retry) {
   }
   // Whether a text is this peer's traffic was decided once, by Send, with
   // the port the peer took then. Deciding it again at the write, by the port
-  // of whichever text had armed the retry, dropped the whole backlog (the
-  // console's own answers and the lines of its new port too) once a console
-  // line had changed the peer's port while a write was in flight.
-  std::wstring& pending = pendingText[id];
-  pending += text;
+  // of whichever text came last, dropped the whole backlog (the console's own
+  // answers and the lines of its new port too) once a console line had
+  // changed the peer's port while a write was in flight.
+  if (!overflow && pending.size() > kMaxPeerBacklog) {
+    VM_LOG(0, "closing ConnectionID=" << id << ": " << pending.size()
+                                      << " bytes not taken by the peer, more than "
+                                      << kMaxPeerBacklog);
+    overflow = true;
+  }
+  if (overflow) {
+    ClosePeer(id, "its backlog passed the bound");
+    return;
+  }
   if (pending.empty()) {
     VM_LOG(2, "Nothing to write for ConnectionID=" << id);
     return;
   }
-  if (pending.size() > kMaxPending) {
-    // A peer that takes nothing must not grow the process without bound:
-    // its backlog is dropped and collecting starts again.
-    VM_LOG(0, "Size=" << pending.size() << " high, resetting: ConnectionID=" << id);
-    pending.clear();
-    return;
-  }
   const size_t length = pending.size();
   try {
-    if (SendString(id, pending)) {
+    if (SendBytes(id, pending)) {
       VM_LOG(2, "written message for ConnectionID=" << id << ", length=" << length);
       pending.clear();
       return;
     }
+    // The write in flight tells its end (OnWritten), which runs this step
+    // again with everything gathered meanwhile.
     VM_LOG(2, "write remembering message for ConnectionID=" << id << ", length=" << length);
-    // One retry per peer is armed at a time. The first few go straight back
-    // on the loop (the earlier write's completion is usually queued there
-    // already); a write that stays in flight is retried at a slower pace, so
-    // a stalled peer does not keep the Network thread spinning.
-    auto self = std::static_pointer_cast<SocketConnection>(shared_from_this());
-    if (retry || writeRetries.count(id) == 0) {
-      const unsigned attempt = retry ? ++retryCount[id] : (retryCount[id] = 0);
-      writeRetries.insert(id);
-      if (attempt < kQuickRetries) {
-        boost::asio::post(io, [self, id] { self->TimedWrite(id, true); });
-      } else {
-        auto timer = std::make_shared<boost::asio::steady_timer>(io, kWriteRetry);
-        timer->async_wait(
-            [self, timer, id](const boost::system::error_code&) { self->TimedWrite(id, true); });
-      }
-    }
   } catch (const std::exception& e) {
     VM_LOG(1, "Exception ConnectionID=" << id << ": " << e << ", length=" << length);
     bool present = false;
@@ -542,22 +541,41 @@ void SocketConnection::TimedWrite(uint32_t id, bool retry) {
       // The peer has left already: no later write would take this backlog
       // (and a new peer given the same ID must not get it).
       VM_LOG(0, "Dropped " << length << " characters not written to lost ConnectionID=" << id);
-      pendingText.erase(id);
-      retryCount.erase(id);
+      pendingBytes.erase(id);
       return;
     }
     ArmCheck(false);
   }
 }
 
-bool SocketConnection::SendString(uint32_t id, const std::wstring& text) {
+bool SocketConnection::SendBytes(uint32_t id, const std::vector<uint8_t>& bytes) {
   const auto stream = GetConnection(id);
   if (!stream) {
     VM_LOG(2, "Connection not available: ID=" << id);
     throw std::runtime_error("SendString: connection invalid");
   }
   const auto reader = GetReader(id);
-  return stream->write(StreamCallback(reader, &SocketPeer::HandleIncoming), wireBytes(text));
+  return stream->write(StreamCallback(reader, &SocketPeer::HandleIncoming), bytes);
+}
+
+void SocketConnection::ClosePeer(uint32_t id, const std::string& reason) {
+  std::shared_ptr<AsyncStream> stream;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (auto it = connections.find(id); it != connections.end()) stream = it->second;
+  }
+  VM_LOG(0, "closing ConnectionID=" << id << " ("
+                                    << (stream ? stream->GetRemoteName() : std::wstring(L"gone"))
+                                    << "): " << reason);
+  if (!stream) return;
+  try {
+    stream->stop();
+  } catch (const std::exception& e) {
+    // Another thread is stopping it: closed either way.
+    VM_LOG(1, "SocketConnection::ClosePeer stop: " << e);
+  }
+  // The peer's read ends with the stop and hands the stream back
+  // (OnConnection), which has the check let the peer go.
 }
 
 // ---- timers ----
@@ -587,25 +605,26 @@ void SocketConnection::CheckConnections(const boost::system::error_code& error) 
   {
     std::lock_guard<std::mutex> guard(mutex);
     for (uint32_t id : RemoveClosedConnections(false)) {
+      overflowed.erase(id);
       if (auto waiting = inbox.find(id); waiting != inbox.end()) {
-        pendingText[id] += waiting->second;
+        std::vector<uint8_t>& pending = pendingBytes[id];
+        pending.insert(pending.end(), waiting->second.begin(), waiting->second.end());
         inbox.erase(waiting);
       }
-      auto pending = pendingText.find(id);
-      if (pending == pendingText.end()) continue;
+      auto pending = pendingBytes.find(id);
+      if (pending == pendingBytes.end()) continue;
       // A lost peer's backlog waits in the buffer file for the next one;
       // without one it is gone, and said so.
       if (!pending->second.empty()) {
         FileBuffer* buffer = settings.reconnectDelay != 0 && !stopped ? BufferFile() : nullptr;
         if (buffer) {
-          buffer->Append(pending->second);
+          buffer->Append(wireText(pending->second));
         } else {
           VM_LOG(0, "Dropped " << pending->second.size()
                                << " characters not written to lost ConnectionID=" << id);
         }
       }
-      pendingText.erase(pending);
-      retryCount.erase(id);
+      pendingBytes.erase(pending);
     }
     if (connections.empty()) {
       if (settings.reconnectDelay != 0) {

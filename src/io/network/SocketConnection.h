@@ -17,8 +17,16 @@
 // Threads: connecting, accepting, reading, writing and the timers run on the
 // "Network" I/O thread; the listener calls (and so Send) arrive on the
 // threads that deliver traffic; creation, Stop and the registry functions on
-// the caller's thread. Queued writes hold the link; timer waits hold only a
-// weak reference.
+// the caller's thread. Queued writes hold the link; timer waits and the
+// streams' write ends hold only a weak reference.
+//
+// What a peer is sent goes in order or not at all: Send appends each text,
+// as the wire's bytes, to the peer's inbox and queues one write step for
+// the peer unless one is queued; the step (or the end of the peer's write,
+// which the stream tells at once) moves the inbox behind what the peer has
+// not yet taken and starts the next write with all of it. A peer whose
+// queued bytes pass kMaxPeerBacklog is closed, with a logged reason, rather
+// than left connected with lines missing from its stream.
 //
 // Locks, outermost first: `mutex` (peers, readers, IDs, inboxes, buffer
 // file, the sample columns, the timers, the client or server pointer, and
@@ -29,7 +37,7 @@
 // `mutex` is also the report lock of the link's tcp client or server: every
 // report (OnConnection) runs under it and a client or server withdraws under
 // it, so a client or server is made and destroyed with no lock held; only the
-// pointer moves under `mutex`. `pendingText` belongs to the Network thread
+// pointer moves under `mutex`. `pendingBytes` belongs to the Network thread
 // alone.
 
 #include <atomic>
@@ -62,8 +70,12 @@ public:
       const std::shared_ptr<SocketConnection>& link, const std::shared_ptr<AsyncStream>& stream,
       const std::wstring& portName)>;
 
-  // Backlog bound of one peer and of what is read back from the buffer file.
+  // Bound of the buffer file's text handed to a peer with a first text.
   static constexpr size_t kMaxPending = 100000;
+  // Bytes queued for one peer, beside its write in flight, beyond which the
+  // peer is closed: a peer that takes nothing must not grow the process, and
+  // a connected peer's stream never loses a line.
+  static constexpr size_t kMaxPeerBacklog = size_t{4} << 20;
 
   // ---- the link registry ----
   // The registered link for (hostname, port), created and started when there
@@ -165,13 +177,17 @@ private:
   // This link as its client's or server's handler (held weakly by it).
   std::shared_ptr<SocketConnectionHandler> reportTarget();
   // The write step of peer `id`: moves what Send gave the peer (its inbox)
-  // to the peer's backlog and offers the backlog to the stream. `retry`: the
-  // write retry armed for this peer (see writeRetries), else the step Send
-  // queued.
-  void TimedWrite(uint32_t id, bool retry = false);
-  // Starts writing `text` to peer `id`; false while an earlier write is in
+  // behind what it has not yet taken and starts a write of all of it unless
+  // one is in flight (that write's end runs this step again). `queuedStep`:
+  // the step Send queued, else a write's end. Closes a peer marked
+  // overflowing or whose bytes pass the bound.
+  void TimedWrite(uint32_t id, bool queuedStep);
+  // Starts writing `bytes` to peer `id`; false while an earlier write is in
   // flight; throws when the peer is gone or broken.
-  bool SendString(uint32_t id, const std::wstring& text);
+  bool SendBytes(uint32_t id, const std::vector<uint8_t>& bytes);
+  // Closes peer `id`'s stream for `reason` (logged); its read ends and the
+  // link lets the peer go as any peer that left.
+  void ClosePeer(uint32_t id, const std::string& reason);
   std::shared_ptr<AsyncStream> GetConnection(uint32_t id) const;
   std::shared_ptr<SocketPeer> GetReader(uint32_t id) const;
   void CheckConnections(const boost::system::error_code& error);
@@ -200,18 +216,18 @@ private:
   std::unique_ptr<tcp_client> client;
   Streams connections;
   Peers readers;
-  // What Send gave each peer since its last write step, and the peers with
-  // a step queued (at most one each). Bounded like the backlog.
-  mutable std::map<uint32_t, std::wstring> inbox;
+  // What Send gave each peer since its last write step (the wire's bytes),
+  // the peers with a step queued (at most one each), and those whose queue
+  // passed the bound, to be closed by their step.
+  mutable std::map<uint32_t, std::vector<uint8_t>> inbox;
   mutable std::set<uint32_t> stepQueued;
+  mutable std::set<uint32_t> overflowed;
   uint32_t nextConnectionID = 0;
   mutable std::unique_ptr<FileBuffer> fileBuffer;
 
-  // The Network thread only: text accepted for a peer and not yet written,
-  // the peers with a write retry armed, and the retries of that chain.
-  std::map<uint32_t, std::wstring> pendingText;
-  std::set<uint32_t> writeRetries;
-  std::map<uint32_t, unsigned> retryCount;
+  // The Network thread only: bytes accepted for a peer and not yet handed
+  // to its stream.
+  std::map<uint32_t, std::vector<uint8_t>> pendingBytes;
 
   // The sample columns and the type they were chosen for (`mutex`).
   mutable LogColumns sampleColumns;

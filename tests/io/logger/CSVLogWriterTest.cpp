@@ -819,20 +819,31 @@ TEST(CSVLogWriter, WideRowsReachTheFileWhole) {
   EXPECT_GT(lines[1].size(), 600u);
 }
 
-// A stream that fails (a full disk) is reported for each row; the writer
-// goes on.
-TEST(CSVLogWriter, FailedWritesAreReported) {
+// A file whose write fails (a full disk) is told once, at that write, with
+// the system's cause, through the writer's failure report and the log; it
+// then takes nothing more, and rows and text lines after it say nothing.
+// (Each row logged a problem, and the cause was found only at the close.)
+TEST(CSVLogWriter, AFailedWriteIsToldOnceAndStopsTheFile) {
   auto source = std::make_shared<CSVTestSource>();
   source->AddNode(3);
   LogWriterSettings settings = settingsFor(L"/dev/full", 0);
   CSVLogWriter writer(settings, L"COM3", source);
+  std::vector<std::wstring> reports;
+  writer.SetFailureReport([&](const std::wstring& text) { reports.push_back(text); });
   LogCapture log(0);
   writer.ReceivedSample(3, accel(12.5));
+  const std::wstring said =
+      L"Logging to file stopped: writing \"/dev/full\" failed: No space left on device";
+  EXPECT_EQ(reports, std::vector<std::wstring>{said});
   writer.ReceivedSample(3, accel(13.25));
   writer.ReceivedString(3, L"text");
-  EXPECT_TRUE(log.Contains("Problem logging sample with timestamp=12.5, nodeID=3"));
-  EXPECT_TRUE(log.Contains("Problem logging sample with timestamp=13.25, nodeID=3"));
-  EXPECT_TRUE(log.Contains("Problem logging string, nodeID=3"));
+  writer.Close();
+  EXPECT_EQ(reports, std::vector<std::wstring>{said});
+  const auto messages = log.Messages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), utils::wstr2str(said)), 1);
+  for (const std::string& message : messages) {
+    EXPECT_EQ(message.find("Problem logging"), std::string::npos) << message;
+  }
 }
 
 // A main file that cannot be created reaches the caller; the next sample

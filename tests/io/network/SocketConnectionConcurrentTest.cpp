@@ -4,10 +4,12 @@
 // link is gone.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <regex>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,11 +26,16 @@ namespace socket_connection_concurrent_test {
 constexpr int kSenders = 4;
 constexpr int kLines = 300;
 
+// A server link of text lines on a free port, with the default filter.
+std::shared_ptr<SocketConnection> TextServer() {
+  return SocketConnection::Create(SocketSettings(L"", test::FreePort(), MessageType::Text, 0),
+                                  StreamFilter());
+}
+
 TEST(SocketConnectionConcurrent, SendersPeersAndStopInterleave) {
   test::IoThreadsGuard threads;
   test::PeerTracker peers;
-  auto link = SocketConnection::Create(SocketSettings(L"", test::FreePort(), MessageType::Text, 0),
-                                       StreamFilter());
+  auto link = TextServer();
   test::LoopbackPeer a(link->GetListeningPort());
   ASSERT_TRUE(peers.WaitForPeer(0));
   test::LoopbackPeer b(link->GetListeningPort());
@@ -88,29 +95,29 @@ std::wstring numbered(int i) {
   return std::wstring(text) + std::wstring(40, L'.');
 }
 
-// The lines dropped with stalled backlogs, as the log reports them.
-size_t droppedLines(const test::LogWaiter& log, size_t lineLength) {
-  static const std::regex size("Size=([0-9]+) high, resetting");
-  size_t characters = 0;
-  for (const std::string& line : log.Lines()) {
-    std::smatch m;
-    if (std::regex_search(line, m, size)) characters += std::stoul(m[1]);
-  }
-  EXPECT_EQ(characters % lineLength, 0u) << "a backlog holds whole lines";
-  return characters / lineLength;
+// A forwarded state line of `numbered`'s form: its sender's port and its
+// number; none for another line.
+struct NumberedLine {
+  std::string stream;
+  int number = 0;
+};
+std::optional<NumberedLine> ParseNumbered(const std::string& line) {
+  static const std::string kState = ":state=open,feedback=";
+  const size_t colon = line.find(kState);
+  if (colon == std::string::npos) return std::nullopt;
+  return NumberedLine{line.substr(0, colon), std::stoi(line.substr(colon + kState.size(), 8))};
 }
 
 // Many lines from two sources to a peer that reads while they are sent, so
-// writes to it are often still in flight and retried: every line arrives
-// once, in its sender's order, or is reported dropped with the backlog it
-// was in. (The peer keeps the system's receive buffer: one below twice the
-// loopback segment size leaves the kernel's zero-window probing to pace it,
-// seconds between reads.)
-TEST(SocketConnectionConcurrent, ASlowPeerGetsEveryLineOnceOrItsDropIsReported) {
+// writes to it are often still in flight while more lines gather: every
+// line arrives once, in its sender's order, and none is dropped (the lines
+// stay far below the bound at which a peer is closed). (The peer keeps the
+// system's receive buffer: one below twice the loopback segment size leaves
+// the kernel's zero-window probing to pace it, seconds between reads.)
+TEST(SocketConnectionConcurrent, ASlowPeerGetsEveryLineOnce) {
   test::IoThreadsGuard threads;
   test::PeerTracker peers;
-  auto link = SocketConnection::Create(SocketSettings(L"", test::FreePort(), MessageType::Text, 0),
-                                       StreamFilter());
+  auto link = TextServer();
   test::LoopbackPeer peer(link->GetListeningPort());
   ASSERT_TRUE(peers.WaitForPeer(0));
   test::LogWaiter log(0);
@@ -130,13 +137,13 @@ TEST(SocketConnectionConcurrent, ASlowPeerGetsEveryLineOnceOrItsDropIsReported) 
   int mark = -1;  // the end mark read
   std::thread reader([&] {
     while (const auto line = peer.ReadLine()) {
-      const size_t colon = line->find(":state=open,feedback=");
-      if (colon == std::string::npos || line->size() + 1 != lineLength) {
+      const auto parsed = ParseNumbered(*line);
+      if (!parsed || line->size() + 1 != lineLength) {
         ADD_FAILURE() << *line;
         return;
       }
-      const std::string stream = line->substr(0, colon);
-      const int number = std::stoi(line->substr(colon + 21, 8));
+      const std::string& stream = parsed->stream;
+      const int number = parsed->number;
       if (stream == "SE") {
         mark = number;
         return;
@@ -148,19 +155,103 @@ TEST(SocketConnectionConcurrent, ASlowPeerGetsEveryLineOnceOrItsDropIsReported) 
     }
   });
   for (auto& s : senders) s.join();
-  // End marks, one after another: one that lands in a dropped backlog is
-  // followed by one that starts a new backlog.
+  // End marks, one after another, behind every line.
   for (int i = 0; i < 3; ++i) {
     test::RunOnIoThread(AsyncThread::Network, [] {});
     link->StatusUpdate(L"SE", true, numbered(i));
   }
   reader.join();
-  ASSERT_GE(mark, 0) << "no end mark read after " << received << " lines";
-  test::RunOnIoThread(AsyncThread::Network, [] {});
-  // The marks ahead of the one read were dropped (after every line).
-  const size_t dropped = droppedLines(log, lineLength) - static_cast<size_t>(mark);
-  EXPECT_EQ(received + dropped, static_cast<size_t>(kStreams * kEach))
-      << received << " lines read, " << dropped << " reported dropped";
+  // The first end mark comes after every line.
+  EXPECT_EQ(mark, 0);
+  EXPECT_EQ(received, static_cast<size_t>(kStreams * kEach));
+  for (const std::string& line : log.Lines()) {
+    EXPECT_EQ(line.find("Dropped"), std::string::npos) << line;
+    EXPECT_EQ(line.find("closing ConnectionID"), std::string::npos) << line;
+  }
+  link->Stop(true);
+}
+
+// 100,000 lines from two sources, as fast as the peer takes them (at most
+// 20,000 ahead of it, far below the bound at which a peer is closed), to a
+// peer that reads as fast as it can: every line arrives, once and in its
+// source's order, and none is said dropped. (A line that found the peer's
+// queue over its old bound of 100,000 characters while the Network thread
+// was behind was dropped with all the peer's queued lines, and the peer,
+// still connected, got the lines after them: whether it happened depended on
+// how far the Network thread had got, which paused between retries of a
+// write in flight instead of going on when the write ended.)
+TEST(SocketConnectionConcurrent, AHundredThousandLinesReachAReadingPeerInOrder) {
+  test::IoThreadsGuard threads;
+  test::PeerTracker peers;
+  auto link = TextServer();
+  test::LoopbackPeer peer(link->GetListeningPort());
+  ASSERT_TRUE(peers.WaitForPeer(0));
+  test::LogWaiter log(0);
+  constexpr int kStreams = 2;
+  constexpr int kEach = 50000;
+  constexpr int kAhead = 20000;
+  std::mutex progress;
+  std::condition_variable taken;
+  int sent = 0;
+  int received = 0;
+  bool readerDone = false;
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kStreams; ++t) {
+    senders.emplace_back([&, t] {
+      const std::wstring port = L"S" + std::to_wstring(t);
+      for (int i = 0; i < kEach; ++i) {
+        {
+          // Paced by the peer's progress, as a node's rate paces a link.
+          std::unique_lock<std::mutex> lock(progress);
+          taken.wait(lock, [&] { return readerDone || sent - received < kAhead; });
+          ++sent;
+        }
+        link->StatusUpdate(port, true, numbered(i));
+      }
+    });
+  }
+  std::map<std::string, int> next;
+  std::string broken;
+  const auto count = [&] {
+    std::lock_guard<std::mutex> lock(progress);
+    return received;
+  };
+  while (count() < kStreams * kEach && broken.empty()) {
+    const auto line = peer.ReadLine();
+    if (!line) {
+      broken = "no line after " + std::to_string(count());
+      break;
+    }
+    const auto parsed = ParseNumbered(*line);
+    if (!parsed) {
+      broken = "not a forwarded line: " + *line;
+      break;
+    }
+    const std::string& stream = parsed->stream;
+    const int number = parsed->number;
+    if (number != next[stream]) {
+      broken = stream + ": line " + std::to_string(number) + " where " +
+               std::to_string(next[stream]) + " was due";
+      break;
+    }
+    ++next[stream];
+    std::lock_guard<std::mutex> lock(progress);
+    if (++received % 1000 == 0) taken.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> lock(progress);
+    readerDone = true;
+  }
+  taken.notify_all();
+  for (auto& s : senders) s.join();
+  EXPECT_EQ(broken, "");
+  EXPECT_EQ(count(), kStreams * kEach);
+  for (const std::string& line : log.Lines()) {
+    EXPECT_EQ(line.find("Dropped"), std::string::npos) << line;
+    EXPECT_EQ(line.find("high, resetting"), std::string::npos) << line;
+    EXPECT_EQ(line.find("closing ConnectionID"), std::string::npos) << line;
+  }
+  EXPECT_EQ(link->PeerCount(), 1u);
   link->Stop(true);
 }
 

@@ -383,19 +383,25 @@ TEST_F(SocketConnectionTest, ThePortZeroLinkBuffersUntilStopped) {
             L"[fe80::1%eth0].0.buf");
 }
 
-// A peer that reads nothing: once its write stalls, texts collect up to
-// 100000 characters, are dropped with a log line, and the peer stays.
-TEST_F(SocketConnectionTest, ThePendingTextOfAStalledPeerIsBounded) {
+// A peer that reads nothing: once its write stalls, texts collect until
+// they pass the bound; then the peer is closed, with a logged reason, and
+// let go, so the process does not grow. (Its queue was dropped and the
+// peer kept, its stream then missing the lines dropped.)
+TEST_F(SocketConnectionTest, AStalledPeerIsClosedOnceItsBacklogPassesTheBound) {
   auto link = Server(MessageType::Text, everything());
   auto peer = Join(link, 0, 4096);
   LogWaiter log(0);
   const std::wstring text(30000, L'w');
-  for (int i = 0; i < 2000 && log.Count(" high, resetting: ConnectionID=0") == 0; ++i) {
+  const size_t enough = 2 * SocketConnection::kMaxPeerBacklog / text.size();
+  for (size_t i = 0; i < enough && log.Count("closing ConnectionID=0") == 0; ++i) {
     link->StatusUpdate(L"P", true, text);
     test::RunOnIoThread(AsyncThread::Network, [] {});
   }
-  EXPECT_TRUE(log.WaitFor(" high, resetting: ConnectionID=0"));
-  EXPECT_EQ(link->PeerCount(), 1u);
+  EXPECT_TRUE(log.WaitFor("closing ConnectionID=0 ("));
+  EXPECT_TRUE(peer->WaitClosed());
+  EXPECT_TRUE(log.WaitFor("Dropped "));
+  EXPECT_EQ(link->PeerCount(), 0u);
+  EXPECT_EQ(log.Count(" high, resetting"), 0u);
 }
 
 // Client mode: a client without reconnect that loses its peer (or never
@@ -507,22 +513,17 @@ TEST_F(SocketConnectionTest, PeerInputBecomesConsoleLines) {
   EXPECT_TRUE(log.WaitFor("Closed peer="));
 }
 
-// Whether the write to a peer stays in flight with no new text: its retries
-// keep failing until they run at the slow pace. Polls the Network loop for
-// at most two seconds.
+// Whether the write to a peer stays in flight: the loop runs on several
+// times without the write's end handing the next bytes over.
 bool WriteStalled(const LogWaiter& log) {
-  const size_t before = log.Count("write remembering message");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < deadline) {
-    test::RunOnIoThread(AsyncThread::Network, [] {});
-    if (log.Count("write remembering message") >= before + 24) return true;
-  }
-  return false;
+  const size_t written = log.Count("written message");
+  for (int i = 0; i < 3; ++i) test::RunOnIoThread(AsyncThread::Network, [] {});
+  return log.Count("written message") == written;
 }
 
 // A peer's console changes the port the peer takes while the link's write
-// to it is stalled (the peer reads nothing for a while) and retried many
-// times. Every line accepted for the peer before the change still goes out,
+// to it is stalled (the peer reads nothing for a while) and the lines for it
+// gather. Every line accepted for the peer before the change still goes out,
 // once and in order, and so does everything after it: the console's answer
 // and the lines of the new port. (The retry once tested the backlog against
 // the port of the line that armed it and dropped it all, later lines too.)
@@ -542,10 +543,10 @@ TEST(SocketConnectionBacklog, APortChangeDuringAStalledWriteLosesNoLine) {
   size_t sent = 0;
   bool stalled = false;
   while (!stalled && sent < 20000) {
-    link->StatusUpdate(L"B", true, std::to_wstring(sent++) + L" " + pad);
-    test::RunOnIoThread(AsyncThread::Network, [] {});  // its write has been offered
     const size_t offered = log.Count("write remembering message");
-    test::RunOnIoThread(AsyncThread::Network, [] {});  // and retried, when in flight
+    link->StatusUpdate(L"B", true, std::to_wstring(sent++) + L" " + pad);
+    test::RunOnIoThread(AsyncThread::Network, [] {});  // its write step has run
+    // The step found the write before it in flight; does it stay so?
     if (log.Count("write remembering message") > offered) stalled = WriteStalled(log);
   }
   ASSERT_TRUE(stalled) << sent << " lines written without a stall";

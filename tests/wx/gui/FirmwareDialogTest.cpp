@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -389,8 +391,7 @@ protected:
     dialog->Raise();
     dialog->Refresh();
     dialog->Update();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (*paints == 0 && std::chrono::steady_clock::now() < deadline) wxTheApp->Yield(true);
+    gui_shell_fixture::RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
     EXPECT_GT(*paints, 0) << name;
     const wxSize size = dialog->GetClientSize();
     wxBitmap shot(size);
@@ -516,6 +517,65 @@ TEST_F(FirmwareDialogShell, ACommandLinePackageIsShownAndValidatedAlone) {
   EXPECT_FALSE(std::any_of(reports.begin(), reports.end(), [](const std::string& r) {
     return r == "13 Requesting device info...";
   })) << testing::PrintToString(reports);
+  EXPECT_EQ(Label(layout::kNodeID), "No device selected");
+  ConnectionRemoveListener(recorder, L"");
+}
+
+// Paths that are no package, given on the command line and then handed over
+// as a later start would, with no device selected: each gets its one verdict
+// on the validation line, and a path that failed never leaves the next one
+// "Validating in progress...". (A huge file was read whole, a directory
+// threw into the "Serial" loop, and the handler stayed busy for ever.)
+TEST_F(FirmwareDialogShell, APathThatIsNoPackageGetsItsVerdictWithNoDeviceSelected) {
+  VelmoraStudio::SetDialogCreator<FirmwareDialog>(ProgramCreator());
+  ConnectionAddListener(recorder, L"");
+  const auto sparse = [&](const std::string& name, uintmax_t size) {
+    return test::WriteSparseFile(dir.File(name), {'D', 'r', 'a', 'v', 'i', 'k', 'F', 'W', 'U'},
+                                 size);
+  };
+  const std::wstring folder = dir.File("folder.fwu");
+  std::filesystem::create_directory(std::filesystem::path(folder));
+  const std::wstring text = dir.File("text.fwu");
+  test::WriteFileBytes(text, std::vector<uint8_t>(4096, 'x'));
+  const struct {
+    std::wstring path;
+    const char* verdict;
+  } cases[] = {
+      {text, "Invalid fwu file."},
+      {folder, "Cannot open fwu file (not a regular file)."},
+      {sparse("big.fwu", uint64_t{2} << 30), "Invalid fwu file (larger than 64 MiB)."},
+      {sparse("huge.fwu", uint64_t{16} << 30), "Invalid fwu file (larger than 64 MiB)."},
+      {dir.File("missing.fwu"), "Cannot open fwu file."},
+      {WritePackage("good.fwu"), "Connection is closed."},
+  };
+  StartIn(0, {L"--fwu", cases[0].path});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verdict);
+    if (&c != &cases[0]) {
+      window->OpenFirmwareFile(c.path);
+      Settle();  // the dialog's library call is posted
+    }
+    const std::wstring verdict(c.verdict, c.verdict + std::strlen(c.verdict));
+    ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
+      return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+        const auto p = std::dynamic_pointer_cast<RRPProgress>(e.response);
+        return p && e.port == L"rrpPort" && e.node == 0 && p->type == RRPInfoType::Validation &&
+               p->message == verdict;
+      });
+    })) << testing::PrintToString(Reports(L"rrpPort", 0));
+    test::DrainIoThread(AsyncThread::Listen);
+    Settle();
+    EXPECT_EQ(Label(layout::kProgressValidate), c.verdict);
+    const Lines reports = Reports(L"rrpPort", 0);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "1 Validating in progress..."), 0)
+        << testing::PrintToString(reports);
+    // The run ends (its handler leaves at a tick) before the next path.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RRPHandler::Find(L"rrpPort", 0) && std::chrono::steady_clock::now() < deadline)
+      test::DrainIoThread(AsyncThread::Serial);
+    ASSERT_FALSE(RRPHandler::Find(L"rrpPort", 0));
+    recorder->Clear();
+  }
   EXPECT_EQ(Label(layout::kNodeID), "No device selected");
   ConnectionRemoveListener(recorder, L"");
 }

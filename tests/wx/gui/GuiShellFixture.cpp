@@ -5,12 +5,14 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dir.h>
+#include <wx/evtloop.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include <atomic>
+#include <optional>
 
 #include "dll/DebugLog.h"
 #include "dll/FirmwareUpdate.h"
@@ -183,6 +185,27 @@ void GuiShell::RunQueuedCalls() {
   wxTheApp->ProcessPendingEvents();
   wxTheApp->ProcessIdle();
   wxTheApp->ProcessPendingEvents();
+}
+
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // The tests run outside the toolkit's main loop: a loop of their own
+  // dispatches, active unless another one is.
+  wxGUIEventLoop loop;
+  std::optional<wxEventLoopActivator> active;
+  if (!wxEventLoopBase::GetActive()) active.emplace(&loop);
+  for (;;) {
+    // Queued calls, then the deletion of destroyed windows (at idle time).
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    wxTheApp->ProcessPendingEvents();
+    if (done()) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // Returns once an event was handled, or after the time left.
+    loop.DispatchTimeout(static_cast<unsigned long>(left.count()));
+  }
 }
 
 void GuiShell::Screenshot(const std::string& name) {

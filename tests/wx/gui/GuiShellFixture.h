@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,6 +31,13 @@ std::map<wxString, std::string> BuiltModels();
 std::map<wxString, std::string> WithReplacedText(std::map<wxString, std::string> files,
                                                  const wxString& file, const std::string& from,
                                                  const std::string& to);
+
+// Runs the toolkit's loop until `done` holds: what is queued runs, then the
+// loop waits for the next event (a call that a library thread posts wakes
+// it; so does a paint the frame clock brings). False when `limit` passed
+// first (a watchdog, not a pace).
+bool RunUntil(const std::function<bool()>& done,
+              std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // Messages the toolkit's log received.
 class CapturedToolkitLog : public wxLog {

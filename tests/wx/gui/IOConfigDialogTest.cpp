@@ -132,6 +132,10 @@ TEST_F(IOConfigShell, RequestAsksForTheConfigurationAndThenTheCapability) {
     return Count(state.configRequests) > Count(before.configRequests) &&
            Count(state.capabilityRequests) > Count(before.capabilityRequests);
   }));
+  // The requests reached the node before its answers reach the dialog: the
+  // answers themselves are waited for.
+  size_t answered = 0;
+  AnswersHeard(answered);
   ASSERT_EQ(dialog->GetIOCapabilities().at(port).count(5), 1u);
   EXPECT_EQ(dialog->GetIOCapabilities().at(port).at(5).size(), 2u);
 

@@ -300,8 +300,7 @@ protected:
     });
     window->Refresh();
     window->Update();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (*paints == 0 && std::chrono::steady_clock::now() < deadline) wxTheApp->Yield(true);
+    gui_shell_fixture::RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
     EXPECT_GT(*paints, 0) << name;
     const wxSize size = window->GetClientSize();
     wxBitmap shot(size);
@@ -620,6 +619,62 @@ TEST_F(LayoutDialogsShell, EditsSavesAndDeletes) {
 
 // The layout with one control taken out: the dialogs report the missing
 // control once and ignore later calls.
+// The toolbar's Layout menu lists the built-in layouts, "Custom Layout" and
+// the saved ones, in that order, and marks one: the selected entry, and
+// after a choice the layout chosen, which it applies. (Its items are check
+// items kept as one radio group: the toolkit's radio groups grew with the
+// square of thousands of saved layouts.)
+TEST_F(LayoutDialogsShell, TheLayoutMenuListsEveryLayoutAndMarksOnlyTheOneChosen) {
+  VelmoraStudio* window = StartProgram();
+  ASSERT_NE(window, nullptr);
+  VelmoraStudioConfig& settings = window->GetSettings();
+  PlotLayout alpha("Alpha");
+  alpha.rows = 1;
+  alpha.columns = 2;
+  alpha.graphs = {GraphSpec(ValueType::Gyroscope, 0, GroupFunction::None, ValueFunction::None),
+                  GraphSpec(ValueType::Gyroscope, 1, GroupFunction::None, ValueFunction::None)};
+  PlotLayout beta("beta");
+  beta.rows = 1;
+  beta.columns = 1;
+  beta.graphs = {GraphSpec(ValueType::Compass, 2, GroupFunction::None, ValueFunction::None)};
+  settings.plotLayouts = {beta, alpha};
+  Wizard()->ShowLayoutWizard();
+  RunQueuedCalls();
+  PickName(kNineAxes);
+  wxMenu* menu = window->GetLayoutMenu();
+  ASSERT_NE(menu, nullptr);
+  const auto items = [&] {
+    std::vector<std::string> out;
+    for (const wxMenuItem* item : menu->GetMenuItems())
+      out.push_back((item->IsChecked() ? "* " : "  ") + item->GetItemLabelText().utf8_string());
+    return out;
+  };
+  std::vector<std::string> expected;
+  for (const std::string& entry : Entries()) {
+    if (!entry.empty()) expected.push_back((entry == kNineAxes ? "* " : "  ") + entry);
+  }
+  ASSERT_EQ(expected.size(), 9u);  // six built in, "Custom Layout", two saved
+  EXPECT_EQ(items(), expected);
+
+  const wxMenuItem* chosen = nullptr;
+  for (const wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->GetItemLabelText() == "Alpha") chosen = item;
+  }
+  ASSERT_NE(chosen, nullptr);
+  // As the toolkit hands over a click on the item.
+  menu->SendEvent(chosen->GetId());
+  RunQueuedCalls();
+  std::vector<std::string> marked;
+  for (const std::string& item : items()) {
+    if (item.rfind("* ", 0) == 0) marked.push_back(item);
+  }
+  EXPECT_EQ(marked, std::vector<std::string>{"* Alpha"});
+  std::vector<bool> shown(16, false);
+  shown[0] = shown[1] = true;
+  EXPECT_EQ(ShownPlots(), shown);
+  EXPECT_EQ(settings.plotSpecs[1], alpha.graphs[1]);
+}
+
 TEST_F(LayoutDialogsShell, MissingControlsAreReported) {
   const auto resources = gui_shell_fixture::WithReplacedText(
       gui_shell_fixture::StagedResources(), "VelmoraStudio.xrc",

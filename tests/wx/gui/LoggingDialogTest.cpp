@@ -45,6 +45,9 @@
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
+#include "support/TempDir.h"
+#include "support/TestMounts.h"
+#include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingLayout.h"
 #include "wx/LoggingWindow.h"
@@ -57,6 +60,10 @@
 #include "wx/gui/RecordingDialogs.h"
 
 namespace velmora::logging_dialog_test {
+
+// Before main, while the program has one thread: the program's own mount
+// namespace, so a test can mount a small disk that fills up.
+const bool kOwnMounts = test::EnterOwnMountNamespace();
 
 using gui_shell_fixture::GuiShell;
 using Lines = std::vector<std::string>;
@@ -554,6 +561,52 @@ TEST_F(LoggingDialogShell, ARecordingToFileWritesTheStreamAndHandsTheLogOn) {
     EXPECT_EQ(samples[i].seqNr, samples[0].seqNr + i / kSamplesPerMessage) << i;
   }
   ReplayRemove(L"walk_1.vmlog");
+}
+
+// A recording onto a disk that fills up while the node streams: the status
+// list says at once that the file stopped and why, with the port's name; the
+// port stays open, and the user's stop afterwards ends the recording as
+// usual. (The full disk was found only when the file closed.)
+TEST_F(LoggingDialogShell, ADiskThatFillsUpStopsTheFileAndTheStatusListSaysWhy) {
+  if (!kOwnMounts) GTEST_SKIP() << test::MountNamespaceProblem();
+  test::TempDir dir;
+  test::TmpfsMount disk(dir.Path() / "disk", 16 * 1024, false);
+  ASSERT_TRUE(disk.Ok()) << disk.Problem();
+  StartDefaultMode();
+  OpenNodes();
+  VelmoraStudioConfig& settings = window->GetSettings();
+  settings.loggingStartFlash = false;
+  settings.loggingFillLoss = false;
+  settings.loggingConvert = false;
+  const std::string file = (disk.Folder() / "walk.csv").string();
+  settings.loggingDest = wxString::FromUTF8(file);
+  settings.loggingExists = 0;
+  dialog->LoadLoggingSettings();
+  ASSERT_TRUE(dialog->StartStopFileLogging(port, true, 0));
+  TakenStatus();
+  const std::string said = "0 " + Text(port) + ": Logging to file stopped: writing \"" + file +
+                           "\" failed: No space left on device";
+  Lines heard;
+  for (int batch = 0; batch < 200 && heard.empty(); ++batch) {
+    const size_t before = HeardSamples(recorder->All());
+    gateway.StreamSamples(5, 0, kSamplesPerMessage, 20);
+    ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
+      return HeardSamples(events) >= before + 20 * kSamplesPerMessage;
+    }));
+    test::DrainIoThread(AsyncThread::Logging);
+    test::DrainIoThread(AsyncThread::Listen);
+    for (const std::string& line : TakenStatus()) {
+      if (line.find("Logging to file stopped") != std::string::npos) heard.push_back(line);
+    }
+  }
+  EXPECT_EQ(heard, Lines{said});
+  EXPECT_TRUE(dialog->IsFileLogging(port));
+  EXPECT_TRUE(ConnectionFind(port.ToStdWstring()));
+  const auto open = window->GetGuiListener()->OpenPorts();
+  EXPECT_NE(std::find(open.begin(), open.end(), port.ToStdWstring()), open.end());
+  ASSERT_TRUE(dialog->StartStopFileLogging(port, false, 0));
+  test::DrainIoThread(AsyncThread::Logging);
+  EXPECT_EQ(TakenStatus().back(), "2 Logging to file stopped for " + Text(port) + ".");
 }
 
 TEST_F(LoggingDialogShell, AStopHandsANativeLogToConversionWithoutFilling) {

@@ -237,9 +237,7 @@ protected:
   // Lets the toolkit and the web engine run until the condition holds (or a
   // generous limit passes).
   static bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done() && std::chrono::steady_clock::now() < deadline) wxTheApp->Yield(true);
-    return done();
+    return gui_shell_fixture::RunUntil(done, std::chrono::seconds(30));
   }
   static wxString PageCalls(MapWindow* map) {
     wxString out;
@@ -813,17 +811,15 @@ TEST_F(MapPdrReplay, StepsOfAReplayedWalkReachThePdrPlots) {
 
   ASSERT_TRUE(ReplayUpdate(test::Paced(log, 10)));
   // The replay reads on "Replay" and reports on "Listen", whose step
-  // listener posts to the window: drain both, then run the posted calls,
-  // until the walk's strides are plotted.
+  // listener posts to the window: the toolkit's loop runs the posted calls
+  // as they come, until the walk's strides are plotted.
   const int series = window->GetNodeSeriesIndex(1);
   ASSERT_GE(series, 0);
   mpFXYVector* location = map->GetNodeLayer(MapPlotKind::Pdr, 0, static_cast<size_t>(series));
   ASSERT_NE(location, nullptr);
-  while (Points(location).size() < 5) {
-    test::DrainLoop(AsyncThread::Replay);
-    test::DrainIoThread(AsyncThread::Listen);
-    RunQueuedCalls();
-  }
+  ASSERT_TRUE(gui_shell_fixture::RunUntil([&] { return Points(location).size() >= 5; },
+                                          std::chrono::seconds(30)))
+      << Points(location).size();
   // One point per step in every plot, in step-time order.
   const size_t steps = location->GetSize();
   mpFXYVector* duration = map->GetNodeLayer(MapPlotKind::Pdr, 10, static_cast<size_t>(series));

@@ -136,9 +136,7 @@ protected:
   // Lets the toolkit and the web engine run until the condition holds (or
   // a generous limit passes); the condition's last value.
   static bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done() && std::chrono::steady_clock::now() < deadline) wxTheApp->Yield(true);
-    return done();
+    return gui_shell_fixture::RunUntil(done, std::chrono::seconds(30));
   }
 
   static wxString Evaluate(MapWindow* map, const wxString& script) {

@@ -49,8 +49,7 @@ void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name) {
   window->Raise();
   window->Refresh();
   window->Update();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (*paints == 0 && std::chrono::steady_clock::now() < deadline) wxTheApp->Yield(true);
+  gui_shell_fixture::RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
   EXPECT_GT(*paints, 0) << name;
   const wxSize size = window->GetClientSize();
   wxBitmap shot(size);

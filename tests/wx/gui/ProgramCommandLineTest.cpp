@@ -12,10 +12,12 @@ struct ProgramRun {
 };
 
 // Runs the program (by default the GUI program itself) with the arguments
-// (shell words, quoted by the caller); its standard error is dropped.
+// (shell words, quoted by the caller), its standard error joined to its
+// output; one that has not ended within a minute is ended (a start-up that
+// hangs fails, it does not stall the suite).
 ProgramRun RunProgram(const std::string& arguments, const char* program = VELMORA_PROGRAM) {
   ProgramRun run;
-  const std::string command = std::string("'") + program + "' " + arguments + " 2>/dev/null";
+  const std::string command = std::string("timeout 60 '") + program + "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -26,9 +28,10 @@ ProgramRun RunProgram(const std::string& arguments, const char* program = VELMOR
   return run;
 }
 
-// Help ends the program with exit code 1 even after an unknown option. (A
-// malformed value also ends start-up, after the toolkit's log has shown its
-// report in a message box; the window-free tests check that report's order.)
+// Help ends the program with exit code 1 even after an unknown option, and
+// so does a known option with a malformed or missing value, after its
+// reason: the usage is printed, no window opens. (A malformed value once
+// ended in the toolkit's "Unhandled unknown exception".)
 TEST(ProgramCommandLine, HelpEndsTheProgramWithExitCodeOne) {
   const struct {
     const char* arguments;
@@ -37,6 +40,9 @@ TEST(ProgramCommandLine, HelpEndsTheProgramWithExitCodeOne) {
       {"--help", nullptr},
       {"-h --bogus", "unrecognised option '--bogus'"},
       {"--bogus --nosplash -h", "unrecognised option '--bogus'"},
+      {"-n --usermode abc", "the argument ('abc') for option '--usermode' is invalid"},
+      {"-n --port 99999999999", "the argument ('99999999999') for option '--port' is invalid"},
+      {"-n --debuglevel", "the required argument for option '--debuglevel' is missing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -51,6 +57,7 @@ TEST(ProgramCommandLine, HelpEndsTheProgramWithExitCodeOne) {
     }
     EXPECT_NE(run.output.find("Allowed options:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Socket options:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Unhandled"), std::string::npos) << run.output;
   }
 }
 

@@ -80,6 +80,11 @@ TEST_F(ResourceImagesFromArchive, BundlesTransparentBitmapsAndImageLists) {
   EXPECT_EQ(grey.GetGreen(3, 8), grey.GetBlue(3, 8));
   EXPECT_NE(colour.GetRed(3, 8), colour.GetGreen(3, 8));
 
+  // A size of no area gives no bitmap, and leaves nothing behind.
+  for (const wxSize none : {wxSize(0, 0), wxSize(-1, -1), wxSize(16, 0), wxSize(0, -16)})
+    EXPECT_FALSE(VelmoraStudio::CreateTransparentBitmap(none).IsOk()) << none.x << "," << none.y;
+  EXPECT_TRUE(ToolkitMessages().empty()) << ToolkitMessages().front();
+
   const wxBitmap clear = VelmoraStudio::CreateTransparentBitmap({8, 6});
   EXPECT_EQ(clear.GetSize(), wxSize(8, 6));
   const wxImage image = clear.ConvertToImage();

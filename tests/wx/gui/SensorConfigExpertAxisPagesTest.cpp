@@ -456,6 +456,7 @@ TEST_F(SensorConfigExpertAxisPages, AChannelsItemsAreListedShownAndWrittenIntoTh
   EXPECT_EQ(ItemOf<ZuvoDAQChannelConfigWakeupSource>(*sent)->eventChannel, 12);
   EXPECT_EQ(ItemOf<ZuvoDAQChannelConfigHardwareBias>(*sent)->bias, 1.5f);
   EXPECT_EQ(ItemOf<ZuvoDAQChannelConfigDCAFrontEnd>(*sent)->rangeSelect, 2);
+  AnswersIn();  // what the write brings back is in before the page is read again
   EXPECT_NE(TextField("sensor_settings_zuvo_channel_hardware_gain_gain")->GetBackgroundColour(),
             kRed);
   Settle();
@@ -628,6 +629,7 @@ TEST_F(SensorConfigExpertAxisPages, BarometerAndTemperaturePagesShowAndReadTheir
   ASSERT_NE(sent, nullptr);
   EXPECT_EQ(sent->sensitivity, 0);
   EXPECT_EQ(sent->samplingChannel, 20);
+  AnswersIn();  // what the write brings back is in before the next page is read
 
   // Sensor 6 has no page: its range is emptied and off, nothing shown or
   // read, no line.
@@ -741,6 +743,10 @@ TEST_F(SensorConfigExpertAxisPages, TheGnssPageShowsReadsAndRefusesNumbersOutsid
   EXPECT_EQ(sent->onTime, 250);
   EXPECT_EQ(sent->elevationMask, -200);
   EXPECT_TRUE(sent->enableSystemGlonass);
+  // The write reached the node before the answers it brings (the library
+  // asks again for what it wrote) reach the dialog: those are waited for,
+  // so that none replaces the sets edited below.
+  AnswersIn();
 
   // The heading names the receiver of the node shown, once.
   ShowItem(7, "GNSS");

@@ -233,6 +233,20 @@ protected:
     }
     return requests;
   }
+  // Every set the library was asked to send since `from`: node, whether a
+  // request, its types.
+  std::vector<std::string> SentSince(size_t from) {
+    test::DrainIoThread(AsyncThread::Listen);
+    std::vector<std::string> sent;
+    const auto events = recorder->All();
+    for (size_t i = from; i < events.size(); ++i) {
+      const auto& e = events[i];
+      if (e.kind != test::RecordingListener::Kind::SendConfig || !e.config) continue;
+      sent.push_back(std::to_string(e.node) + (e.config->GetIsRequest() ? " request " : " set ") +
+                     std::to_string(e.config->GetRequestData().size()));
+    }
+    return sent;
+  }
   size_t EventCount() {
     test::DrainIoThread(AsyncThread::Listen);
     return recorder->All().size();
@@ -479,7 +493,7 @@ TEST_F(SensorConfigNoviceShell, TheGatewayNodesTreeFillsTheChannelPageAndRequest
   forNode.SetInt(5);
   dialog->OnButtonGetAll(forNode);
   requests = RequestsSince(before, allRequest);
-  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(requests.size(), 2u) << testing::PrintToString(SentSince(before));
   EXPECT_EQ(requests[0].first, 0xffffu);
   EXPECT_EQ(requests[1].first, 5u);
   // A port that is not started is asked nothing.

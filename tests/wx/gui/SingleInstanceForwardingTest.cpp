@@ -121,6 +121,13 @@ protected:
   }
   std::filesystem::path Socket() const { return runtime_.Path() / "velmorastudio.sock"; }
   std::filesystem::path Output() const { return runtime_.Path() / "second.txt"; }
+  // A native log (its magic alone) in the test's folder: the opener checks
+  // what it is given.
+  std::string Log(const std::string& name) const {
+    const std::filesystem::path path = runtime_.Path() / name;
+    std::ofstream(path, std::ios::binary) << "VMLOG";
+    return path.string();
+  }
   std::vector<std::string> ForwardedLines() const {
     std::vector<std::string> lines;
     for (const std::string& line : DiagnosticsLines()) {
@@ -171,6 +178,17 @@ TEST_F(SingleInstanceForwarding, SecondStartHandsItsPathsToTheRunningInstance) {
         << lines[before + 1];
     ASSERT_NE(Window(), nullptr);
     EXPECT_TRUE(Window()->IsShown());
+    // The start that handed its paths over says so and ends successfully
+    // (it once ended with 255 and said nothing).
+    ASSERT_TRUE(WIFEXITED(second.ExitStatus())) << second.ExitStatus();
+    EXPECT_EQ(WEXITSTATUS(second.ExitStatus()), 0) << FileText(Output());
+    const std::string said = FileText(Output());
+    EXPECT_NE(said.find(std::string("Handed file ") + c.file + " to the running instance."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find(std::string("Handed fwu ") + c.fwu + " to the running instance."),
+              std::string::npos)
+        << said;
   }
   CloseWindow();
 }
@@ -181,7 +199,7 @@ TEST_F(SingleInstanceForwarding, UnreachableServerTheStarterOpensThePathItself) 
   ASSERT_TRUE(Start({L"-n"}));
   // The running instance holds the checker but nobody answers at the socket.
   ASSERT_TRUE(std::filesystem::remove(Socket()));
-  const std::string path = "/data/kept.vmlog";
+  const std::string path = Log("kept.vmlog");
   SecondStart second({"-n", "--debuglevel", "3", "--debugToCout", "1", "--file", path}, Output());
   ASSERT_TRUE(second.Started());
   const std::string opened = "No convert dialog for " + path;
@@ -203,13 +221,15 @@ TEST_F(SingleInstanceForwarding, TopicPicksTheOpenerAndAnotherOnlyRaises) {
   MakeResources(&resources, nullptr);
   ASSERT_TRUE(Start({L"-n", L"--debuglevel", L"3", L"--debugToCout", L"1"}));
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string path = Log("a.vmlog");
+  const std::string opener = "No convert dialog for " + path;
   const struct {
     const char* topic;
     const char* opened;   // the opener's line; none for another topic
     const char* package;  // what the firmware dialog shows after it
   } cases[] = {
-      {"file", "No convert dialog for /data/a.vmlog", ""},
-      {"fwu", nullptr, "/data/a.vmlog"},
+      {"file", opener.c_str(), ""},
+      {"fwu", nullptr, path.c_str()},
       {"other", nullptr, ""},
       {"FILE", nullptr, ""},
   };
@@ -218,14 +238,14 @@ TEST_F(SingleInstanceForwarding, TopicPicksTheOpenerAndAnotherOnlyRaises) {
     Window()->Hide();
     Window()->GetSettings().fwuFile.clear();
     const size_t before = DiagnosticsLines().size();
-    const std::string forwardedLine = std::string("Forwarded ") + c.topic + ": /data/a.vmlog";
+    const std::string forwardedLine = std::string("Forwarded ") + c.topic + ": " + path;
     const auto taken = [&] {
       const auto lines = DiagnosticsLines();
       return std::any_of(
           lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
           [&](const std::string& line) { return line.find(forwardedLine) != std::string::npos; });
     };
-    SecondStart request({"--send-request", c.topic, "/data/a.vmlog"}, Output(), self);
+    SecondStart request({"--send-request", c.topic, path}, Output(), self);
     ASSERT_TRUE(request.Started());
     // The client's execute request only writes to the socket: it may end
     // before this side's loop has read the request. The server logs every
@@ -244,9 +264,7 @@ TEST_F(SingleInstanceForwarding, TopicPicksTheOpenerAndAnotherOnlyRaises) {
     for (size_t i = before; i < lines.size(); ++i) {
       if (lines[i].find(" dialog for ") != std::string::npos) ++openerLines;
       if (c.opened && lines[i].find(c.opened) != std::string::npos) found = true;
-      if (lines[i].find(std::string("Forwarded ") + c.topic + ": /data/a.vmlog") !=
-          std::string::npos)
-        forwarded = true;
+      if (lines[i].find(forwardedLine) != std::string::npos) forwarded = true;
     }
     EXPECT_TRUE(forwarded);
     EXPECT_EQ(openerLines, c.opened ? 1u : 0u);

@@ -6,9 +6,14 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "data/Version.h"
 #include "dll/Velmora.h"
+#include "support/TempDir.h"
 #include "wx/SensorConfigExpertDialog.h"
 #include "wx/SensorConfigNoviceDialog.h"
 #include "wx/VelmoraStudio.h"
@@ -212,6 +217,60 @@ TEST_F(GuiStartUp, FileTypesAreRegisteredOnce) {
   }
   EXPECT_NE(entry.Find("\" --file %f"), wxNOT_FOUND);
   EXPECT_NE(entry.Find("test_wx_gui"), wxNOT_FOUND);
+  CloseWindow();
+}
+
+// A log path given on the command line, or handed over later, that cannot
+// be a log is said once in the status list and goes no further; a log goes
+// on to the convert dialog (none here yet: only the diagnostics line says
+// it got that far). A directory or a 2 GB file of zeros once went on
+// unchecked.
+TEST_F(GuiStartUp, ALogPathThatCannotBeALogIsSaidOnce) {
+  const auto resources = StagedResources();
+  MakeResources(&resources, nullptr);
+  test::TempDir dir;
+  const std::wstring folder = dir.File("folder.vmlog");
+  std::filesystem::create_directory(std::filesystem::path(folder));
+  const std::wstring zeros = test::WriteSparseFile(dir.File("zeros.vmlog"), {}, uintmax_t{2} << 30);
+  const std::wstring text = dir.File("notes.vmlog");
+  test::WriteFileBytes(text, std::vector<uint8_t>(100, 'x'));
+  const std::wstring log = dir.File("run.vmlog");
+  test::WriteFileBytes(log, {'V', 'M', 'L', 'O', 'G'});
+  const struct {
+    std::wstring path;
+    const char* reason;  // none: a log
+  } cases[] = {
+      {folder, "not a regular file"},
+      {dir.File("missing.vmlog"), "not found"},
+      {zeros, "not a Velmora log"},
+      {text, "not a Velmora log"},
+      {log, nullptr},
+  };
+  std::vector<std::pair<int, wxString>> statuses;
+  const auto previous = VelmoraStudio::SetStatusObserver(
+      [&](int level, const wxString& message) { statuses.emplace_back(level, message); });
+  ASSERT_TRUE(
+      Start({L"-n", L"--debuglevel", L"3", L"--debugToCout", L"1", L"--file", cases[0].path}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+    if (&c != &cases[0]) statuses.clear();
+    if (&c != &cases[0]) Window()->OpenLogFile(c.path);
+    RunQueuedCalls();
+    std::vector<wxString> said;
+    for (const auto& [level, message] : statuses) {
+      if (message.StartsWith("Cannot open ")) said.push_back(std::to_string(level) + " " + message);
+    }
+    if (c.reason) {
+      EXPECT_EQ(said,
+                std::vector<wxString>{"0 Cannot open " + wxString(c.path) + ": " + c.reason + "."});
+    } else {
+      EXPECT_TRUE(said.empty());
+    }
+    const std::string reached =
+        "No convert dialog for " + std::string(c.path.begin(), c.path.end());
+    EXPECT_EQ(CountContaining(DiagnosticsLines(), reached), c.reason ? 0u : 1u);
+  }
+  VelmoraStudio::SetStatusObserver(previous);
   CloseWindow();
 }
 

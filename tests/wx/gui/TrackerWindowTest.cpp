@@ -50,9 +50,8 @@ protected:
     const int before = pane->PaintCount();
     pane->Refresh();
     pane->Update();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pane->PaintCount() == before && std::chrono::steady_clock::now() < deadline)
-      wxTheApp->Yield(true);
+    gui_shell_fixture::RunUntil([&] { return pane->PaintCount() != before; },
+                                std::chrono::seconds(10));
     const wxSize size = pane->GetClientSize();
     EXPECT_GT(size.x, 0);
     EXPECT_GT(size.y, 0);

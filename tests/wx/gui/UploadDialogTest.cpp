@@ -11,7 +11,6 @@
 #include <wx/dcmemory.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,8 +54,7 @@ void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name) {
   window->Raise();
   window->Refresh();
   window->Update();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (*paints == 0 && std::chrono::steady_clock::now() < deadline) wxTheApp->Yield(true);
+  gui_shell_fixture::RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
   EXPECT_GT(*paints, 0) << name;
   const wxSize size = window->GetClientSize();
   wxBitmap shot(size);
@@ -124,7 +122,12 @@ protected:
     Settle();
   }
   // Until the library has reported this state of the flash name, and the
-  // dialog has it too.
+  // dialog has it too. The library hands a report to its listeners one
+  // after another on the transfer's thread, in no set order, so the
+  // window's may come after this fixture's; and the dialog's controls
+  // follow the library's list of active uploads, which changes before the
+  // report is handed on. What the dialog shows for the report itself is
+  // waited for: its status line for the state.
   bool Reported(const std::string& name, const std::string& state) {
     const std::wstring prefix(name.begin(), name.end());
     const std::wstring wanted = prefix + L":" + std::wstring(state.begin(), state.end());
@@ -133,21 +136,27 @@ protected:
         return e.kind == Kind::Progress && e.text.rfind(wanted, 0) == 0;
       });
     });
-    test::DrainIoThread(AsyncThread::Listen);
-    Settle();
-    // The library hands a report to its listeners one after another on the
-    // transfer's thread, in no set order, so the window's may come just
-    // after this fixture's. The dialog enables Start again as it takes an
-    // end, after its message.
-    if (seen && (state == "Finished." || state == "Aborted.")) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!Control<wxButton>(layout::kStart)->IsEnabled() &&
-             std::chrono::steady_clock::now() < deadline) {
-        wxMilliSleep(1);
-        Settle();
-      }
+    if (!seen) return false;
+    const std::string shown = "Uploading '" + name + "' from ";
+    const std::string ending = state == "Starting"    ? "'..."
+                               : state == "Finished." ? "' finished."
+                               : state == "Aborted."  ? " aborted."
+                                                      : "";
+    if (ending.empty()) {
+      test::DrainIoThread(AsyncThread::Listen);
+      Settle();
+      return true;
     }
-    return seen;
+    const bool handled = gui_shell_fixture::RunUntil([&] {
+      return std::any_of(statuses.begin(), statuses.end(), [&](const std::string& s) {
+        const std::string text = s.substr(2);
+        return text.rfind(shown, 0) == 0 && text.size() >= ending.size() &&
+               text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+      });
+    });
+    EXPECT_TRUE(handled) << "the dialog never showed " << state << " of " << name << ": "
+                         << testing::PrintToString(statuses);
+    return handled;
   }
   Lines Statuses(int level) const {
     Lines found;
