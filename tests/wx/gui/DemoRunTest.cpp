@@ -6,7 +6,8 @@
 // screenshots of the main window as a user would: every plot cell of the
 // default layout draws the motion node's curve, and in two screenshots taken
 // 5 s of wall time apart the curves and the time axis have moved by 5 s; the
-// tracker's 3D view shows the motion node whole and turning in every view.
+// tracker's 3D view shows the motion node whole and turning in every view;
+// the map, offline, shows the node's GNSS walk with its label on top.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,19 +18,19 @@
 #include <unistd.h>
 
 #include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/webview.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,7 @@
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 #include "wx/BasicGLPane.h"
+#include "wx/MapWindow.h"
 #include "wx/OrientationScene.h"
 #include "wx/TrackerWindow.h"
 #include "wx/VelmoraStudio.h"
@@ -109,20 +111,6 @@ private:
   int output_ = -1;
 };
 
-// What the main window shows: its client area, children and all. (Read
-// through the window: a screen context's copy of it lags behind.)
-wxImage CaptureMainWindow(VelmoraStudio& window) {
-  window.Update();
-  const wxSize size = window.GetClientSize();
-  wxBitmap shot(size);
-  {
-    wxClientDC screen(&window);
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-  }
-  return shot.ConvertToImage();
-}
-
 // A plot cell's rectangle in the main window's client area.
 wxRect CellOf(VelmoraStudio& window, mpWindow& plot) {
   return wxRect(window.ScreenToClient(plot.GetScreenPosition()), plot.GetClientSize());
@@ -179,8 +167,9 @@ protected:
 
   // Starts the program as scripts/run.sh does: the demo node streaming, its
   // link saved by the demo store as the open and selected port, the build's
-  // resources and node models in the resource folder.
-  void StartAsRunShDoes() {
+  // resources (or those given) and node models in the resource folder.
+  void StartAsRunShDoes(
+      const std::map<wxString, std::string>& resources = gui_shell_fixture::StagedResources()) {
     demo_ = std::make_unique<DemoNode>(dir.Path() / "velmora-demo-node");
     const std::string link = demo_->FirstLine();
     ASSERT_FALSE(link.empty()) << "the demo node did not start";
@@ -192,12 +181,17 @@ protected:
     const wchar_t* const argv[] = {tool.wc_str(), store.wc_str(), linkText.wc_str(), nullptr};
     ASSERT_EQ(wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS), 0);
 
-    const auto resources = gui_shell_fixture::StagedResources();
     const auto models = gui_shell_fixture::BuiltModels();
     MakeResources(&resources, nullptr, &models);
     ASSERT_TRUE(Start({L"-n"}));
     ASSERT_NE(Window(), nullptr);
     EXPECT_EQ(Window()->GetSelectedPort(), linkText);
+  }
+
+  // As the user chooses a menu item of the main window.
+  void ChooseMenuItem(const char* item) {
+    wxCommandEvent choose(wxEVT_MENU, XRCID(item));
+    Window()->GetEventHandler()->ProcessEvent(choose);
   }
 
   // The shown plots of the default layout.
@@ -255,7 +249,7 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
   std::vector<CurveInCell> firstCurves;
   ASSERT_TRUE(ServeUntil([&] {
     if (!twoSeconds()) return false;
-    first = CaptureMainWindow(*window);
+    first = gui_shell_fixture::ClientImage(*window);
     firstCurves = curves(first);
     return allDrawn(firstCurves);
   })) << "not every plot drew the demo's curve";
@@ -273,7 +267,7 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
   // Five seconds of wall time later (the clock is what is measured; the
   // window runs meanwhile).
   ASSERT_TRUE(ServeUntil([&] { return Clock::now() - firstAt >= std::chrono::seconds(5); }));
-  const wxImage second = CaptureMainWindow(*window);
+  const wxImage second = gui_shell_fixture::ClientImage(*window);
   const double apart = std::chrono::duration<double>(Clock::now() - firstAt).count();
   second.SaveFile(gui_shell_fixture::ScreenshotFolder() + "/screenshot-demo-run-second.png",
                   wxBITMAP_TYPE_PNG);
@@ -376,8 +370,7 @@ TEST_F(DemoRunTracker, EveryViewShowsTheMotionNodeWholeLitAndTurning) {
   ASSERT_NO_FATAL_FAILURE(StartAsRunShDoes());
   VelmoraStudio* window = Window();
   // As the toolbar's Tracker button and View > Tracker open it.
-  wxCommandEvent open(wxEVT_MENU, XRCID("menu_view_tracker"));
-  window->GetEventHandler()->ProcessEvent(open);
+  ChooseMenuItem("menu_view_tracker");
   auto* tracker = dynamic_cast<TrackerWindow*>(window->GetTrackerDialog().get());
   ASSERT_NE(tracker, nullptr);
   ASSERT_TRUE(tracker->IsShown());
@@ -462,6 +455,87 @@ TEST_F(DemoRunTracker, EveryViewShowsTheMotionNodeWholeLitAndTurning) {
   const wxImage empty = nextFrame([](const wxImage&) { return true; });
   ASSERT_TRUE(empty.IsOk());
   EXPECT_EQ(Analyse(empty, background).pixels, 0u);
+}
+
+// Pixels of this colour, give or take the blending of a shape's edges.
+size_t PixelsNear(const wxImage& shot, const wxColour& colour, int within) {
+  size_t found = 0;
+  for (int y = 0; y < shot.GetHeight(); ++y)
+    for (int x = 0; x < shot.GetWidth(); ++x)
+      found += std::abs(shot.GetRed(x, y) - colour.Red()) <= within &&
+               std::abs(shot.GetGreen(x, y) - colour.Green()) <= within &&
+               std::abs(shot.GetBlue(x, y) - colour.Blue()) <= within;
+  return found;
+}
+
+// The map as a user meets it while the demo streams and no tiles can load:
+// the shipped page draws the motion node's GNSS walk on the empty map in the
+// node's colour, its newest point labelled with the node's number, the label
+// above the marks of the track. (The page stacks marks by their height on the
+// screen: the marks of the points just walked, lower down, covered the label.)
+class DemoRunMap : public DemoRun {
+protected:
+  void SetUp() override {
+    DemoRun::SetUp();
+    // The web engine then paints into the window, where a screenshot sees it.
+    wxSetEnv("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+  }
+};
+
+TEST_F(DemoRunMap, TheEmptyMapShowsTheWalkLabelledOnTop) {
+  ASSERT_NO_FATAL_FAILURE(StartAsRunShDoes(
+      gui_shell_fixture::WithOfflineMapPage(gui_shell_fixture::StagedResources())));
+  VelmoraStudio* window = Window();
+  ChooseMenuItem("menu_view_map");
+  auto* map = dynamic_cast<MapWindow*>(window->GetMapDialog().get());
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(map->IsShown());
+  ASSERT_NE(map->GetWebView(), nullptr);
+  const auto evaluate = [&](const wxString& script) {
+    wxString out;
+    return map->GetWebView()->RunScript(script, &out) ? out : wxString("<failed>");
+  };
+  // The drawn track with a label: its colour, label, marks and whether the
+  // label stands above every mark.
+  const wxString track = R"((function () {
+  if (typeof vm === 'undefined' || !vm.map) return 'no map';
+  for (var key in vm.nodes) {
+    var n = vm.nodes[key];
+    var label = n.fixMarker && n.fixMarker.getElement();
+    if (!n.gps || !label) continue;
+    if (n.marks.gps.length < 10) return 'walking';
+    var highest = -Infinity;
+    n.marks.gps.forEach(function (mark) {
+      var e = mark.getElement();
+      if (e && e.style.zIndex !== '') highest = Math.max(highest, Number(e.style.zIndex));
+    });
+    return [n.colour, label.textContent, Number(label.style.zIndex) > highest ? 'on top' : 'under'].join(' ');
+  }
+  return 'no track';
+})())";
+  wxString drawn;
+  ASSERT_TRUE(ServeUntil([&] {
+    drawn = evaluate(track);
+    return drawn.StartsWith("#");
+  })) << drawn;
+  const wxColour colour = window->GetNodeColour(kMotionNode);
+  const wxString label = wxString::Format(
+      "%u", window->GetDeviceInfo(window->GetSelectedPort(), kMotionNode).GetNodeID());
+  EXPECT_EQ(
+      drawn.Lower().ToStdString(),
+      (colour.GetAsString(wxC2S_HTML_SYNTAX) + " " + label + " on top").Lower().ToStdString());
+
+  // On the screen: the track in the node's colour and the label's green.
+  const wxColour labelGreen(0x2e, 0x7d, 0x32);
+  wxImage shot;
+  const bool shown = ServeUntil([&] {
+    shot = gui_shell_fixture::ClientImage(*map);
+    return PixelsNear(shot, colour, 32) > 100 && PixelsNear(shot, labelGreen, 0) > 50;
+  });
+  shot.SaveFile(gui_shell_fixture::ScreenshotFolder() + "/screenshot-demo-map.png",
+                wxBITMAP_TYPE_PNG);
+  EXPECT_TRUE(shown) << "track pixels " << PixelsNear(shot, colour, 32) << ", label pixels "
+                     << PixelsNear(shot, labelGreen, 0);
 }
 
 }  // namespace velmora::demo_run_test
