@@ -130,7 +130,10 @@ function vmFixIcon(n) {
 function vmShowFix(n) {
   if (!vm.map || n.fix === null || !n.last) return;
   if (!n.fixMarker) {
-    n.fixMarker = L.marker(n.last, {icon: vmFixIcon(n), interactive: false}).addTo(n.group);
+    // Leaflet stacks markers by their height on the screen: without the
+    // offset, the marks of the points just walked (lower down) cover the label.
+    n.fixMarker = L.marker(n.last, {icon: vmFixIcon(n), interactive: false, zIndexOffset: 1000})
+                      .addTo(n.group);
   } else {
     n.fixMarker.setLatLng(n.last);
     n.fixMarker.setIcon(vmFixIcon(n));

@@ -8,6 +8,8 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "wx/ResourceImages.h"
@@ -72,9 +74,17 @@ void BasicGLPane::Render(wxPaintEvent&) {
   // a node turned towards it are brighter than those turned away.
   const GLfloat lightFrom[] = {-0.5f, 0.8f, 1.0f, 0.0f};
   glLightfv(GL_LIGHT0, GL_POSITION, lightFrom);
-  gluLookAt(0, 0, scene_.CameraDistance(), 0, 0, 0, 0, 1, 0);
+  // The eye stands a little above the scene's horizon, looking down at the
+  // origin: a node lying flat shows its top, not only a thin edge.
+  constexpr double kElevation = 20 * std::numbers::pi / 180;
+  const double distance = scene_.CameraDistance();
+  gluLookAt(0, distance * std::sin(kElevation), distance * std::cos(kElevation), 0, 0, 0, 0, 1, 0);
   GlSceneCanvas canvas;
+  glPushMatrix();
+  const double fit = 1 / scene_.Extent();
+  glScaled(fit, fit, fit);
   scene_.DrawScene(canvas);
+  glPopMatrix();
   if (scene_.ShowAxes()) DrawAxes();
   glFlush();
   if (capture_) CaptureFrame();
@@ -137,6 +147,14 @@ void BasicGLPane::InitGL() {
   // Blocks are lit as models are (their faces carry normals): an unlit block
   // shows each side in one flat colour, whichever way it turns.
   glEnable(GL_NORMALIZE);
+  // A faint glow of their own and a sheen keep the shading of dark node
+  // colours visible: lit by the light alone, a dark red model reads as a
+  // black blob on the light background.
+  const GLfloat glow[] = {0.15f, 0.15f, 0.15f, 1};
+  const GLfloat sheen[] = {0.5f, 0.5f, 0.5f, 1};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, sheen);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 24);
   glEnable(GL_COLOR_MATERIAL);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);

@@ -2,9 +2,13 @@
 // with fixed-function OpenGL at every paint, loading the node models behind
 // a busy message the first time the Model view needs them. The tracker
 // window creates it as a child of its panel when the display offers the
-// attributes, hands it samples and settings, and refreshes it. Blocks and
-// models are lit by one light beside the viewer; a left drag turns the whole
-// view, a double click turns it back.
+// attributes, hands it samples and settings, and refreshes it. The eye looks
+// down on the scene from 20 degrees above its horizon, and the scene shrinks
+// by its extent (OrientationScene::Extent), so that a circle, row or chain of
+// nodes fits where one node does. Blocks and models are lit by one light
+// beside the viewer, with a faint glow of their own so that dark node colours
+// keep their shading; a left drag turns the whole view, a double click turns
+// it back.
 //
 // GUI thread only.
 #pragma once

@@ -201,13 +201,38 @@ void OrientationScene::TurnView(double yawDegrees, double pitchDegrees) {
   viewPitch_ = std::clamp(viewPitch_ + pitchDegrees, -90.0, 90.0);
 }
 
+// Places go to the shown nodes that have an orientation: a node that sends
+// none (a data-acquisition node beside a motion node) is not drawn, and an
+// empty place would push the drawn nodes off the centre of the view.
+bool OrientationScene::IsPlaced(unsigned key) const {
+  if (std::find(hiddenNodes_.begin(), hiddenNodes_.end(), key) != hiddenNodes_.end()) return false;
+  const auto node = nodes_.find(static_cast<int>(key));
+  return node != nodes_.end() && node->second.hasOrientation;
+}
+
+int OrientationScene::PlacedCount() const {
+  return static_cast<int>(std::count_if(nodeOrder_.begin(), nodeOrder_.end(),
+                                        [this](unsigned key) { return IsPlaced(key); }));
+}
+
+double OrientationScene::Extent() const {
+  // A node (block, or model at the default size) reaches 1 from its centre.
+  // A body keeps its own size: it stands within about 1.4 of the middle of
+  // its lower spine, which the view of a single node holds too.
+  const int v = PlacedCount();
+  if (viewType_ == Body || selectedNode_ != 0 || v <= 1) return 1;
+  switch (viewType_) {
+    case AlongSide: return v / 2.0 + 0.5;  // a row of sticks 1 apart, each 1 tall
+    case Arm: return v;                    // a chain of sticks of 1, any way from the origin
+    default: return 3;                     // a circle of radius 2
+  }
+}
+
 void OrientationScene::DrawScene(SceneCanvas& canvas) {
   canvas.PushMatrix();
   if (viewPitch_ != 0) canvas.Rotate(viewPitch_, 1, 0, 0);
   if (viewYaw_ != 0) canvas.Rotate(viewYaw_, 0, 1, 0);
-  const int n = static_cast<int>(nodeOrder_.size());
-  int v = n - static_cast<int>(hiddenNodes_.size());
-  if (v < 0) v = n;
+  const int v = PlacedCount();
   const int items = viewType_ == Body ? BodySegment::kCount : selectedNode_ != 0 ? 1 : v;
   const bool single = selectedNode_ != 0 || items == 1;
   SceneCanvas::Corners corners{};
@@ -268,13 +293,11 @@ void OrientationScene::DrawScene(SceneCanvas& canvas) {
   int i = 0;
   for (; s < items && it != nodeOrder_.end(); ++it) {
     const unsigned key = *it;
+    // A selected node is shown alone, or nothing when it cannot be.
+    if (selectedNode_ != 0 && key != static_cast<unsigned>(selectedNode_)) break;
     SceneBlockCorners(viewType_, corners);
-    if (std::find(hiddenNodes_.begin(), hiddenNodes_.end(), key) != hiddenNodes_.end()) continue;
+    if (!IsPlaced(key)) continue;
     NodeDrawInfo& node = nodes_[static_cast<int>(key)];
-    if (!node.hasOrientation) {
-      ++s;  // keeps its place on the circle
-      continue;
-    }
     const MathQuaternion r = SceneQuaternion(node.orientation);
     Placement place;
     place.last = r;
@@ -286,9 +309,11 @@ void OrientationScene::DrawScene(SceneCanvas& canvas) {
       place.last = relative.back();
     }
     canvas.PushMatrix();
-    if (viewType_ == AlongSide) {
+    if (single) {
+      // One item stands at the centre of the view, in a row as on a circle.
+    } else if (viewType_ == AlongSide) {
       canvas.Translate(i - v * 0.5 + 0.5, 0, 0);
-    } else if (viewType_ != Arm && !single) {
+    } else if (viewType_ != Arm) {
       const double phi = std::numbers::pi / 2 - 2 * std::numbers::pi * s / v;
       canvas.Translate(2 * std::cos(phi), 2 * std::sin(phi), 0);
     }

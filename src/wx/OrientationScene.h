@@ -87,8 +87,14 @@ public:
   bool IsModelLoaded(int slot) const;
   std::shared_ptr<const Model_OBJ> ModelSlot(int slot) const { return models_.at(slot); }
 
-  // Places and draws every item.
+  // Places and draws every item. A node takes a place (on the circle, in the
+  // row or the chain) only while it is shown and has an orientation; one
+  // item alone stands at the origin.
   void DrawScene(SceneCanvas& canvas);
+  // How far from the origin what DrawScene places reaches, in node sizes (a
+  // node alone: 1). The view shrinks the scene by it, so that a circle, row
+  // or chain of nodes fits where a single node does.
+  double Extent() const;
 
   // The GL state (viewport, projection, colours, lighting) is set again at
   // the next paint after a view change, new settings or a resize.
@@ -113,6 +119,8 @@ public:
 
 private:
   struct Placement;
+  bool IsPlaced(unsigned key) const;
+  int PlacedCount() const;
   void DrawItem(SceneCanvas& canvas, NodeDrawInfo& node, const SceneCanvas::Corners& corners,
                 const Placement& place);
   void RotateModel(SceneCanvas& canvas, const NodeDrawInfo& node) const;

@@ -245,7 +245,13 @@ void TrackerWindow::UpdateNodeID(int node) {
       pane_->SetNodeInfo(node, frame_->GetDeviceInfo(port, key), frame_->GetNodeColour(key));
     }
   }
+  // The view of all nodes stays that view as nodes join: the one node listed
+  // alone was all there was, not a choice of it, and the list may put a
+  // joining node before it (the data-acquisition node heard first left the
+  // view on that node alone, which has nothing to draw).
+  const bool allShown = nodeIDs_.size() <= 1 || GetNodeID() == 0;
   frame_->UpdateNodeChoice(choice, nodeIDs_, node, wxString());
+  if (allShown && !nodeIDs_.empty()) choice->SetSelection(0);
   if (!nodeIDs_.empty() && frame_->GetDeviceInfo(port, nodeIDs_.front()).IsGateway())
     choice->SetString(0, "All");
   if (nodeIDs_.empty()) {

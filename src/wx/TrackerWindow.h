@@ -1,11 +1,10 @@
 // The modeless tracker window: the live orientation of the nodes of the main
 // window's selected port in the 3D view (BasicGLPane), a node choice (all
-// nodes or one), a view choice, a zoom slider, one node's roll, pitch and yaw,
-// and buttons to restart the orientation filters, sort or hide nodes and
-// close. Closing hides it after saving its geometry into the settings; it
-// lives as long as the main window. The 3D view is made at the first show
-// when the display offers an OpenGL format; until then every 3D call is
-// skipped.
+// nodes, which stays chosen as nodes join, or one), a view choice, a zoom slider, one node's roll,
+// pitch and yaw, and buttons to restart the orientation filters, sort or hide nodes and close.
+// Closing hides it after saving its geometry into the settings; it lives as long as the main
+// window. The 3D view is made at the first show when the display offers an OpenGL format; until
+// then every 3D call is skipped.
 //
 // GUI thread only.
 #pragma once

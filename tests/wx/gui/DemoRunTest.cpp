@@ -5,7 +5,9 @@
 // the window (its GUI timer, the library's posted events); the test looks at
 // screenshots of the main window as a user would: every plot cell of the
 // default layout draws the motion node's curve, and in two screenshots taken
-// 5 s of wall time apart the curves and the time axis have moved by 5 s.
+// 5 s of wall time apart the curves and the time axis have moved by 5 s; the
+// tracker's 3D view shows the motion node whole and turning in every view;
+// the map, offline, shows the node's GNSS walk with its label on top.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,18 +17,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
+#include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/webview.h>
+#include <wx/xrc/xmlres.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +41,10 @@
 #include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
+#include "wx/BasicGLPane.h"
+#include "wx/MapWindow.h"
+#include "wx/OrientationScene.h"
+#include "wx/TrackerWindow.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/mpFXYVector.h"
@@ -102,20 +111,6 @@ private:
   int output_ = -1;
 };
 
-// What the main window shows: its client area, children and all. (Read
-// through the window: a screen context's copy of it lags behind.)
-wxImage CaptureMainWindow(VelmoraStudio& window) {
-  window.Update();
-  const wxSize size = window.GetClientSize();
-  wxBitmap shot(size);
-  {
-    wxClientDC screen(&window);
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-  }
-  return shot.ConvertToImage();
-}
-
 // A plot cell's rectangle in the main window's client area.
 wxRect CellOf(VelmoraStudio& window, mpWindow& plot) {
   return wxRect(window.ScreenToClient(plot.GetScreenPosition()), plot.GetClientSize());
@@ -144,6 +139,7 @@ CurveInCell CurvePixels(const wxImage& shot, const wxRect& cell, const wxColour&
 class DemoRun : public GuiShell {
 protected:
   void TearDown() override {
+    demo_.reset();
     GuiShell::TearDown();
     // The spectrum handlers the window started keep timers on the library's
     // "FFT" loop: they go before the guard ends the I/O threads.
@@ -169,6 +165,35 @@ protected:
     return held;
   }
 
+  // Starts the program as scripts/run.sh does: the demo node streaming, its
+  // link saved by the demo store as the open and selected port, the build's
+  // resources (or those given) and node models in the resource folder.
+  void StartAsRunShDoes(
+      const std::map<wxString, std::string>& resources = gui_shell_fixture::StagedResources()) {
+    demo_ = std::make_unique<DemoNode>(dir.Path() / "velmora-demo-node");
+    const std::string link = demo_->FirstLine();
+    ASSERT_FALSE(link.empty()) << "the demo node did not start";
+
+    const wxString store = VelmoraStudioConfig::UserStorePath();
+    ASSERT_TRUE(wxFileName::Mkdir(wxFileName(store).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString tool = VELMORA_DEMO_STORE;
+    const wxString linkText = wxString::FromUTF8(link);
+    const wchar_t* const argv[] = {tool.wc_str(), store.wc_str(), linkText.wc_str(), nullptr};
+    ASSERT_EQ(wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS), 0);
+
+    const auto models = gui_shell_fixture::BuiltModels();
+    MakeResources(&resources, nullptr, &models);
+    ASSERT_TRUE(Start({L"-n"}));
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->GetSelectedPort(), linkText);
+  }
+
+  // As the user chooses a menu item of the main window.
+  void ChooseMenuItem(const char* item) {
+    wxCommandEvent choose(wxEVT_MENU, XRCID(item));
+    Window()->GetEventHandler()->ProcessEvent(choose);
+  }
+
   // The shown plots of the default layout.
   std::vector<unsigned> ShownPlots(VelmoraStudio& window) const {
     std::vector<unsigned> shown;
@@ -182,26 +207,12 @@ protected:
   test::IoThreadsGuard threads;
   test::TempDir dir;
   test::RegistryGuard registry;
+  std::unique_ptr<DemoNode> demo_;
 };
 
 TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
-  DemoNode demo(dir.Path() / "velmora-demo-node");
-  const std::string link = demo.FirstLine();
-  ASSERT_FALSE(link.empty()) << "the demo node did not start";
-
-  const wxString store = VelmoraStudioConfig::UserStorePath();
-  ASSERT_TRUE(wxFileName::Mkdir(wxFileName(store).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-  const wxString tool = VELMORA_DEMO_STORE;
-  const wxString linkText = wxString::FromUTF8(link);
-  const wchar_t* const argv[] = {tool.wc_str(), store.wc_str(), linkText.wc_str(), nullptr};
-  ASSERT_EQ(wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS), 0);
-
-  const auto resources = gui_shell_fixture::StagedResources();
-  MakeResources(&resources, nullptr);
-  ASSERT_TRUE(Start({L"-n"}));
+  ASSERT_NO_FATAL_FAILURE(StartAsRunShDoes());
   VelmoraStudio* window = Window();
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->GetSelectedPort(), linkText);
   const std::vector<unsigned> plots = ShownPlots(*window);
   ASSERT_EQ(plots.size(), kDefaultPlots);
 
@@ -238,7 +249,7 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
   std::vector<CurveInCell> firstCurves;
   ASSERT_TRUE(ServeUntil([&] {
     if (!twoSeconds()) return false;
-    first = CaptureMainWindow(*window);
+    first = gui_shell_fixture::ClientImage(*window);
     firstCurves = curves(first);
     return allDrawn(firstCurves);
   })) << "not every plot drew the demo's curve";
@@ -264,7 +275,7 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
   }
   const auto wait = std::chrono::duration<double>(std::max(lead, 1.0));
   ASSERT_TRUE(ServeUntil([&] { return Clock::now() - firstAt >= wait; }));
-  const wxImage second = CaptureMainWindow(*window);
+  const wxImage second = gui_shell_fixture::ClientImage(*window);
   const double apart = std::chrono::duration<double>(Clock::now() - firstAt).count();
   second.SaveFile(gui_shell_fixture::ScreenshotFolder() + "/screenshot-demo-run-second.png",
                   wxBITMAP_TYPE_PNG);
@@ -293,6 +304,245 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
   // The stream started a few seconds before the first screenshot: its start
   // is in view in both of them.
   EXPECT_GT(measured, 0u);
+}
+
+// What the 3D view drew in one frame: the pixels that are not its
+// background.
+struct DrawnScene {
+  size_t pixels = 0;
+  wxRect box;  // around them
+  double centreX = 0, centreY = 0;
+  // Luminance of the brightest tenth of the pixels inside the drawing (all
+  // eight neighbours drawn too: the edges blend into the background).
+  double brightest = 0;
+};
+
+double Luminance(unsigned char r, unsigned char g, unsigned char b) {
+  return 0.299 * r + 0.587 * g + 0.114 * b;
+}
+
+bool Drawn(const wxImage& frame, int x, int y, const wxColour& background) {
+  return frame.GetRed(x, y) != background.Red() || frame.GetGreen(x, y) != background.Green() ||
+         frame.GetBlue(x, y) != background.Blue();
+}
+
+DrawnScene Analyse(const wxImage& frame, const wxColour& background) {
+  DrawnScene scene;
+  std::vector<double> inside;
+  for (int y = 0; y < frame.GetHeight(); ++y) {
+    for (int x = 0; x < frame.GetWidth(); ++x) {
+      if (!Drawn(frame, x, y, background)) continue;
+      scene.box = scene.pixels == 0 ? wxRect(x, y, 1, 1) : scene.box.Union(wxRect(x, y, 1, 1));
+      ++scene.pixels;
+      scene.centreX += x;
+      scene.centreY += y;
+      bool interior = x > 0 && y > 0 && x + 1 < frame.GetWidth() && y + 1 < frame.GetHeight();
+      for (int dy = -1; interior && dy <= 1; ++dy)
+        for (int dx = -1; interior && dx <= 1; ++dx)
+          interior = Drawn(frame, x + dx, y + dy, background);
+      if (interior)
+        inside.push_back(Luminance(frame.GetRed(x, y), frame.GetGreen(x, y), frame.GetBlue(x, y)));
+    }
+  }
+  if (scene.pixels > 0) {
+    scene.centreX /= static_cast<double>(scene.pixels);
+    scene.centreY /= static_cast<double>(scene.pixels);
+  }
+  if (!inside.empty()) {
+    const auto tenth = inside.begin() + static_cast<std::ptrdiff_t>(inside.size() * 9 / 10);
+    std::nth_element(inside.begin(), tenth, inside.end());
+    scene.brightest = *tenth;
+  }
+  return scene;
+}
+
+// Pixels drawn in one frame and not in the other.
+size_t Moved(const wxImage& a, const wxImage& b, const wxColour& background) {
+  size_t moved = 0;
+  for (int y = 0; y < a.GetHeight() && y < b.GetHeight(); ++y)
+    for (int x = 0; x < a.GetWidth() && x < b.GetWidth(); ++x)
+      moved += Drawn(a, x, y, background) != Drawn(b, x, y, background);
+  return moved;
+}
+
+// The 3D view as a user meets it: opened while the demo streams, every view
+// of the View choice shows the motion node whole, inside the view and, where
+// it stands alone, in its middle; it turns with the node; the model is lit,
+// its brightest faces well above the node's own (dark) colour. A node without
+// an orientation (the data-acquisition node) takes no place: it pushed the
+// motion node to the top of a circle of two, out of the view.
+class DemoRunTracker : public DemoRun {};
+
+TEST_F(DemoRunTracker, EveryViewShowsTheMotionNodeWholeLitAndTurning) {
+  ASSERT_NO_FATAL_FAILURE(StartAsRunShDoes());
+  VelmoraStudio* window = Window();
+  // As the toolbar's Tracker button and View > Tracker open it.
+  ChooseMenuItem("menu_view_tracker");
+  auto* tracker = dynamic_cast<TrackerWindow*>(window->GetTrackerDialog().get());
+  ASSERT_NE(tracker, nullptr);
+  ASSERT_TRUE(tracker->IsShown());
+  BasicGLPane* pane = tracker->GetPane();
+  ASSERT_NE(pane, nullptr) << "no OpenGL format on the display";
+  pane->CaptureFrames(true);
+  auto* views = dynamic_cast<wxChoice*>(tracker->FindWindow(XRCID("tracker_view")));
+  auto* nodes = dynamic_cast<wxChoice*>(tracker->FindWindow(XRCID("tracker_node")));
+  ASSERT_TRUE(views && nodes);
+  const auto& rgb = pane->Scene().Background();
+  const wxColour background(rgb[0], rgb[1], rgb[2]);
+  ASSERT_TRUE(ServeUntil([&] { return tracker->GetNodeIDs().size() == 2; }))
+      << "the tracker did not list the demo's two nodes";
+  const wxColour colour = window->GetNodeColour(kMotionNode);
+  const double nodeLuminance = Luminance(colour.Red(), colour.Green(), colour.Blue());
+  const auto choose = [](wxChoice* choice, unsigned item) {
+    choice->SetSelection(static_cast<int>(item));
+    wxCommandEvent change(wxEVT_CHOICE, choice->GetId());
+    change.SetString(choice->GetString(item));
+    change.SetEventObject(choice);
+    choice->GetEventHandler()->ProcessEvent(change);
+  };
+  // The next frame painted after this call that `take` accepts.
+  const auto nextFrame = [&](const std::function<bool(const wxImage&)>& take) {
+    const int after = pane->PaintCount();
+    wxImage frame;
+    const bool taken = ServeUntil(
+        [&] {
+          if (pane->PaintCount() == after || !take(pane->LastFrame())) return false;
+          frame = pane->LastFrame().Copy();
+          return true;
+        },
+        std::chrono::seconds(30));
+    return taken ? frame : wxImage();
+  };
+
+  ASSERT_EQ(tracker->GetNodeID(), 0u) << "all nodes shown";
+  for (unsigned v = 0; v < views->GetCount(); ++v) {
+    const wxString name = views->GetString(v);
+    SCOPED_TRACE(name.ToStdString());
+    choose(views, v);
+    const wxImage first =
+        nextFrame([&](const wxImage& frame) { return Analyse(frame, background).pixels > 500; });
+    ASSERT_TRUE(first.IsOk()) << "the view drew no node";
+    // The node turns: a later frame draws it elsewhere.
+    const DrawnScene before = Analyse(first, background);
+    const wxImage later = nextFrame(
+        [&](const wxImage& frame) { return Moved(first, frame, background) > before.pixels / 10; });
+    EXPECT_TRUE(later.IsOk()) << "the node did not turn";
+    first.SaveFile(gui_shell_fixture::ScreenshotFolder() + "/screenshot-demo-tracker-" +
+                       name.ToStdString() + ".png",
+                   wxBITMAP_TYPE_PNG);
+    for (const wxImage* frame : {&first, &later}) {
+      if (!frame->IsOk()) continue;
+      const DrawnScene drawn = Analyse(*frame, background);
+      const wxSize size = frame->GetSize();
+      // Whole: off every edge of the view.
+      EXPECT_GE(drawn.box.GetLeft(), 2);
+      EXPECT_GE(drawn.box.GetTop(), 2);
+      EXPECT_LE(drawn.box.GetRight(), size.x - 3);
+      EXPECT_LE(drawn.box.GetBottom(), size.y - 3);
+      // Alone in the middle of the view (an arm of one stick hangs from it).
+      if (name != "Arm") {
+        EXPECT_NEAR(drawn.centreX, size.x / 2.0, size.x / 10.0);
+        EXPECT_NEAR(drawn.centreY, size.y / 2.0, size.y / 10.0);
+      }
+      // The model is all the node's colour: lit, its faces towards the light
+      // show well brighter than that colour.
+      if (name == "Model") {
+        EXPECT_GE(drawn.brightest, nodeLuminance + 25);
+      }
+    }
+  }
+
+  // The data-acquisition node alone: nothing to turn, the view stays empty.
+  const auto& listed = tracker->GetNodeIDs();
+  const auto daq =
+      std::find_if(listed.begin(), listed.end(), [](uint32_t key) { return key != kMotionNode; });
+  ASSERT_NE(daq, listed.end());
+  choose(nodes, static_cast<unsigned>(daq - listed.begin()));
+  EXPECT_EQ(tracker->GetNodeID(), *daq);
+  const wxImage empty = nextFrame([](const wxImage&) { return true; });
+  ASSERT_TRUE(empty.IsOk());
+  EXPECT_EQ(Analyse(empty, background).pixels, 0u);
+}
+
+// Pixels of this colour, give or take the blending of a shape's edges.
+size_t PixelsNear(const wxImage& shot, const wxColour& colour, int within) {
+  size_t found = 0;
+  for (int y = 0; y < shot.GetHeight(); ++y)
+    for (int x = 0; x < shot.GetWidth(); ++x)
+      found += std::abs(shot.GetRed(x, y) - colour.Red()) <= within &&
+               std::abs(shot.GetGreen(x, y) - colour.Green()) <= within &&
+               std::abs(shot.GetBlue(x, y) - colour.Blue()) <= within;
+  return found;
+}
+
+// The map as a user meets it while the demo streams and no tiles can load:
+// the shipped page draws the motion node's GNSS walk on the empty map in the
+// node's colour, its newest point labelled with the node's number, the label
+// above the marks of the track. (The page stacks marks by their height on the
+// screen: the marks of the points just walked, lower down, covered the label.)
+class DemoRunMap : public DemoRun {
+protected:
+  void SetUp() override {
+    DemoRun::SetUp();
+    // The web engine then paints into the window, where a screenshot sees it.
+    wxSetEnv("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+  }
+};
+
+TEST_F(DemoRunMap, TheEmptyMapShowsTheWalkLabelledOnTop) {
+  ASSERT_NO_FATAL_FAILURE(StartAsRunShDoes(
+      gui_shell_fixture::WithOfflineMapPage(gui_shell_fixture::StagedResources())));
+  VelmoraStudio* window = Window();
+  ChooseMenuItem("menu_view_map");
+  auto* map = dynamic_cast<MapWindow*>(window->GetMapDialog().get());
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(map->IsShown());
+  ASSERT_NE(map->GetWebView(), nullptr);
+  const auto evaluate = [&](const wxString& script) {
+    wxString out;
+    return map->GetWebView()->RunScript(script, &out) ? out : wxString("<failed>");
+  };
+  // The drawn track with a label: its colour, label, marks and whether the
+  // label stands above every mark.
+  const wxString track = R"((function () {
+  if (typeof vm === 'undefined' || !vm.map) return 'no map';
+  for (var key in vm.nodes) {
+    var n = vm.nodes[key];
+    var label = n.fixMarker && n.fixMarker.getElement();
+    if (!n.gps || !label) continue;
+    if (n.marks.gps.length < 10) return 'walking';
+    var highest = -Infinity;
+    n.marks.gps.forEach(function (mark) {
+      var e = mark.getElement();
+      if (e && e.style.zIndex !== '') highest = Math.max(highest, Number(e.style.zIndex));
+    });
+    return [n.colour, label.textContent, Number(label.style.zIndex) > highest ? 'on top' : 'under'].join(' ');
+  }
+  return 'no track';
+})())";
+  wxString drawn;
+  ASSERT_TRUE(ServeUntil([&] {
+    drawn = evaluate(track);
+    return drawn.StartsWith("#");
+  })) << drawn;
+  const wxColour colour = window->GetNodeColour(kMotionNode);
+  const wxString label = wxString::Format(
+      "%u", window->GetDeviceInfo(window->GetSelectedPort(), kMotionNode).GetNodeID());
+  EXPECT_EQ(
+      drawn.Lower().ToStdString(),
+      (colour.GetAsString(wxC2S_HTML_SYNTAX) + " " + label + " on top").Lower().ToStdString());
+
+  // On the screen: the track in the node's colour and the label's green.
+  const wxColour labelGreen(0x2e, 0x7d, 0x32);
+  wxImage shot;
+  const bool shown = ServeUntil([&] {
+    shot = gui_shell_fixture::ClientImage(*map);
+    return PixelsNear(shot, colour, 32) > 100 && PixelsNear(shot, labelGreen, 0) > 50;
+  });
+  shot.SaveFile(gui_shell_fixture::ScreenshotFolder() + "/screenshot-demo-map.png",
+                wxBITMAP_TYPE_PNG);
+  EXPECT_TRUE(shown) << "track pixels " << PixelsNear(shot, colour, 32) << ", label pixels "
+                     << PixelsNear(shot, labelGreen, 0);
 }
 
 }  // namespace velmora::demo_run_test

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <optional>
+#include <utility>
 
 #include "dll/DebugLog.h"
 #include "dll/FirmwareUpdate.h"
@@ -35,16 +36,31 @@ std::string& ScreenshotFolder() {
   return folder;
 }
 
+namespace {
+
+// A file of the build's resource stage, by its path there.
+std::string ReadStaged(const wxString& name) {
+  wxFFile file(wxString(VELMORA_RESOURCE_STAGE_DIR) + "/" + name, "rb");
+  std::string bytes(static_cast<size_t>(file.Length()), '\0');
+  file.Read(bytes.data(), bytes.size());
+  return bytes;
+}
+
+}  // namespace
+
 std::map<wxString, std::string> StagedResources() {
   std::map<wxString, std::string> files;
   wxDir dir(VELMORA_RESOURCE_STAGE_DIR);
   wxString name;
-  for (bool more = dir.GetFirst(&name, "", wxDIR_FILES); more; more = dir.GetNext(&name)) {
-    wxFFile file(wxString(VELMORA_RESOURCE_STAGE_DIR) + "/" + name, "rb");
-    std::string bytes(static_cast<size_t>(file.Length()), '\0');
-    file.Read(bytes.data(), bytes.size());
-    files[name] = bytes;
-  }
+  for (bool more = dir.GetFirst(&name, "", wxDIR_FILES); more; more = dir.GetNext(&name))
+    files[name] = ReadStaged(name);
+  return files;
+}
+
+std::map<wxString, std::string> BuiltModels() {
+  std::map<wxString, std::string> files;
+  for (const wxString name : {"TarsynMini.obj", "Tarsyn-V.obj"})
+    files[name] = ReadStaged("models/" + name);
   return files;
 }
 
@@ -56,6 +72,26 @@ std::map<wxString, std::string> WithReplacedText(std::map<wxString, std::string>
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return files;
+}
+
+std::map<wxString, std::string> WithOfflineMapPage(std::map<wxString, std::string> files) {
+  for (const wxString name : {"mapview.html", "mapview.js", "mapview.css", "leaflet.js",
+                              "leaflet.css", "images/marker-icon.png"})
+    files["leaflet/" + name] = ReadStaged("leaflet/" + name);
+  return WithReplacedText(std::move(files), "leaflet/mapview.html",
+                          "img-src 'self' wxfs: https: data:;", "img-src 'self' wxfs: data:;");
+}
+
+wxImage ClientImage(wxWindow& window) {
+  window.Update();
+  const wxSize size = window.GetClientSize();
+  wxBitmap shot(size);
+  {
+    wxClientDC screen(&window);
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+  }
+  return shot.ConvertToImage();
 }
 
 std::vector<wxString> CapturedToolkitLog::Messages() const {
@@ -205,16 +241,8 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
 void GuiShell::Screenshot(const std::string& name) {
   VelmoraStudio* window = Window();
   ASSERT_NE(window, nullptr);
-  window->Update();
-  const wxSize size = window->GetClientSize();
-  wxBitmap shot(size);
-  {
-    wxClientDC screen(window);
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-  }
   const wxString path = ScreenshotFolder() + "/screenshot-" + name + ".png";
-  EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+  EXPECT_TRUE(ClientImage(*window).SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
 }
 
 std::vector<std::string> GuiShell::DiagnosticsLines() const {

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/string.h>
 
 class MyApp;
 class VelmoraStudio;
+class wxWindow;
 
 namespace velmora::gui_shell_fixture {
 
@@ -29,10 +31,22 @@ std::string& ScreenshotFolder();
 
 // The drawn images and layouts of the build, by file name.
 std::map<wxString, std::string> StagedResources();
-// The same set with one layout's text changed.
+// The node models the build drew (the 3D view reads them as plain files of
+// the resource folder), by file name.
+std::map<wxString, std::string> BuiltModels();
+// The drawn images and layouts with one layout's text changed.
 std::map<wxString, std::string> WithReplacedText(std::map<wxString, std::string> files,
                                                  const wxString& file, const std::string& from,
                                                  const std::string& to);
+// The files with the shipped map page and Leaflet added, as the archive holds
+// them, the page's policy without the tile servers: a test reaches no
+// address outside this machine, and the world map draws its tracks on an
+// empty map, as it does offline.
+std::map<wxString, std::string> WithOfflineMapPage(std::map<wxString, std::string> files);
+
+// What a window shows in its client area, children and all. (Read through
+// the window: a screen context's copy of it lags behind.)
+wxImage ClientImage(wxWindow& window);
 
 // Runs the toolkit's loop until `done` holds: what is queued runs, then the
 // loop waits for the next event (a call that a library thread posts wakes

@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/radiobut.h>
@@ -185,17 +183,9 @@ protected:
   // The map window as the screen shows it, kept beside the main window's shots.
   static void MapScreenshot(MapWindow* map, const std::string& name) {
     map->Raise();
-    map->Update();
     wxTheApp->Yield(true);
-    const wxSize size = map->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(map);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
     const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    EXPECT_TRUE(gui_shell_fixture::ClientImage(*map).SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
   }
 
   VelmoraStudio::DialogCreator<MapDialog> previous;
@@ -476,17 +466,8 @@ TEST_F(MapPageMissing, AMissingPageIsAnErrorLine) {
 }
 
 TEST_F(MapPageLeaflet, TheShippedPageDrawsTracksWithLeafletFromTheArchive) {
-  auto resources = gui_shell_fixture::StagedResources();
-  for (const wxString name : {"mapview.html", "mapview.js", "mapview.css", "leaflet.js",
-                              "leaflet.css", "images/marker-icon.png"})
-    resources["leaflet/" + name] = ReadStaged("leaflet/" + name);
-  // Tests reach no address outside this machine: the staged page's policy
-  // drops the tile servers, so the world map draws its tracks without tiles.
-  std::string& page = resources["leaflet/mapview.html"];
-  const std::string tiles = "img-src 'self' wxfs: https: data:;";
-  const size_t at = page.find(tiles);
-  ASSERT_NE(at, std::string::npos) << "the page's image policy changed";
-  page.replace(at, tiles.size(), "img-src 'self' wxfs: data:;");
+  const auto resources =
+      gui_shell_fixture::WithOfflineMapPage(gui_shell_fixture::StagedResources());
   MakeResources(&resources, nullptr);
   ASSERT_TRUE(Start({L"-n", L"-m", L"2"}));
   StopTimer();

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/ffile.h>
 #include <wx/image.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,18 +25,6 @@
 namespace velmora::tracker_window_test {
 
 using gui_shell_fixture::GuiShell;
-
-// The node models the build drew, as plain files of the resource folder.
-std::map<wxString, std::string> BuiltModels() {
-  std::map<wxString, std::string> files;
-  for (const wxString name : {"TarsynMini.obj", "Tarsyn-V.obj"}) {
-    wxFFile file(wxString(VELMORA_RESOURCE_STAGE_DIR) + "/models/" + name, "rb");
-    std::string bytes(static_cast<size_t>(file.Length()), '\0');
-    file.Read(bytes.data(), bytes.size());
-    files[name] = bytes;
-  }
-  return files;
-}
 
 class TrackerWindowShell : public GuiShell {
 protected:
@@ -83,7 +70,7 @@ protected:
 
 TEST_F(TrackerWindowShell, ViewMenuOpensItAndEveryViewDrawsANode) {
   const auto resources = gui_shell_fixture::StagedResources();
-  const auto models = BuiltModels();
+  const auto models = gui_shell_fixture::BuiltModels();
   MakeResources(&resources, nullptr, &models);
   ASSERT_TRUE(Start({L"-n", L"-m", L"2"}));
   VelmoraStudio* window = Window();
@@ -210,6 +197,44 @@ TEST_F(TrackerWindowShell, ViewMenuOpensItAndEveryViewDrawsANode) {
   EXPECT_FALSE(tracker->IsShown());
   EXPECT_EQ(window->GetTrackerDialog().get(), tracker);
   EXPECT_GT(window->GetSettings().trackerWidth, 0);
+}
+
+// Nodes join the open tracker in the order the program hears them: the view
+// of all nodes stays that view (the node heard first was selected alone once
+// a second node was listed before it), and a node the user chose stays chosen.
+TEST_F(TrackerWindowShell, TheViewOfAllNodesStaysAsNodesJoin) {
+  const auto resources = gui_shell_fixture::StagedResources();
+  MakeResources(&resources, nullptr);
+  ASSERT_TRUE(Start({L"-n"}));
+  VelmoraStudio* window = Window();
+  ASSERT_NE(window, nullptr);
+  window->TickByHand([] { return int64_t{1'700'000'000}; });
+  TrackerWindow* tracker = OpenTracker(window);
+  ASSERT_NE(tracker, nullptr);
+  auto* nodeChoice = dynamic_cast<wxChoice*>(tracker->FindWindow(XRCID("tracker_node")));
+  ASSERT_NE(nodeChoice, nullptr);
+  const wxString port = window->GetSelectedPort();
+  const auto join = [&](int node) { tracker->OnNodeUpdate(port, node, false); };
+
+  join(6);
+  EXPECT_EQ(tracker->GetNodeID(), 6u) << "the only node";
+  join(5);
+  ASSERT_EQ(tracker->GetNodeIDs().size(), 2u);
+  EXPECT_EQ(tracker->GetNodeID(), 0u) << "all nodes, the first heard listed second";
+  join(7);
+  EXPECT_EQ(tracker->GetNodeID(), 0u) << "all nodes";
+
+  // The user chooses node 6; a node joining before it in the list leaves it.
+  const auto at = std::find(tracker->GetNodeIDs().begin(), tracker->GetNodeIDs().end(), 6u);
+  ASSERT_NE(at, tracker->GetNodeIDs().end());
+  nodeChoice->SetSelection(static_cast<int>(at - tracker->GetNodeIDs().begin()));
+  wxCommandEvent choose(wxEVT_CHOICE, nodeChoice->GetId());
+  choose.SetEventObject(nodeChoice);
+  nodeChoice->GetEventHandler()->ProcessEvent(choose);
+  ASSERT_EQ(tracker->GetNodeID(), 6u);
+  join(8);
+  EXPECT_EQ(tracker->GetNodeIDs().size(), 4u);
+  EXPECT_EQ(tracker->GetNodeID(), 6u);
 }
 
 }  // namespace velmora::tracker_window_test

@@ -49,42 +49,96 @@ OrientationScene SceneOf(int view, int nodes, int withoutQuaternion = -1) {
   return scene;
 }
 
-TEST(OrientationScene, Placement) {
+// Where each node is drawn, and how far the scene says it reaches: the view
+// shrinks the scene by that extent, so every item (reaching 1 from its
+// place) lies within it, and one item alone keeps its full size.
+TEST(OrientationScene, PlacementAndExtent) {
   const double r3 = std::sqrt(3.0);
+  using Places = std::vector<Point3>;
   const struct {
     const char* name;
     int view;
     int nodes;
     int selected;
     int withoutQuaternion;
-    std::vector<Point3> expected;
+    Places expected;
+    double extent;
   } cases[] = {
-      {"no nodes: background only", OrientationScene::Normal, 0, 0, -1, {}},
-      {"one node at the origin", OrientationScene::Normal, 1, 0, -1, {{0, 0, 0}}},
-      {"two on the circle", OrientationScene::ModelView, 2, 0, -1, {{0, 2, 0}, {0, -2, 0}}},
-      {"a selected node alone at the origin", OrientationScene::Normal, 3, 2, -1, {{0, 0, 0}}},
-      {"a node without quaternion keeps its place",
+      {"no nodes: background only", OrientationScene::Normal, 0, 0, -1, {}, 1},
+      {"one node at the origin", OrientationScene::Normal, 1, 0, -1, {{0, 0, 0}}, 1},
+      {"two on the circle", OrientationScene::ModelView, 2, 0, -1, {{0, 2, 0}, {0, -2, 0}}, 3},
+      {"a selected node alone at the origin", OrientationScene::Normal, 3, 2, -1, {{0, 0, 0}}, 1},
+      {"three on the circle",
+       OrientationScene::Normal,
+       3,
+       0,
+       -1,
+       {{0, 2, 0}, {r3, -1, 0}, {-r3, -1, 0}},
+       3},
+      // A node that sends no quaternion (a data-acquisition node) leaves no
+      // gap: the node beside it stands at the centre, not at the top of a
+      // circle of two, half out of the view.
+      {"beside a node without quaternion, alone at the origin",
+       OrientationScene::ModelView,
+       2,
+       0,
+       2,
+       {{0, 0, 0}},
+       1},
+      {"a node without quaternion takes no place",
        OrientationScene::Normal,
        3,
        0,
        2,
-       {{0, 2, 0}, {-r3, -1, 0}}},
-      {"a row centred", OrientationScene::AlongSide, 3, 0, -1, {{-1, 0, 0}, {0, 0, 0}, {1, 0, 0}}},
-      {"a row left uncentred", OrientationScene::AlongSide, 3, 0, 1, {{-1, 0, 0}, {0, 0, 0}}},
-      {"a selected node takes the row's first place",
+       {{0, 2, 0}, {0, -2, 0}},
+       3},
+      {"a row centred",
+       OrientationScene::AlongSide,
+       4,
+       0,
+       -1,
+       {{-1.5, 0, 0}, {-0.5, 0, 0}, {0.5, 0, 0}, {1.5, 0, 0}},
+       2.5},
+      {"a row centred without the node that has no quaternion",
+       OrientationScene::AlongSide,
+       3,
+       0,
+       1,
+       {{-0.5, 0, 0}, {0.5, 0, 0}},
+       1.5},
+      {"a selected node stands alone at the centre of the row",
        OrientationScene::AlongSide,
        3,
        3,
        -1,
-       {{-1, 0, 0}}},
-      {"a selected node that is not listed", OrientationScene::Normal, 2, 7, -1, {}},
+       {{0, 0, 0}},
+       1},
+      {"a chain, each stick from the end of the one before",
+       OrientationScene::Arm,
+       3,
+       0,
+       -1,
+       {{0, 0, 0}, {-1, 0, 0}, {-2, 0, 0}},
+       3},
+      {"a selected node without quaternion: nothing, not the node after it",
+       OrientationScene::Normal,
+       3,
+       2,
+       2,
+       {},
+       1},
+      {"a selected node that is not listed", OrientationScene::Normal, 2, 7, -1, {}, 1},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     OrientationScene scene = SceneOf(c.view, c.nodes, c.withoutQuaternion);
     scene.SetSelectedNode(c.selected);
-    const std::vector<Point3> places = BlockPlaces(scene);
-    ASSERT_EQ(places.size(), c.expected.size()) << c.name;
+    const Places places = BlockPlaces(scene);
+    ASSERT_EQ(places.size(), c.expected.size());
     for (size_t i = 0; i < places.size(); ++i) ExpectNear(places[i], c.expected[i], c.name);
+    EXPECT_DOUBLE_EQ(scene.Extent(), c.extent);
+    for (const Point3& place : places)
+      EXPECT_LE(std::hypot(place[0], place[1], place[2]) + 1, scene.Extent() + 1e-9);
   }
 }
 
