@@ -192,7 +192,9 @@ protected:
           }
           return counts == expected;
         },
-        std::chrono::seconds(120));
+        // A watchdog only: some eight thousand messages as fast as they go
+        // take over two minutes under the x86 build's emulator.
+        std::chrono::seconds(600));
     EXPECT_TRUE(arrived);
     for (const auto& e : listener->Of(Kind::Decoded)) {
       if (!e.samples) continue;
