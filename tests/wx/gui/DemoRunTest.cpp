@@ -402,11 +402,15 @@ TEST_F(DemoRunTracker, EveryViewShowsTheMotionNodeWholeLitAndTurning) {
   };
   // The next frame painted after this call that `take` accepts.
   const auto nextFrame = [&](const std::function<bool(const wxImage&)>& take) {
-    const int after = pane->PaintCount();
+    // Each frame is judged once: judging the last one again at every turn of
+    // the loop kept a sanitizer build's loop too busy to paint the next.
+    int seen = pane->PaintCount();
     wxImage frame;
     const bool taken = ServeUntil(
         [&] {
-          if (pane->PaintCount() == after || !take(pane->LastFrame())) return false;
+          if (pane->PaintCount() == seen) return false;
+          seen = pane->PaintCount();
+          if (!take(pane->LastFrame())) return false;
           frame = pane->LastFrame().Copy();
           return true;
         },
