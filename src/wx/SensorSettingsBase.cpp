@@ -7,6 +7,7 @@
 #include <wx/treectrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "data/command/ServiceCommands.h"
 #include "data/config/SensorSpecificSettings.h"
 #include "data/config/TripleAxisConfig.h"
 #include "dll/CalibrationSettings.h"
@@ -507,4 +508,9 @@ PowerManagementSelection SensorConfigDialog::GetPowerManagementSelection(wxTreeC
 std::shared_ptr<velmora::ZuvoDAQChannelConfig> SensorConfigDialog::GetZuvoChannelConfig(
     std::vector<std::shared_ptr<velmora::ZuvoDAQChannelConfig>>& items, int kind) {
   return ::GetZuvoChannelConfig(items, kind);
+}
+
+void SensorConfigDialog::ConfigurationStored(const wxString& port, uint32_t node,
+                                             const velmora::ServiceStoreConfigResponse& reply) {
+  StoreConfigUpdate(port, node, reply.result);
 }

@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "data/ConfigType.h"
-#include "data/command/ServiceCommands.h"
 #include "wx/DialogEvents.h"
 #include "wx/sensor/SensorConfigStore.h"
 #include "wx/sensor/SensorLabels.h"
@@ -114,9 +113,7 @@ public:
     OnCommandUpdate(port, node, response);
   }
   void ConfigurationStored(const wxString& port, uint32_t node,
-                           const velmora::ServiceStoreConfigResponse& reply) override {
-    StoreConfigUpdate(port, node, reply.result);
-  }
+                           const velmora::ServiceStoreConfigResponse& reply) override;
   // A restored node's configuration is fetched afresh, as Get All does.
   void ConfigurationRestored(const wxString&, uint32_t node) override {
     wxCommandEvent event(wxEVT_BUTTON, 0);
