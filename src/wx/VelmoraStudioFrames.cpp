@@ -1,0 +1,78 @@
+// Each frame interface served by the main window. The bases' services are
+// written once, in the templates below; a frame's section adds only what that
+// frame names beyond its base.
+#include "wx/VelmoraStudioFrames.h"
+
+#include "wx/DialogFrame.h"
+#include "wx/VelmoraStudio.h"
+
+namespace {
+
+// DialogFrame's services for a frame interface `Frame` deriving from it.
+template <class Frame>
+class MainDialogFrame : public Frame {
+public:
+  explicit MainDialogFrame(VelmoraStudio* window) : window_(window) {}
+
+  wxWindow* Window() override { return window_; }
+  void AddStatusMessage(int level, const wxString& text) override {
+    window_->AddStatusMessage(level, text);
+  }
+  VelmoraStudioConfig& GetSettings() override { return window_->GetSettings(); }
+  int GetUserMode() const override { return window_->GetUserMode(); }
+
+protected:
+  VelmoraStudio* window_;
+};
+
+// NodeDialogFrame's services on top.
+template <class Frame>
+class MainNodeDialogFrame : public MainDialogFrame<Frame> {
+public:
+  using MainDialogFrame<Frame>::MainDialogFrame;
+
+  wxString GetSelectedPort() const override { return this->window_->GetSelectedPort(); }
+  wxString GetNodeName(uint32_t node, const wxString& port, bool shortForm) override {
+    return this->window_->GetNodeName(node, port, shortForm);
+  }
+  velmora::DeviceInfo GetDeviceInfo(const wxString& port, uint32_t node) override {
+    return this->window_->GetDeviceInfo(port, node);
+  }
+  std::vector<uint32_t> GetNodeIDs(const wxString& port) override {
+    return this->window_->GetNodeIDs(port);
+  }
+  bool UpdateNodeChoice(wxItemContainer* choice, std::vector<uint32_t>& nodes, int node,
+                        const wxString& port) override {
+    return this->window_->UpdateNodeChoice(choice, nodes, node, port);
+  }
+};
+
+// PlotWindowFrame's services on top.
+template <class Frame>
+class MainPlotWindowFrame : public MainDialogFrame<Frame> {
+public:
+  using MainDialogFrame<Frame>::MainDialogFrame;
+
+  wxString GetSelectedPort() const override { return this->window_->GetSelectedPort(); }
+  wxColour GetNodeColour(uint32_t node) override { return this->window_->GetNodeColour(node); }
+  int GetNodeSeriesIndex(uint32_t node) override { return this->window_->GetNodeSeriesIndex(node); }
+  bool IsNodeShown(uint32_t node) const override { return this->window_->IsNodeShown(node); }
+};
+
+}  // namespace
+
+wxWindow* AsParent(VelmoraStudio* window) { return window; }
+
+// Conversion and its settings dialogs.
+
+// Flash downloads.
+
+// Lost-sample filling.
+
+// Replay.
+
+// About.
+
+// Preferences.
+
+// Projects.

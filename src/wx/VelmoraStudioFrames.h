@@ -1,0 +1,30 @@
+// The main window as each dialog's frame. A dialog keeps a constructor that
+// takes the main window (the dialog registry and the tests make it so) and
+// only turns it into the dialog's frame here: this header names the window by
+// a forward declaration, so including it pulls in neither the window nor any
+// other dialog.
+//
+// One section per frame, in the order of VelmoraStudioFrames.cpp.
+#pragma once
+
+#include <memory>
+
+class VelmoraStudio;
+class wxWindow;
+
+// The window as a parent, for dialogs that need no more of it.
+wxWindow* AsParent(VelmoraStudio* window);
+
+// Conversion and its settings dialogs.
+
+// Flash downloads.
+
+// Lost-sample filling.
+
+// Replay.
+
+// About.
+
+// Preferences.
+
+// Projects.
