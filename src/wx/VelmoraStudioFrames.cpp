@@ -5,6 +5,7 @@
 
 #include "wx/DialogFrame.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/exportsettings/ExportSettingsFrame.h"
 
 namespace {
 
@@ -64,6 +65,20 @@ public:
 wxWindow* AsParent(VelmoraStudio* window) { return window; }
 
 // Conversion and its settings dialogs.
+
+namespace {
+
+class MainExportSettingsFrame : public MainDialogFrame<ExportSettingsFrame> {
+public:
+  using MainDialogFrame::MainDialogFrame;
+  ConvertDialog* Convert() override { return window_->GetConvertDialog().get(); }
+};
+
+}  // namespace
+
+std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window) {
+  return std::make_unique<MainExportSettingsFrame>(window);
+}
 
 // Flash downloads.
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class ExportSettingsFrame;
 class VelmoraStudio;
 class wxWindow;
 
@@ -16,6 +17,7 @@ class wxWindow;
 wxWindow* AsParent(VelmoraStudio* window);
 
 // Conversion and its settings dialogs.
+std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);
 
 // Flash downloads.
 
