@@ -30,7 +30,8 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# tests/ubsan-suppressions.txt says what is exempted and why.
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/ubsan-suppressions.txt"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 # Each stage's wall time, printed when the script ends (also after a failure).

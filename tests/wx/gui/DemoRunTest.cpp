@@ -245,14 +245,27 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
     }
     return true;
   };
+  const auto startShown = [](const CurveInCell& c) {
+    return c.leftmost && std::abs(*c.leftmost - c.firstPoint) <= 3;
+  };
   wxImage first;
   std::vector<CurveInCell> firstCurves;
-  ASSERT_TRUE(ServeUntil([&] {
-    if (!twoSeconds()) return false;
-    first = gui_shell_fixture::ClientImage(*window);
-    firstCurves = curves(first);
-    return allDrawn(firstCurves);
-  })) << "not every plot drew the demo's curve";
+  const auto takeFirst = [&] {
+    return ServeUntil([&] {
+      if (!twoSeconds()) return false;
+      first = gui_shell_fixture::ClientImage(*window);
+      firstCurves = curves(first);
+      return allDrawn(firstCurves);
+    });
+  };
+  ASSERT_TRUE(takeFirst()) << "not every plot drew the demo's curve";
+  // A loaded machine may draw every cell only once the stream's start has
+  // scrolled out of them; cleared as the user clears the view, the curves
+  // start again at the right edge, in view.
+  if (std::none_of(firstCurves.begin(), firstCurves.end(), startShown)) {
+    ChooseMenuItem("menu_view_clear");
+    ASSERT_TRUE(takeFirst()) << "not every plot drew the demo's curve after clearing";
+  }
   const auto firstAt = Clock::now();
   const auto rightEdge = [&](unsigned i) {
     mpWindow* plot = window->GetPlots()[i];
@@ -270,7 +283,7 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
   double lead = 5.0;
   for (size_t k = 0; k < plots.size(); ++k) {
     const CurveInCell& c = firstCurves[k];
-    if (!c.leftmost || std::abs(*c.leftmost - c.firstPoint) > 3) continue;
+    if (!startShown(c)) continue;
     lead = std::min(lead, 0.8 * *c.leftmost / window->GetPlots()[plots[k]]->GetView().GetScaleX());
   }
   const auto wait = std::chrono::duration<double>(std::max(lead, 1.0));
@@ -292,9 +305,6 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
     // stream's start) shows in both, it drew that far further left.
     const CurveInCell& a = firstCurves[k];
     const CurveInCell& b = secondCurves[k];
-    const auto startShown = [](const CurveInCell& c) {
-      return c.leftmost && std::abs(*c.leftmost - c.firstPoint) <= 3;
-    };
     if (!startShown(a) || !startShown(b)) continue;
     const double pixelsPerSecond = window->GetPlots()[plots[k]]->GetView().GetScaleX();
     const double moved = (*a.leftmost - *b.leftmost) / pixelsPerSecond;
@@ -448,11 +458,15 @@ TEST_F(DemoRunTracker, EveryViewShowsTheMotionNodeWholeLitAndTurning) {
         EXPECT_NEAR(drawn.centreX, size.x / 2.0, size.x / 10.0);
         EXPECT_NEAR(drawn.centreY, size.y / 2.0, size.y / 10.0);
       }
-      // The model is all the node's colour: lit, its faces towards the light
-      // show well brighter than that colour.
-      if (name == "Model") {
-        EXPECT_GE(drawn.brightest, nodeLuminance + 25);
-      }
+    }
+    // The model is all the node's colour, lit: as it turns, its faces come
+    // towards the light and show well brighter than that colour. (How much
+    // brighter one frame shows depends on how the node stands in it.)
+    if (name == "Model") {
+      const wxImage lit = nextFrame([&](const wxImage& frame) {
+        return Analyse(frame, background).brightest >= nodeLuminance + 25;
+      });
+      EXPECT_TRUE(lit.IsOk()) << "no face of the model came towards the light";
     }
   }
 
