@@ -32,6 +32,8 @@
 #include "wx/plot/MinMaxPopupLayout.h"
 #include "wx/plotlayout/LayoutConfigLayout.h"
 #include "wx/plotlayout/LayoutGraphLayout.h"
+#include "wx/preferences/ParameterLayout.h"
+#include "wx/preferences/ParameterRules.h"
 #include "wx/scheduler/SchedulerLayout.h"
 #include "wx/scheduler/SchedulerRequests.h"
 #include "wx/sensor/ADCFieldRules.h"
@@ -1156,6 +1158,64 @@ TEST_F(XrcContract, UploadLayoutHoldsEveryControlAndAPercentGauge) {
   EXPECT_EQ(ChildText(gauge, "range"), std::to_string(layout::kProgressRange));
   // Not in the layout both modes load.
   EXPECT_EQ(ReadLayout(ReadResource("VelmoraStudio.xrc")).named.count("Upload"), 0u);
+}
+
+// The parameter dialogs: every row's control of its kind, the orientation
+// notebook's pages in the algorithms' order then the bias page, the dead
+// reckoning's dialog in the expert layout only.
+TEST_F(XrcContract, ParameterDialogLayoutsHoldEveryRowAndThePagesInOrder) {
+  namespace rules = parameter_rules;
+  namespace orient = orientation_parameters_layout;
+  namespace pdr = pdr_parameters_layout;
+  std::vector<XrcControl> orientation = {orient::kDialog, orient::kNotebook};
+  for (const auto& row : rules::OrientationNumbers()) orientation.push_back(row.control);
+  for (const auto& row : rules::OrientationSwitches()) orientation.push_back(row.control);
+  for (const auto& row : rules::OrientationButtons()) orientation.push_back(row.control);
+  const wxString text = ReadResource(std::string(orient::kLayoutFile));
+  const Layout layout = ReadLayout(text);
+  EXPECT_EQ(ContractProblems(layout, orientation, {}), std::vector<std::string>{});
+  EXPECT_EQ(orientation.size(), 2u + 34u + 6u + 7u);
+  const auto count = [&](const char* parentObject, const std::string& xrcClass) {
+    // Named controls of a class under the dialog (its notebook included).
+    return std::count_if(layout.named.begin(), layout.named.end(), [&](const auto& entry) {
+      return entry.second.xrcClass == xrcClass &&
+             (entry.second.parent == parentObject || entry.second.parent == "orientation_notebook");
+    });
+  };
+  EXPECT_EQ(count(orient::kObject, "wxTextCtrl"), 34);
+  EXPECT_EQ(count(orient::kObject, "wxCheckBox"), 6);
+  EXPECT_EQ(count(orient::kObject, "wxButton"), 7);
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* book = FindNamed(document.GetRoot(), std::string(orient::kNotebook.name));
+  ASSERT_NE(book, nullptr);
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() == wxXML_ELEMENT_NODE && c->GetAttribute("class") == "notebookpage")
+      pages.push_back(ChildText(c, "label"));
+  }
+  EXPECT_EQ(pages, std::vector<std::string>(orient::kPages.begin(), orient::kPages.end()));
+
+  std::vector<XrcControl> deadReckoning = {pdr::kDialog};
+  for (const auto& row : rules::PdrNumbers()) deadReckoning.push_back(row.control);
+  deadReckoning.push_back(rules::PdrSwitch().control);
+  for (const auto& row : rules::PdrButtons()) deadReckoning.push_back(row.control);
+  const Layout expert = ReadLayout(ReadResource(std::string(pdr::kLayoutFile)));
+  EXPECT_EQ(ContractProblems(expert, deadReckoning, {}), std::vector<std::string>{});
+  for (const char* kind : {"wxTextCtrl", "wxCheckBox", "wxButton"}) {
+    EXPECT_EQ(std::count_if(expert.named.begin(), expert.named.end(),
+                            [&](const auto& entry) {
+                              return entry.second.parent == pdr::kObject &&
+                                     entry.second.xrcClass == kind;
+                            }),
+              std::string(kind) == "wxTextCtrl"   ? 10
+              : std::string(kind) == "wxCheckBox" ? 1
+                                                  : 3)
+        << kind;
+  }
+  EXPECT_EQ(layout.named.count(pdr::kObject), 0u);
 }
 
 // The node confirmation window: every control, the list's placeholder the
