@@ -1,0 +1,46 @@
+// The preferences' Global, Graph and Advanced groups apart from any window:
+// the slider scales, the legend size, the renderer choice's entries and the
+// debug level's entry.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace preferences_rules {
+
+// The plots' update-speed slider: position p is an interval of 25 × 2^p ms.
+int IntervalOfSpeedPosition(int position);
+// The position that shows a stored interval: the whole part of
+// log2(interval / 25). An interval below 25 ms (0 included, whose logarithm
+// is no number a slider takes) shows position 0.
+int SpeedPositionOfInterval(int intervalMs);
+// The label beside the slider: "50ms" for position 1.
+wxString SpeedLabel(int position);
+
+// The down-sampling slider: a position of 0 stores 1 (every sample).
+int DownSamplingOf(int position);
+
+// The legend's icons: small at 16 pixels or less; stored as 16 or 32.
+bool IsSmallLegend(int bitmapSize);
+int LegendSizeOf(bool small);
+
+// The renderer choice: the names of the available types in their order, a
+// name already listed (compared without regard to case) not again, and the
+// entry of the stored type's name, or the last entry when none has it.
+struct RendererEntries {
+  std::vector<wxString> names;
+  size_t selected = 0;
+};
+RendererEntries RendererEntriesOf(const std::vector<int>& available, int stored,
+                                  const std::function<wxString(int)>& nameOf);
+
+// The debug level's entry: the one whose text is the level, else the first.
+size_t DebugLevelEntry(const std::vector<wxString>& entries, int level);
+// The level an entry's text names, when it is a base-10 integer.
+std::optional<int> DebugLevelOf(const wxString& text);
+
+}  // namespace preferences_rules
