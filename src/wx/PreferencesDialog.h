@@ -8,6 +8,10 @@
 class PreferencesDialog {
 public:
   virtual ~PreferencesDialog() = default;
-  // Shows the dialog on the page of that name.
+  // Shows the dialog on the page of that name (a name no page has only
+  // raises it).
   virtual void ShowTab(const wxString& page) = 0;
+  // Shows every group's settings again, unapplied edits dropped (the project
+  // manager calls it after loading a project).
+  virtual void RevertAll() = 0;
 };

@@ -447,6 +447,13 @@ public:
   void StorePlotAxisLimits();
   void RestorePlotAxisLimits(unsigned row, bool clearData);
   void SetPlotAxisModes(bool logFrequency, bool logMagnitude, bool seconds);
+  // Store the setting and pass it to every plot (the preferences' Apply).
+  void SetAutoScaleY(bool on);
+  void SetPlotGrid(bool xGrid, bool yGrid);
+  // Raises "plotUpdateMaxFetch" to the interval when it is smaller.
+  void SetPlotUpdateInterval(int intervalMs, bool threaded);
+  void SetGraphicsRenderer(int type, bool antiAliasing);
+  void SetPlotBackgroundWhite(bool white);
   void ShowPlot(unsigned index, bool show);
   void ResetNodeData(bool clearAll);
   void ForgetNodePlotState(const wxString& port, uint32_t node);
@@ -527,7 +534,6 @@ private:
   void BindMenuCommands();
   void InitDropdownMenus();
   void InitPlots();
-  void SetPlotBackgroundWhite(bool white);
   void ApplyShowSwitch();
   // The Show tool's image, help and label, and the View menu's mark.
   void UpdateShowTool();

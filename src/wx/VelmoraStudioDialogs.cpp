@@ -18,6 +18,7 @@
 #include "wx/LoggingWindow.h"
 #include "wx/MapWindow.h"
 #include "wx/NodeConfirmWindow.h"
+#include "wx/PreferencesWindow.h"
 #include "wx/ProjectManagerDialog.h"
 #include "wx/ReplayDialog.h"
 #include "wx/SchedulerWindow.h"
@@ -101,6 +102,13 @@ VelmoraStudio::DialogCreator<CalibrationDialog> BuiltDialogCreator<CalibrationDi
 template <>
 VelmoraStudio::DialogCreator<StatusDialog> BuiltDialogCreator<StatusDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<StatusWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<PreferencesDialog> BuiltDialogCreator<PreferencesDialog>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<PreferencesDialog>(new PreferencesWindow(window));
+  };
 }
 
 // The expert dialogs: windows deleted by the main window's handle like the

@@ -4,8 +4,11 @@
 #include "wx/VelmoraStudioFrames.h"
 
 #include "wx/DialogFrame.h"
+#include "wx/MapDialog.h"
+#include "wx/TrackerDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
+#include "wx/preferences/PreferencesFrame.h"
 
 namespace {
 
@@ -89,5 +92,35 @@ std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio
 // About.
 
 // Preferences.
+
+namespace {
+
+class MainPreferencesFrame : public MainDialogFrame<PreferencesFrame> {
+public:
+  using MainDialogFrame::MainDialogFrame;
+  void SetAutoScaleY(bool on) override { window_->SetAutoScaleY(on); }
+  void SetPlotAxisModes(bool logFrequency, bool logMagnitude, bool seconds) override {
+    window_->SetPlotAxisModes(logFrequency, logMagnitude, seconds);
+  }
+  void SetPlotBackgroundWhite(bool white) override { window_->SetPlotBackgroundWhite(white); }
+  void SetPlotGrid(bool xGrid, bool yGrid) override { window_->SetPlotGrid(xGrid, yGrid); }
+  void SetPlotUpdateInterval(int intervalMs, bool threaded) override {
+    window_->SetPlotUpdateInterval(intervalMs, threaded);
+  }
+  void SetGraphicsRenderer(int type, bool antiAliasing) override {
+    window_->SetGraphicsRenderer(type, antiAliasing);
+  }
+  void UpdatePlotBufferSize() override { window_->UpdatePlotBufferSize(); }
+  void RefreshNodeColours() override { window_->RefreshNodeColours(); }
+  void RegisterFileTypes() override { window_->RegisterFileTypes(); }
+  MapDialog* Map() override { return window_->GetMapDialog().get(); }
+  TrackerDialog* Tracker() override { return window_->GetTrackerDialog().get(); }
+};
+
+}  // namespace
+
+std::unique_ptr<PreferencesFrame> MainWindowPreferencesFrame(VelmoraStudio* window) {
+  return std::make_unique<MainPreferencesFrame>(window);
+}
 
 // Projects.

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ExportSettingsFrame;
+class PreferencesFrame;
 class VelmoraStudio;
 class wxWindow;
 
@@ -28,5 +29,6 @@ std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio
 // About.
 
 // Preferences.
+std::unique_ptr<PreferencesFrame> MainWindowPreferencesFrame(VelmoraStudio* window);
 
 // Projects.

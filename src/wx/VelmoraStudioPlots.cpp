@@ -120,6 +120,7 @@ void VelmoraStudio::InitPlots() {
     plot->SetRenderer(settings_.graphicsRenderer, settings_.antiAliasing);
     plot->SetRenderInterval(settings_.plotUpdateInterval);
     plot->UseThread(settings_.multithreadRendering);
+    plot->SetAutoScaleY(settings_.autoScaleY);
     plot->AddLayer(new mpScaleX("X-axis", settings_.xAxisGrid));
     plot->AddLayer(new mpScaleY("Y-axis", settings_.yAxisGrid));
     RestorePlotAxisLimits(i, false);
@@ -152,6 +153,31 @@ void VelmoraStudio::ApplyPlotSettings() {
   mpWindow::SetGridAll(settings_.xAxisGrid, settings_.yAxisGrid);
   mpWindow::UseThreadAll(settings_.plotUpdateInterval, settings_.multithreadRendering);
   mpWindow::SetRendererAll(settings_.graphicsRenderer, settings_.antiAliasing);
+}
+
+void VelmoraStudio::SetAutoScaleY(bool on) {
+  settings_.autoScaleY = on;
+  for (mpWindow* plot : plotArea_->plots) plot->SetAutoScaleY(on);
+}
+
+void VelmoraStudio::SetPlotGrid(bool xGrid, bool yGrid) {
+  settings_.xAxisGrid = xGrid;
+  settings_.yAxisGrid = yGrid;
+  mpWindow::SetGridAll(xGrid, yGrid);
+}
+
+void VelmoraStudio::SetPlotUpdateInterval(int intervalMs, bool threaded) {
+  settings_.plotUpdateInterval = intervalMs;
+  // A tick fetches at least one render interval's samples.
+  if (settings_.plotUpdateMaxFetch < intervalMs) settings_.plotUpdateMaxFetch = intervalMs;
+  settings_.multithreadRendering = threaded;
+  mpWindow::UseThreadAll(intervalMs, threaded);
+}
+
+void VelmoraStudio::SetGraphicsRenderer(int type, bool antiAliasing) {
+  settings_.graphicsRenderer = type;
+  settings_.antiAliasing = antiAliasing;
+  mpWindow::SetRendererAll(type, antiAliasing);
 }
 
 void VelmoraStudio::SetPlotBackgroundWhite(bool white) {

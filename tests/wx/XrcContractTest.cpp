@@ -34,6 +34,8 @@
 #include "wx/plotlayout/LayoutGraphLayout.h"
 #include "wx/preferences/ParameterLayout.h"
 #include "wx/preferences/ParameterRules.h"
+#include "wx/preferences/PreferencesLayout.h"
+#include "wx/preferences/PreferencesTooltips.h"
 #include "wx/scheduler/SchedulerLayout.h"
 #include "wx/scheduler/SchedulerRequests.h"
 #include "wx/sensor/ADCFieldRules.h"
@@ -1216,6 +1218,65 @@ TEST_F(XrcContract, ParameterDialogLayoutsHoldEveryRowAndThePagesInOrder) {
         << kind;
   }
   EXPECT_EQ(layout.named.count(pdr::kObject), 0u);
+}
+
+// The preferences window: every group's control of its kind, the pages with
+// "Body" and "Advanced" among them, the sliders' and spins' ranges, and a
+// tool tip row for each of the 58 controls that carry one, in the layout.
+TEST_F(XrcContract, PreferencesLayoutHoldsEveryGroupsControlsRangesAndTooltipTargets) {
+  namespace layout = preferences_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  const Layout read = ReadLayout(text);
+  EXPECT_EQ(ContractProblems(read, controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), std::string(control.name));
+  };
+  const wxXmlNode* tabs = named(layout::kTabs);
+  ASSERT_NE(tabs, nullptr);
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = tabs->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() == wxXML_ELEMENT_NODE && c->GetAttribute("class") == "notebookpage")
+      pages.push_back(ChildText(c, "label"));
+  }
+  EXPECT_EQ(pages, std::vector<std::string>(layout::kPages.begin(), layout::kPages.end()));
+  EXPECT_EQ(std::count(pages.begin(), pages.end(), std::string(layout::kBodyPage)), 1);
+  EXPECT_EQ(std::count(pages.begin(), pages.end(), std::string(layout::kAdvancedPage)), 1);
+
+  struct Range {
+    XrcControl control;
+    int min, max;
+  };
+  const Range ranges[] = {
+      {layout::kGraphUpdateSpeed, 0, layout::kUpdateSpeedMax},
+      {layout::kGlobalStatisticsPeriod, layout::kStatisticsMin, layout::kStatisticsMax},
+      {layout::kGlobalHistory, layout::kHistoryMin, layout::kHistoryMax}};
+  for (const auto& r : ranges) {
+    const wxXmlNode* node = named(r.control);
+    ASSERT_NE(node, nullptr) << r.control.name;
+    EXPECT_EQ(ChildText(node, "min"), std::to_string(r.min)) << r.control.name;
+    EXPECT_EQ(ChildText(node, "max"), std::to_string(r.max)) << r.control.name;
+  }
+  // The background choice: 0 black, 1 white; the debug levels -2 to 3.
+  EXPECT_EQ(ChoiceItems(named(layout::kGraphBackground)),
+            (std::vector<std::string>{"Black", "White"}));
+  EXPECT_EQ(ChoiceItems(named(layout::kAdvancedDebugLevel)),
+            (std::vector<std::string>{"-2", "-1", "0", "1", "2", "3"}));
+
+  std::set<std::string> tipped;
+  for (const auto& tip : preferences_tooltips::Tooltips()) {
+    EXPECT_TRUE(tipped.insert(std::string(tip.control.name)).second) << tip.control.name;
+    EXPECT_EQ(read.named.count(std::string(tip.control.name)), 1u) << tip.control.name;
+  }
+  EXPECT_EQ(tipped.size(), 58u);
+  for (const XrcControl& untipped :
+       {layout::kGlobalDownSamplingVal, layout::kGraphUpdateSpeedVal,
+        layout::kTrackerCustomFileButton, layout::kApply, layout::kClose})
+    EXPECT_EQ(tipped.count(std::string(untipped.name)), 0u) << untipped.name;
 }
 
 // The node confirmation window: every control, the list's placeholder the

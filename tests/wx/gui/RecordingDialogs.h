@@ -362,6 +362,7 @@ struct RecordingAbout : AboutDialog {
 
 struct RecordingPreferences : PreferencesDialog {
   void ShowTab(const wxString& page) override { Note("Preferences.ShowTab ", Text(page)); }
+  void RevertAll() override { Note("Preferences.RevertAll"); }
 };
 struct RecordingCalibration : CalibrationDialog {};
 struct RecordingSocket : SocketDialog {

@@ -1,0 +1,393 @@
+#include "wx/PreferencesWindow.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/notebook.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+#include <vector>
+
+#include "dll/DebugLog.h"
+#include "wx/BodySegment.h"
+#include "wx/ControlLookup.h"
+#include "wx/MapDialog.h"
+#include "wx/PDRParametersDialog.h"
+#include "wx/RaiseWindow.h"
+#include "wx/ResourceImages.h"
+#include "wx/VelmoraStudioConfig.h"
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/controls/mpWindow.h"
+#include "wx/preferences/PreferencesFrame.h"
+#include "wx/preferences/PreferencesLayout.h"
+#include "wx/preferences/PreferencesRules.h"
+#include "wx/preferences/PreferencesTooltips.h"
+
+namespace prefs_layout = preferences_layout;
+namespace prefs_rules = preferences_rules;
+
+namespace {
+
+int PreferencesControlId(const XrcControl& control) {
+  return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
+}
+
+// The entries of a choice, as texts.
+std::vector<wxString> PreferencesChoiceTexts(const wxChoice& choice) {
+  std::vector<wxString> texts;
+  for (unsigned i = 0; i < choice.GetCount(); ++i) texts.push_back(choice.GetString(i));
+  return texts;
+}
+
+}  // namespace
+
+PreferencesWindow::PreferencesWindow(VelmoraStudio* window)
+    : PreferencesWindow(MainWindowPreferencesFrame(window)) {}
+
+PreferencesWindow::PreferencesWindow(std::unique_ptr<PreferencesFrame> frame)
+    : frame_(std::move(frame)) {
+  if (!wxXmlResource::Get()->LoadDialog(this, frame_->Window(), prefs_layout::kObject))
+    Create(frame_->Window(), wxID_ANY, "Preferences");
+  // Without the three reset buttons nothing is bound or loaded.
+  ControlLookup look = Lookup("PreferencesDialog");
+  std::vector<wxBitmapButton*> resets;
+  for (const XrcControl& reset :
+       {prefs_layout::kNodeDescriptionReset, prefs_layout::kNodeColourReset,
+        prefs_layout::kTrackerColourReset})
+    resets.push_back(look.Find<wxBitmapButton>(reset));
+  if (!look.Complete("Constructor")) return;
+
+  Bind(wxEVT_SHOW, &PreferencesWindow::OnShow, this);
+  Bind(wxEVT_SIZE, &PreferencesWindow::OnSize, this);
+  Bind(wxEVT_CLOSE_WINDOW, &PreferencesWindow::OnClose, this);
+  const auto button = [this](const XrcControl& control, auto handler) {
+    Bind(wxEVT_BUTTON, handler, this, PreferencesControlId(control));
+  };
+  button(prefs_layout::kApply, &PreferencesWindow::OnButtonApply);
+  button(prefs_layout::kClose, &PreferencesWindow::OnButtonClose);
+  button(prefs_layout::kGlobalRegisterExt, &PreferencesWindow::OnButtonRegisterExt);
+  button(prefs_layout::kPdrParameters, &PreferencesWindow::OnPDRParameters);
+  Bind(wxEVT_SLIDER, &PreferencesWindow::OnSliderUpdateSpeed, this,
+       PreferencesControlId(prefs_layout::kGraphUpdateSpeed));
+  Bind(wxEVT_SLIDER, &PreferencesWindow::OnSliderDownSampling, this,
+       PreferencesControlId(prefs_layout::kGlobalDownSampling));
+
+  const wxSize icon(16, 16);
+  for (wxBitmapButton* reset : resets) {
+    reset->SetBitmap(wxBitmapBundle());
+    reset->SetBitmap(ResourceImages::GetBitmapBundle("edit-undo-5", icon, false));
+    reset->SetBitmapPosition(wxLEFT);
+    reset->SetBitmapDisabled(ResourceImages::GetBitmapBundle("edit-undo-5", icon, true));
+  }
+  InitializeTooltips();
+  Initialize();
+  RevertAll();
+}
+
+PreferencesWindow::~PreferencesWindow() = default;
+
+ControlLookup PreferencesWindow::Lookup(const char* owner) {
+  return ControlLookup(this, owner, [this](int level, const wxString& text) {
+    frame_->AddStatusMessage(level, text);
+  });
+}
+
+bool PreferencesWindow::Expert() const { return frame_->GetUserMode() > 1; }
+
+void PreferencesWindow::Initialize() {
+  ControlLookup look = Lookup();
+  auto* bodyPart = look.Find<wxChoice>(prefs_layout::kBodyPart);
+  auto* renderer = look.Find<wxChoice>(prefs_layout::kGraphHardwareAcceleration);
+  if (!look.Complete("Initialize")) return;
+  if (!Expert()) {
+    RemoveTab(wxString(prefs_layout::kBodyPage.data(), prefs_layout::kBodyPage.size()));
+    RemoveTab(wxString(prefs_layout::kAdvancedPage.data(), prefs_layout::kAdvancedPage.size()));
+  }
+  // A stored renderer no longer on offer gives way to the last one, and the
+  // platform's default shows as the renderer it is: applied at once.
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  const auto entries =
+      prefs_rules::RendererEntriesOf(mpWindow::GetAvailableRenderers(), settings.graphicsRenderer,
+                                     [](int type) { return mpWindow::GetRendererName(type); });
+  renderer->Clear();
+  for (const wxString& name : entries.names) renderer->Append(name);
+  if (!entries.names.empty()) {
+    renderer->SetSelection(static_cast<int>(entries.selected));
+    frame_->SetGraphicsRenderer(mpWindow::GetRendererType(renderer->GetStringSelection()),
+                                settings.antiAliasing);
+  }
+  // Looked up above even in default mode, where its page is gone by now.
+  if (Expert()) {
+    bodyPart->Clear();
+    for (int i = 0; i < BodySegment::kCount; ++i)
+      bodyPart->Append(wxString::FromUTF8(BodySegment::GetName(i)));
+    bodyPart->SetSelection(0);
+  }
+}
+
+void PreferencesWindow::RemoveTab(const wxString& title) {
+  ControlLookup look = Lookup();
+  auto* tabs = look.Find<wxNotebook>(prefs_layout::kTabs);
+  if (!look.Complete("RemoveTab")) return;
+  for (size_t i = 0; i < tabs->GetPageCount(); ++i) {
+    if (tabs->GetPageText(i) == title) {
+      tabs->DeletePage(i);
+      return;
+    }
+  }
+}
+
+void PreferencesWindow::ShowTab(const wxString& page) {
+  ControlLookup look = Lookup();
+  auto* tabs = look.Find<wxNotebook>(prefs_layout::kTabs);
+  if (!look.Complete("ShowTab")) return;
+  for (size_t i = 0; i < tabs->GetPageCount(); ++i) {
+    if (tabs->GetPageText(i) == page) tabs->SetSelection(i);
+  }
+  RaiseWindow(this);
+}
+
+void PreferencesWindow::InitializeTooltips() {
+  ControlLookup look = Lookup();
+  std::vector<std::pair<wxWindow*, wxString>> tips;
+  const unsigned storeSeconds = static_cast<unsigned>(frame_->GetSettings().timeoutStoreConfig);
+  for (const auto& tip : preferences_tooltips::Tooltips()) {
+    tips.emplace_back(look.Find<wxWindow>(tip.control),
+                      preferences_tooltips::TooltipText(tip, storeSeconds));
+  }
+  if (!look.Complete("InitializeTooltips")) return;
+  for (const auto& [control, text] : tips) control->SetToolTip(text);
+}
+
+void PreferencesWindow::RevertAll() {
+  // The node, orientation, tracker, spectrum and body groups join this list
+  // in their places: nodes after the graph, body before advanced.
+  RevertGlobal();
+  RevertGraph();
+  if (Expert()) RevertAdvanced();
+}
+
+void PreferencesWindow::OnButtonApply(wxCommandEvent&) {
+  // As RevertAll: each step stops on its own missing control, the next runs.
+  ApplyGlobal();
+  ApplyGraph();
+  if (Expert()) ApplyAdvanced();
+}
+
+// The Global group's controls, but for the value label and the button.
+struct PreferencesGlobalControls {
+  wxCheckBox* smallLegend;
+  wxCheckBox* autoUpdate;
+  wxCheckBox* storeSettings;
+  wxCheckBox* openExport;
+  wxCheckBox* includeNetwork;
+  wxSlider* downSampling;
+  wxSpinCtrl* statisticsPeriod;
+  wxSpinCtrl* history;
+
+  explicit PreferencesGlobalControls(ControlLookup& look)
+      : smallLegend(look.Find<wxCheckBox>(prefs_layout::kGlobalSmallLegend)),
+        autoUpdate(look.Find<wxCheckBox>(prefs_layout::kGlobalAutoUpdate)),
+        storeSettings(look.Find<wxCheckBox>(prefs_layout::kGlobalStoreSensorSettings)),
+        openExport(look.Find<wxCheckBox>(prefs_layout::kGlobalOpenExport)),
+        includeNetwork(look.Find<wxCheckBox>(prefs_layout::kGlobalIncludeNetwork)),
+        downSampling(look.Find<wxSlider>(prefs_layout::kGlobalDownSampling)),
+        statisticsPeriod(look.Find<wxSpinCtrl>(prefs_layout::kGlobalStatisticsPeriod)),
+        history(look.Find<wxSpinCtrl>(prefs_layout::kGlobalHistory)) {}
+};
+
+void PreferencesWindow::ApplyGlobal() {
+  ControlLookup look = Lookup();
+  const PreferencesGlobalControls c(look);
+  if (!look.Complete("ApplyGlobal")) return;
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  const int legendSize = prefs_rules::LegendSizeOf(c.smallLegend->GetValue());
+  if (settings.legendBitmapSize != legendSize) {
+    settings.legendBitmapSize = legendSize;
+    frame_->RefreshNodeColours();
+  }
+  settings.autoUpdate = c.autoUpdate->GetValue();
+  settings.autoOpenExportWindow = c.openExport->GetValue();
+  settings.showNetworkAdapters = c.includeNetwork->GetValue();
+  settings.autoStoreSettings = c.storeSettings->GetValue();
+  settings.plotUpdateDownSampling = prefs_rules::DownSamplingOf(c.downSampling->GetValue());
+  settings.statsPeriod = c.statisticsPeriod->GetValue();
+  settings.plotHistorySeconds = c.history->GetValue();
+  frame_->UpdatePlotBufferSize();
+}
+
+void PreferencesWindow::RevertGlobal() {
+  ControlLookup look = Lookup();
+  const PreferencesGlobalControls c(look);
+  if (!look.Complete("RevertGlobal")) return;
+  const VelmoraStudioConfig& settings = frame_->GetSettings();
+  c.smallLegend->SetValue(prefs_rules::IsSmallLegend(static_cast<int>(settings.legendBitmapSize)));
+  c.autoUpdate->SetValue(settings.autoUpdate);
+  c.storeSettings->SetValue(settings.autoStoreSettings);
+  c.openExport->SetValue(settings.autoOpenExportWindow);
+  c.includeNetwork->SetValue(settings.showNetworkAdapters);
+  c.downSampling->SetValue(static_cast<int>(settings.plotUpdateDownSampling));
+  c.statisticsPeriod->SetValue(static_cast<int>(settings.statsPeriod));
+  c.history->SetValue(static_cast<int>(settings.plotHistorySeconds));
+  wxCommandEvent update;
+  OnSliderDownSampling(update);
+}
+
+void PreferencesWindow::OnSliderDownSampling(wxCommandEvent&) {
+  ControlLookup look = Lookup();
+  auto* slider = look.Find<wxSlider>(prefs_layout::kGlobalDownSampling);
+  auto* label = look.Find<wxStaticText>(prefs_layout::kGlobalDownSamplingVal);
+  if (!look.Complete("OnSliderDownSampling")) return;
+  label->SetLabel(wxString::Format("%d", slider->GetValue()));
+}
+
+void PreferencesWindow::OnButtonRegisterExt(wxCommandEvent&) {
+  // Registers whatever the setting says, and leaves the setting as it was.
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  const bool stored = settings.registerFileExt;
+  settings.registerFileExt = true;
+  frame_->RegisterFileTypes();
+  settings.registerFileExt = stored;
+}
+
+// The Graph group's controls, but for the value label.
+struct PreferencesGraphControls {
+  wxCheckBox* autoScaling;
+  wxCheckBox* minutes;
+  wxCheckBox* gridX;
+  wxCheckBox* gridY;
+  wxCheckBox* antiAliasing;
+  wxCheckBox* gaps;
+  wxCheckBox* multithread;
+  wxChoice* renderer;
+  wxChoice* background;
+  wxSlider* updateSpeed;
+
+  explicit PreferencesGraphControls(ControlLookup& look)
+      : autoScaling(look.Find<wxCheckBox>(prefs_layout::kGraphAutoScaling)),
+        minutes(look.Find<wxCheckBox>(prefs_layout::kGraphMinutesX)),
+        gridX(look.Find<wxCheckBox>(prefs_layout::kGraphGridX)),
+        gridY(look.Find<wxCheckBox>(prefs_layout::kGraphGridY)),
+        antiAliasing(look.Find<wxCheckBox>(prefs_layout::kGraphAntialiasing)),
+        gaps(look.Find<wxCheckBox>(prefs_layout::kGraphGaps)),
+        multithread(look.Find<wxCheckBox>(prefs_layout::kGraphMultithread)),
+        renderer(look.Find<wxChoice>(prefs_layout::kGraphHardwareAcceleration)),
+        background(look.Find<wxChoice>(prefs_layout::kGraphBackground)),
+        updateSpeed(look.Find<wxSlider>(prefs_layout::kGraphUpdateSpeed)) {}
+};
+
+void PreferencesWindow::ApplyGraph() {
+  ControlLookup look = Lookup();
+  const PreferencesGraphControls c(look);
+  if (!look.Complete("ApplyGraph")) return;
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  frame_->SetAutoScaleY(c.autoScaling->GetValue());
+  // Only the time axis's mode is this group's.
+  frame_->SetPlotAxisModes(settings.plotUpdateFFTlogaritmicFreq, settings.plotUpdateFFTlogaritmic,
+                           !c.minutes->GetValue());
+  const bool white = c.background->GetSelection() == 1;
+  if (white != settings.plotBackgroundWhite) frame_->SetPlotBackgroundWhite(white);
+  frame_->SetPlotGrid(c.gridX->GetValue(), c.gridY->GetValue());
+  // Where rendering off the GUI thread is not possible the box is off and
+  // disabled: the stored choice stays for a platform that can.
+  const bool threaded =
+      mpWindow::CanUseThread() ? c.multithread->GetValue() : settings.multithreadRendering;
+  frame_->SetPlotUpdateInterval(prefs_rules::IntervalOfSpeedPosition(c.updateSpeed->GetValue()),
+                                threaded);
+  settings.plotLossAsGap = c.gaps->GetValue();
+  const int type = mpWindow::GetRendererType(c.renderer->GetStringSelection());
+  if (type == settings.graphicsRenderer && c.antiAliasing->GetValue() == settings.antiAliasing)
+    return;
+  frame_->SetGraphicsRenderer(type, c.antiAliasing->GetValue());
+}
+
+void PreferencesWindow::RevertGraph() {
+  ControlLookup look = Lookup();
+  const PreferencesGraphControls c(look);
+  if (!look.Complete("RevertGraph")) return;
+  const VelmoraStudioConfig& settings = frame_->GetSettings();
+  c.autoScaling->SetValue(settings.autoScaleY);
+  c.minutes->SetValue(!settings.plotXaxisSeconds);
+  c.gridX->SetValue(settings.xAxisGrid);
+  c.gridY->SetValue(settings.yAxisGrid);
+  c.gaps->SetValue(settings.plotLossAsGap);
+  c.antiAliasing->SetValue(settings.antiAliasing);
+  const bool threads = mpWindow::CanUseThread();
+  c.multithread->Enable(threads);
+  c.multithread->SetValue(threads && settings.multithreadRendering);
+  const int entry = c.renderer->FindString(mpWindow::GetRendererName(settings.graphicsRenderer));
+  if (entry != wxNOT_FOUND) c.renderer->SetSelection(entry);
+  c.background->SetSelection(settings.plotBackgroundWhite ? 1 : 0);
+  c.updateSpeed->SetValue(prefs_rules::SpeedPositionOfInterval(settings.plotUpdateInterval));
+  wxCommandEvent update;
+  OnSliderUpdateSpeed(update);
+}
+
+void PreferencesWindow::OnSliderUpdateSpeed(wxCommandEvent&) {
+  ControlLookup look = Lookup();
+  auto* slider = look.Find<wxSlider>(prefs_layout::kGraphUpdateSpeed);
+  auto* label = look.Find<wxStaticText>(prefs_layout::kGraphUpdateSpeedVal);
+  if (!look.Complete("OnSliderUpdateSpeed")) return;
+  label->SetLabel(prefs_rules::SpeedLabel(slider->GetValue()));
+}
+
+void PreferencesWindow::ApplyAdvanced() {
+  ControlLookup look = Lookup();
+  auto* level = look.Find<wxChoice>(prefs_layout::kAdvancedDebugLevel);
+  auto* pdr = look.Find<wxCheckBox>(prefs_layout::kPdrEnable);
+  if (!look.Complete("ApplyAdvanced")) return;
+  if (const auto chosen = prefs_rules::DebugLevelOf(level->GetStringSelection()))
+    velmora::debug::SetLevel(*chosen);
+  frame_->GetSettings().pdrEnabled = pdr->GetValue();
+  if (MapDialog* map = frame_->Map()) map->InitializePDR();
+}
+
+void PreferencesWindow::RevertAdvanced() {
+  ControlLookup look = Lookup();
+  auto* level = look.Find<wxChoice>(prefs_layout::kAdvancedDebugLevel);
+  auto* pdr = look.Find<wxCheckBox>(prefs_layout::kPdrEnable);
+  if (!look.Complete("RevertAdvanced")) return;
+  // The level is the library's, read back: the dialog does not keep it.
+  level->SetSelection(static_cast<int>(
+      prefs_rules::DebugLevelEntry(PreferencesChoiceTexts(*level), velmora::debug::GetLevel())));
+  pdr->SetValue(frame_->GetSettings().pdrEnabled);
+}
+
+void PreferencesWindow::OnPDRParameters(wxCommandEvent&) {
+  if (!pdrParameters_) {
+    pdrParameters_ = new PDRParametersDialog(this, *frame_);
+    pdrParameters_->CentreOnParent(wxBOTH);
+  }
+  pdrParameters_->Show();
+  pdrParameters_->SetFocus();
+}
+
+void PreferencesWindow::OnShow(wxShowEvent& event) {
+  // The fit waits until the show has been handled; later shows keep the
+  // size the user gave the window.
+  if (event.IsShown() && firstShow_) {
+    firstShow_ = false;
+    CallAfter([this] { Fit(); });
+  }
+  event.Skip();
+}
+
+void PreferencesWindow::OnSize(wxSizeEvent& event) {
+  Refresh();
+  event.Skip();
+}
+
+void PreferencesWindow::OnClose(wxCloseEvent&) {
+  // Consumed: closing only hides.
+  Hide();
+  RevertAll();
+}
+
+void PreferencesWindow::OnButtonClose(wxCommandEvent&) {
+  Hide();
+  RevertAll();
+}

@@ -1,0 +1,67 @@
+// The preferences window: the display, plot, node, orientation, tracker,
+// body, spectrum and diagnostics settings of the GUI settings record. Edits
+// stay in the controls until Apply hands them to the main window's setters
+// and the library; Close, and closing the window, hide it and show the stored
+// values again. The register button registers the file types at once.
+//
+// This file holds the shell (pages, Apply and revert cycle, tool tips, the
+// missing-control reports "Preferences: <operation> resource unavailable")
+// and the Global, Graph and Advanced groups; the dead-reckoning parameters
+// dialog it opens is its child. Default mode deletes the "Body" and
+// "Advanced" pages at construction and never runs their steps.
+//
+// Made once by the main window's registry; GUI thread only.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <memory>
+
+#include "wx/PreferencesDialog.h"
+
+class ControlLookup;
+class PDRParametersDialog;
+class PreferencesFrame;
+class VelmoraStudio;
+
+class PreferencesWindow : public wxDialog, public PreferencesDialog {
+public:
+  explicit PreferencesWindow(std::unique_ptr<PreferencesFrame> frame);
+  explicit PreferencesWindow(VelmoraStudio* window);
+  ~PreferencesWindow() override;
+
+  void ShowTab(const wxString& page) override;
+  void RevertAll() override;
+
+  // The dead-reckoning parameters dialog, once opened; for tests.
+  PDRParametersDialog* GetPDRParametersDialog() const { return pdrParameters_; }
+
+private:
+  void Initialize();
+  void InitializeTooltips();
+  void RemoveTab(const wxString& title);
+  void ApplyGlobal();
+  void RevertGlobal();
+  void ApplyGraph();
+  void RevertGraph();
+  void ApplyAdvanced();
+  void RevertAdvanced();
+  bool Expert() const;
+
+  void OnShow(wxShowEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnButtonApply(wxCommandEvent& event);
+  void OnButtonClose(wxCommandEvent& event);
+  void OnSliderUpdateSpeed(wxCommandEvent& event);
+  void OnSliderDownSampling(wxCommandEvent& event);
+  void OnButtonRegisterExt(wxCommandEvent& event);
+  void OnPDRParameters(wxCommandEvent& event);
+  // Lookups that report as "Preferences: <operation>" (the constructor's as
+  // "PreferencesDialog: Constructor").
+  ControlLookup Lookup(const char* owner = "Preferences");
+
+  std::unique_ptr<PreferencesFrame> frame_;
+  bool firstShow_ = true;
+  PDRParametersDialog* pdrParameters_ = nullptr;  // a child: goes with the window
+};

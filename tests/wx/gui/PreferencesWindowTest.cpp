@@ -1,0 +1,287 @@
+// The preferences window as the main window makes it at start-up, from the
+// program's layout, in expert and in default mode: what the Global, Graph and
+// Advanced groups show of the settings, what Apply hands to the plots, the
+// settings and the library, what Close throws away, the pages default mode
+// removes, and a layout without one of its reset buttons.
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filename.h>
+#include <wx/notebook.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dll/DebugLog.h"
+#include "wx/LayoutLookup.h"
+#include "wx/PDRParametersDialog.h"
+#include "wx/PreferencesWindow.h"
+#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/controls/mpWindow.h"
+#include "wx/gui/GuiShellFixture.h"
+#include "wx/preferences/PreferencesFrame.h"
+#include "wx/preferences/PreferencesLayout.h"
+
+namespace velmora::preferences_window_test {
+
+using gui_shell_fixture::GuiShell;
+namespace layout = preferences_layout;
+
+class PreferencesShell : public GuiShell {
+protected:
+  void SetUp() override {
+    GuiShell::SetUp();
+    level_ = debug::GetLevel();
+    previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
+      statuses.push_back(std::to_string(level) + " " + text.utf8_string());
+    });
+  }
+  void TearDown() override {
+    debug::SetLevel(level_);
+    VelmoraStudio::SetStatusObserver(previousObserver_);
+    GuiShell::TearDown();
+  }
+
+  // The program started in the mode (0 default, 2 expert), its layout with
+  // one text replaced when `from` is given.
+  PreferencesWindow* StartIn(int mode, const std::string& from = {}, const std::string& to = {}) {
+    auto resources = gui_shell_fixture::StagedResources();
+    if (!from.empty())
+      resources = gui_shell_fixture::WithReplacedText(resources, "VelmoraStudio.xrc", from, to);
+    MakeResources(&resources, nullptr);
+    if (!Start({L"-n", L"-m", std::to_wstring(mode)})) return nullptr;
+    dialog = dynamic_cast<PreferencesWindow*>(Window()->GetPreferencesDialog().get());
+    return dialog;
+  }
+  template <class T>
+  T* Control(const XrcControl& control) const {
+    return FindLayoutControl<T>(dialog, control);
+  }
+  void Click(const XrcControl& control) {
+    auto* button = Control<wxButton>(control);
+    ASSERT_NE(button, nullptr) << control.name;
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+  }
+  // As the user drags a slider to a position.
+  void Slide(const XrcControl& control, int position) {
+    auto* slider = Control<wxSlider>(control);
+    ASSERT_NE(slider, nullptr) << control.name;
+    slider->SetValue(position);
+    wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+    event.SetInt(position);
+    event.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(event);
+  }
+  wxString Label(const XrcControl& control) const {
+    const auto* label = Control<wxStaticText>(control);
+    return label ? label->GetLabel() : wxString("<missing>");
+  }
+  std::vector<std::string> Pages() const {
+    std::vector<std::string> pages;
+    if (const auto* tabs = Control<wxNotebook>(layout::kTabs)) {
+      for (size_t i = 0; i < tabs->GetPageCount(); ++i)
+        pages.push_back(tabs->GetPageText(i).ToStdString());
+    }
+    return pages;
+  }
+  VelmoraStudioConfig& Settings() { return Window()->GetSettings(); }
+
+  PreferencesWindow* dialog = nullptr;
+  std::vector<std::string> statuses;
+
+private:
+  int level_ = 0;
+  VelmoraStudio::StatusObserver previousObserver_;
+};
+
+TEST_F(PreferencesShell, TheUpdateSpeedAndLegendShowAndStoreTheirScales) {
+  ASSERT_NE(StartIn(2), nullptr);
+  // Stored intervals and where the slider shows them.
+  const std::pair<int, int> shown[] = {{75, 1}, {50, 1}, {200, 3}, {10, 0}, {0, 0}};
+  for (const auto& [interval, position] : shown) {
+    SCOPED_TRACE(interval);
+    Settings().plotUpdateInterval = interval;
+    dialog->RevertAll();
+    EXPECT_EQ(Control<wxSlider>(layout::kGraphUpdateSpeed)->GetValue(), position);
+  }
+  // Positions and what Apply stores.
+  const std::tuple<int, const char*, int> applied[] = {
+      {0, "25ms", 25}, {1, "50ms", 50}, {3, "200ms", 200}};
+  for (const auto& [position, label, interval] : applied) {
+    SCOPED_TRACE(position);
+    Slide(layout::kGraphUpdateSpeed, position);
+    EXPECT_EQ(Label(layout::kGraphUpdateSpeedVal), label);
+    Click(layout::kApply);
+    EXPECT_EQ(Settings().plotUpdateInterval, interval);
+    EXPECT_GE(Settings().plotUpdateMaxFetch, interval);
+  }
+  // A loaded 24 is a large legend: Apply without a change stores 32.
+  Settings().legendBitmapSize = 24;
+  dialog->RevertAll();
+  EXPECT_FALSE(Control<wxCheckBox>(layout::kGlobalSmallLegend)->GetValue());
+  Click(layout::kApply);
+  EXPECT_EQ(Settings().legendBitmapSize, 32);
+  Control<wxCheckBox>(layout::kGlobalSmallLegend)->SetValue(true);
+  Slide(layout::kGlobalDownSampling, 4);
+  EXPECT_EQ(Label(layout::kGlobalDownSamplingVal), "4");
+  Control<wxSpinCtrl>(layout::kGlobalHistory)->SetValue(300);
+  Click(layout::kApply);
+  EXPECT_EQ(Settings().legendBitmapSize, 16);
+  EXPECT_EQ(Settings().plotUpdateDownSampling, 4);
+  EXPECT_EQ(Settings().plotHistorySeconds, 300);
+  EXPECT_EQ(statuses, std::vector<std::string>{});
+}
+
+TEST_F(PreferencesShell, GraphApplyReachesThePlotsAndCloseDropsWhatWasNotApplied) {
+  ASSERT_NE(StartIn(2), nullptr);
+  auto* renderer = Control<wxChoice>(layout::kGraphHardwareAcceleration);
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_GT(renderer->GetCount(), 0u);
+  // Construction applied the renderer the list shows: the platform's
+  // default became the renderer it is.
+  EXPECT_EQ(Settings().graphicsRenderer, mpWindow::GetRendererType(renderer->GetStringSelection()));
+
+  // Threaded rendering where the platform cannot: off, disabled, and the
+  // stored choice kept.
+  Settings().multithreadRendering = true;
+  dialog->RevertAll();
+  auto* threads = Control<wxCheckBox>(layout::kGraphMultithread);
+  EXPECT_EQ(threads->IsEnabled(), mpWindow::CanUseThread());
+  if (!mpWindow::CanUseThread()) {
+    EXPECT_FALSE(threads->GetValue());
+  }
+
+  Control<wxChoice>(layout::kGraphBackground)->SetSelection(1);
+  Control<wxCheckBox>(layout::kGraphGridX)->SetValue(true);
+  Control<wxCheckBox>(layout::kGraphMinutesX)->SetValue(true);
+  Control<wxCheckBox>(layout::kGraphAutoScaling)->SetValue(false);
+  Click(layout::kApply);
+  EXPECT_TRUE(Settings().plotBackgroundWhite);
+  EXPECT_TRUE(Settings().xAxisGrid);
+  EXPECT_FALSE(Settings().plotXaxisSeconds);
+  EXPECT_FALSE(Settings().autoScaleY);
+  EXPECT_TRUE(Settings().multithreadRendering);
+  // The plots took the white background.
+  mpWindow* plot = Window()->GetPlots()[0];
+  ASSERT_TRUE(gui_shell_fixture::RunUntil([&] {
+    const wxImage shot = gui_shell_fixture::ClientImage(*plot);
+    size_t white = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+      for (int x = 0; x < shot.GetWidth(); ++x)
+        white +=
+            shot.GetRed(x, y) == 255 && shot.GetGreen(x, y) == 255 && shot.GetBlue(x, y) == 255;
+    return white > static_cast<size_t>(shot.GetWidth() * shot.GetHeight() / 2);
+  })) << "the plot did not turn white";
+
+  // Edited, then closed: nothing stored, the stored values shown again.
+  dialog->ShowTab("Graph");
+  Control<wxCheckBox>(layout::kGraphGridY)->SetValue(!Settings().yAxisGrid);
+  Control<wxChoice>(layout::kGraphBackground)->SetSelection(0);
+  const bool yGrid = Settings().yAxisGrid;
+  Click(layout::kClose);
+  EXPECT_FALSE(dialog->IsShown());
+  EXPECT_EQ(Settings().yAxisGrid, yGrid);
+  EXPECT_EQ(Control<wxCheckBox>(layout::kGraphGridY)->GetValue(), yGrid);
+  EXPECT_EQ(Control<wxChoice>(layout::kGraphBackground)->GetSelection(), 1);
+
+  // A stored renderer that is not on offer gives way to the last entry at once.
+  Settings().graphicsRenderer = 3;  // Direct2D: never on this platform
+  auto* another = new PreferencesWindow(MainWindowPreferencesFrame(Window()));
+  auto* list = FindLayoutControl<wxChoice>(another, layout::kGraphHardwareAcceleration);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetSelection(), static_cast<int>(list->GetCount()) - 1);
+  EXPECT_EQ(Settings().graphicsRenderer, mpWindow::GetRendererType(list->GetStringSelection()));
+  another->Destroy();
+  EXPECT_EQ(statuses, std::vector<std::string>{});
+}
+
+TEST_F(PreferencesShell, ExpertModeAppliesTheDebugLevelOpensDeadReckoningAndRegistersFileTypes) {
+  ASSERT_NE(StartIn(2), nullptr);
+  const std::vector<std::string> all(layout::kPages.begin(), layout::kPages.end());
+  EXPECT_EQ(Pages(), all);
+  dialog->ShowTab("Advanced");
+  EXPECT_TRUE(dialog->IsShown());
+  auto* tabs = Control<wxNotebook>(layout::kTabs);
+  EXPECT_EQ(tabs->GetPageText(tabs->GetSelection()), "Advanced");
+  auto* level = Control<wxChoice>(layout::kAdvancedDebugLevel);
+  EXPECT_EQ(level->GetStringSelection(), wxString::Format("%d", debug::GetLevel()));
+  level->SetStringSelection("1");
+  Control<wxCheckBox>(layout::kPdrEnable)->SetValue(true);
+  Click(layout::kApply);
+  EXPECT_EQ(debug::GetLevel(), 1);
+  EXPECT_TRUE(Settings().pdrEnabled);
+
+  Click(layout::kPdrParameters);
+  ASSERT_NE(dialog->GetPDRParametersDialog(), nullptr);
+  EXPECT_TRUE(dialog->GetPDRParametersDialog()->IsShown());
+
+  // Registered now, whatever the setting says; the setting stays off.
+  Settings().registerFileExt = false;
+  wxString dataHome;
+  ASSERT_TRUE(wxGetEnv("XDG_DATA_HOME", &dataHome));
+  const wxString entry = dataHome + "/applications/velmorastudio-vmlog.desktop";
+  wxRemoveFile(entry);
+  Click(layout::kGlobalRegisterExt);
+  EXPECT_TRUE(wxFileName::FileExists(entry));
+  EXPECT_FALSE(Settings().registerFileExt);
+  dialog->ShowTab("Graph");
+  // Painted first (GTK paints on its frame clock), then shot.
+  auto paints = std::make_shared<int>(0);
+  dialog->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
+    ++*paints;
+    event.Skip();
+  });
+  dialog->Raise();
+  dialog->Refresh();
+  dialog->Update();
+  gui_shell_fixture::RunUntil([&] { return *paints > 1; }, std::chrono::seconds(10));
+  gui_shell_fixture::ClientImage(*dialog).SaveFile(
+      gui_shell_fixture::ScreenshotFolder() + "/screenshot-preferences.png", wxBITMAP_TYPE_PNG);
+  EXPECT_EQ(statuses, std::vector<std::string>{});
+}
+
+TEST_F(PreferencesShell, DefaultModeHasNoBodyOrAdvancedPageAndLeavesTheDebugLevel) {
+  ASSERT_NE(StartIn(0), nullptr);
+  std::vector<std::string> expected;
+  for (std::string_view page : layout::kPages) {
+    if (page != layout::kBodyPage && page != layout::kAdvancedPage) expected.emplace_back(page);
+  }
+  EXPECT_EQ(Pages(), expected);
+  dialog->ShowTab("Global");
+  auto* tabs = Control<wxNotebook>(layout::kTabs);
+  const int shown = tabs->GetSelection();
+  dialog->ShowTab("Advanced");  // no such page here: only raised
+  EXPECT_EQ(tabs->GetSelection(), shown);
+  EXPECT_TRUE(dialog->IsShown());
+  debug::SetLevel(2);
+  Click(layout::kApply);
+  EXPECT_EQ(debug::GetLevel(), 2);
+  EXPECT_EQ(statuses, std::vector<std::string>{});
+}
+
+TEST_F(PreferencesShell, WithoutAResetButtonNothingIsBoundOrLoaded) {
+  ASSERT_NE(
+      StartIn(2, "name=\"config_tracker_colour_reset\"", "name=\"config_tracker_colour_gone\""),
+      nullptr);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(),
+                       "4 PreferencesDialog: Constructor resource unavailable"),
+            1);
+  // Not loaded: the layout's own value, not the stored interval's position.
+  Settings().plotUpdateInterval = 200;
+  Slide(layout::kGraphUpdateSpeed, 3);
+  EXPECT_EQ(Label(layout::kGraphUpdateSpeedVal), "50ms");  // the handler is not bound
+  Click(layout::kApply);
+  EXPECT_EQ(Settings().plotUpdateInterval, 200);
+}
+
+}  // namespace velmora::preferences_window_test
