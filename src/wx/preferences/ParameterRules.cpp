@@ -210,8 +210,10 @@ const OSwitch kOrientationSwitches[] = {
 const ButtonRow kOrientationButtons[] = {
     {Button("orientation_madgwick_defaults", kOrientationPages),
      "Load the default Madgwick parameters."},
-    {Button("orientation_valenti_defaults", kOrientationPages), "Load the default Valenti parameters."},
-    {Button("orientation_kalman_defaults", kOrientationPages), "Load the default Kalman parameters."},
+    {Button("orientation_valenti_defaults", kOrientationPages),
+     "Load the default Valenti parameters."},
+    {Button("orientation_kalman_defaults", kOrientationPages),
+     "Load the default Kalman parameters."},
     {Button("orientation_vqf_defaults", kOrientationPages), "Load the default VQF parameters."},
     {Button("orientation_bias_defaults", kOrientationPages), "Load the default bias parameters."},
     {Button("orientation_button_apply", kOrientation), "Apply the parameters."},
