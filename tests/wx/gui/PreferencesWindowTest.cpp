@@ -13,6 +13,7 @@
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
 
 #include <memory>
 #include <string>
@@ -95,6 +96,18 @@ protected:
     return pages;
   }
   VelmoraStudioConfig& Settings() { return Window()->GetSettings(); }
+  // As the user chooses Preferences in the menu; every page then shown.
+  void OpenFromTheMenu() {
+    wxCommandEvent choose(wxEVT_MENU, XRCID("menu_config_prefs"));
+    Window()->GetEventHandler()->ProcessEvent(choose);
+    EXPECT_TRUE(dialog->IsShown());
+    auto* tabs = Control<wxNotebook>(layout::kTabs);
+    ASSERT_NE(tabs, nullptr);
+    for (size_t i = 0; i < tabs->GetPageCount(); ++i) {
+      tabs->SetSelection(i);
+      EXPECT_TRUE(tabs->GetPage(i)->IsShown()) << tabs->GetPageText(i);
+    }
+  }
 
   PreferencesWindow* dialog = nullptr;
   std::vector<std::string> statuses;
@@ -209,6 +222,7 @@ TEST_F(PreferencesShell, ExpertModeAppliesTheDebugLevelOpensDeadReckoningAndRegi
   ASSERT_NE(StartIn(2), nullptr);
   const std::vector<std::string> all(layout::kPages.begin(), layout::kPages.end());
   EXPECT_EQ(Pages(), all);
+  OpenFromTheMenu();
   dialog->ShowTab("Advanced");
   EXPECT_TRUE(dialog->IsShown());
   auto* tabs = Control<wxNotebook>(layout::kTabs);
@@ -257,6 +271,7 @@ TEST_F(PreferencesShell, DefaultModeHasNoBodyOrAdvancedPageAndLeavesTheDebugLeve
     if (page != layout::kBodyPage && page != layout::kAdvancedPage) expected.emplace_back(page);
   }
   EXPECT_EQ(Pages(), expected);
+  OpenFromTheMenu();
   dialog->ShowTab("Global");
   auto* tabs = Control<wxNotebook>(layout::kTabs);
   const int shown = tabs->GetSelection();
