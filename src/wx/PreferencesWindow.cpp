@@ -8,20 +8,25 @@
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
 #include <vector>
 
 #include "dll/DebugLog.h"
+#include "dll/VelmoraLongOps.h"
+#include "io/FFTHandler.h"
 #include "wx/BodySegment.h"
 #include "wx/ControlLookup.h"
 #include "wx/MapDialog.h"
+#include "wx/OrientationParametersDialog.h"
 #include "wx/PDRParametersDialog.h"
 #include "wx/RaiseWindow.h"
 #include "wx/ResourceImages.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/preferences/ParameterRules.h"
 #include "wx/preferences/PreferencesFrame.h"
 #include "wx/preferences/PreferencesLayout.h"
 #include "wx/preferences/PreferencesRules.h"
@@ -71,6 +76,9 @@ PreferencesWindow::PreferencesWindow(std::unique_ptr<PreferencesFrame> frame)
   button(prefs_layout::kClose, &PreferencesWindow::OnButtonClose);
   button(prefs_layout::kGlobalRegisterExt, &PreferencesWindow::OnButtonRegisterExt);
   button(prefs_layout::kPdrParameters, &PreferencesWindow::OnPDRParameters);
+  button(prefs_layout::kOrientationAlgorithmParameters,
+         &PreferencesWindow::OnOrientationParameters);
+  button(prefs_layout::kOrientationBiasParameters, &PreferencesWindow::OnOrientationParameters);
   Bind(wxEVT_SLIDER, &PreferencesWindow::OnSliderUpdateSpeed, this,
        PreferencesControlId(prefs_layout::kGraphUpdateSpeed));
   Bind(wxEVT_SLIDER, &PreferencesWindow::OnSliderDownSampling, this,
@@ -164,10 +172,12 @@ void PreferencesWindow::InitializeTooltips() {
 }
 
 void PreferencesWindow::RevertAll() {
-  // The node, orientation, tracker, spectrum and body groups join this list
-  // in their places: nodes after the graph, body before advanced.
+  // The node and tracker groups join this list in their places: nodes after
+  // the graph, the tracker before the spectra, the body before advanced.
   RevertGlobal();
   RevertGraph();
+  RevertOrientation();
+  RevertFFT();
   if (Expert()) RevertAdvanced();
 }
 
@@ -175,6 +185,8 @@ void PreferencesWindow::OnButtonApply(wxCommandEvent&) {
   // As RevertAll: each step stops on its own missing control, the next runs.
   ApplyGlobal();
   ApplyGraph();
+  ApplyOrientation();
+  ApplyFFT();
   if (Expert()) ApplyAdvanced();
 }
 
@@ -390,4 +402,156 @@ void PreferencesWindow::OnClose(wxCloseEvent&) {
 void PreferencesWindow::OnButtonClose(wxCommandEvent&) {
   Hide();
   RevertAll();
+}
+
+// The orientation group's controls, but for the two parameter buttons.
+struct PreferencesOrientationControls {
+  wxCheckBox* enable;
+  wxCheckBox* useCompass;
+  wxCheckBox* resetInRest;
+  wxTextCtrl* yaw;
+  wxChoice* algorithm;
+
+  explicit PreferencesOrientationControls(ControlLookup& look)
+      : enable(look.Find<wxCheckBox>(prefs_layout::kOrientationEnable)),
+        useCompass(look.Find<wxCheckBox>(prefs_layout::kOrientationUseCompass)),
+        resetInRest(look.Find<wxCheckBox>(prefs_layout::kOrientationResetInRest)),
+        yaw(look.Find<wxTextCtrl>(prefs_layout::kOrientationDefaultYaw)),
+        algorithm(look.Find<wxChoice>(prefs_layout::kOrientationAlgorithm)) {}
+};
+
+void PreferencesWindow::ApplyOrientation() {
+  ControlLookup look = Lookup();
+  const PreferencesOrientationControls c(look);
+  if (!look.Complete("ApplyOrientation")) return;
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  velmora::OrientationSettings& orientation = settings.orientationSettings;
+  settings.enableOrientation = c.enable->GetValue();
+  orientation.useCompass = c.useCompass->GetValue();
+  orientation.resetInRest = c.resetInRest->GetValue();
+  if (c.algorithm->GetSelection() != wxNOT_FOUND)
+    orientation.algorithm = static_cast<uint32_t>(c.algorithm->GetSelection());
+  // A yaw that is not a number keeps the one in force, without a word.
+  if (const auto yaw = parameter_rules::ParseNumber(c.yaw->GetValue()))
+    orientation.initialYaw = *yaw;
+  velmora::OrientationEnable(settings.enableOrientation);
+  velmora::OrientationUpdateSettings(orientation);
+}
+
+void PreferencesWindow::RevertOrientation() {
+  ControlLookup look = Lookup();
+  const PreferencesOrientationControls c(look);
+  if (!look.Complete("RevertOrientation")) return;
+  const VelmoraStudioConfig& settings = frame_->GetSettings();
+  const velmora::OrientationSettings& orientation = settings.orientationSettings;
+  c.enable->SetValue(settings.enableOrientation);
+  c.useCompass->SetValue(orientation.useCompass);
+  c.resetInRest->SetValue(orientation.resetInRest);
+  c.yaw->ChangeValue(parameter_rules::FormatNumber(orientation.initialYaw));
+  if (orientation.algorithm < c.algorithm->GetCount())
+    c.algorithm->SetSelection(static_cast<int>(orientation.algorithm));
+}
+
+void PreferencesWindow::OnOrientationParameters(wxCommandEvent& event) {
+  ControlLookup look = Lookup();
+  auto* algorithm = look.Find<wxChoice>(prefs_layout::kOrientationAlgorithm);
+  if (!look.Complete("OnOrientationParameters")) return;
+  if (!orientationParameters_) {
+    orientationParameters_ = new OrientationParametersDialog(this, *frame_);
+    orientationParameters_->CentreOnParent(wxBOTH);
+  }
+  // One page per algorithm in the choice's order, then the bias page.
+  const bool algorithmPage =
+      event.GetId() == PreferencesControlId(prefs_layout::kOrientationAlgorithmParameters);
+  const int selected = algorithm->GetSelection();
+  const unsigned page = algorithmPage ? static_cast<unsigned>(selected < 0 ? 0 : selected)
+                                      : static_cast<unsigned>(algorithm->GetCount());
+  orientationParameters_->ShowTab(page);
+}
+
+// The spectrum group's controls.
+struct PreferencesFftControls {
+  wxChoice* window;
+  wxSpinCtrl* power;
+  wxChoice* scaleX;
+  wxChoice* scaleY;
+  wxTextCtrl* interval;
+  wxCheckBox* removeDC;
+  wxTextCtrl* averaging;
+
+  explicit PreferencesFftControls(ControlLookup& look)
+      : window(look.Find<wxChoice>(prefs_layout::kFftWindow)),
+        power(look.Find<wxSpinCtrl>(prefs_layout::kFftPower)),
+        scaleX(look.Find<wxChoice>(prefs_layout::kFftScaleX)),
+        scaleY(look.Find<wxChoice>(prefs_layout::kFftScaleY)),
+        interval(look.Find<wxTextCtrl>(prefs_layout::kFftInterval)),
+        removeDC(look.Find<wxCheckBox>(prefs_layout::kFftRemoveDc)),
+        averaging(look.Find<wxTextCtrl>(prefs_layout::kFftAveraging)) {}
+};
+
+namespace {
+
+void ShowPreferenceValidity(wxTextCtrl* field, bool valid) {
+  field->SetBackgroundColour(valid ? wxNullColour : wxColour(255, 0, 0, wxALPHA_OPAQUE));
+  field->Refresh();
+}
+
+}  // namespace
+
+void PreferencesWindow::ApplyFFT() {
+  ControlLookup look = Lookup();
+  const PreferencesFftControls c(look);
+  if (!look.Complete("ApplyFFT")) return;
+  const auto interval = prefs_rules::FftIntervalOf(c.interval->GetValue());
+  const auto averaging = prefs_rules::FftAveragingOf(c.averaging->GetValue());
+  ShowPreferenceValidity(c.interval, interval.has_value());
+  ShowPreferenceValidity(c.averaging, averaging.has_value());
+  Refresh();
+  if (!interval || !averaging) return;
+
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  const auto window = static_cast<int32_t>(c.window->GetSelection());
+  const auto power = static_cast<int32_t>(c.power->GetValue());
+  bool changed = settings.plotUpdateFFTwindow != window || settings.plotUpdateFFTpower != power;
+  settings.plotUpdateFFTwindow = window;
+  settings.plotUpdateFFTpower = power;
+  frame_->SetPlotAxisModes(c.scaleX->GetSelection() == 1, c.scaleY->GetSelection() == 1,
+                           settings.plotXaxisSeconds);
+  const auto milliseconds = static_cast<int32_t>(*interval);
+  changed = changed || settings.plotUpdateFFTinterval != milliseconds ||
+            settings.plotUpdateFFTremoveDC != c.removeDC->GetValue();
+  settings.plotUpdateFFTinterval = milliseconds;
+  settings.plotUpdateFFTremoveDC = c.removeDC->GetValue();
+  settings.plotUpdateFFTaveraging = static_cast<int32_t>(*averaging);
+  // The averaging count and the axis scales alone leave the transforms be.
+  if (changed) {
+    velmora::FFTInit(static_cast<uint32_t>(settings.plotUpdateFFTpower),
+                     static_cast<uint32_t>(settings.plotUpdateFFTinterval),
+                     static_cast<velmora::FFTWindowFunction>(settings.plotUpdateFFTwindow),
+                     settings.plotUpdateFFTremoveDC);
+  }
+}
+
+void PreferencesWindow::RevertFFT() {
+  ControlLookup look = Lookup();
+  const PreferencesFftControls c(look);
+  if (!look.Complete("RevertFFT")) return;
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  if (settings.plotUpdateFFTwindow >= 0 &&
+      static_cast<unsigned>(settings.plotUpdateFFTwindow) < c.window->GetCount())
+    c.window->SetSelection(settings.plotUpdateFFTwindow);
+  c.power->SetValue(static_cast<int>(settings.plotUpdateFFTpower));
+  c.scaleX->SetSelection(settings.plotUpdateFFTlogaritmicFreq ? 1 : 0);
+  c.scaleY->SetSelection(settings.plotUpdateFFTlogaritmic ? 1 : 0);
+  // The record itself takes the raised interval.
+  constexpr auto kShortest = static_cast<int32_t>(prefs_rules::kFftMinimumInterval);
+  if (settings.plotUpdateFFTinterval < kShortest) settings.plotUpdateFFTinterval = kShortest;
+  c.interval->ChangeValue(
+      prefs_rules::FftIntervalText(static_cast<uint32_t>(settings.plotUpdateFFTinterval)));
+  ShowPreferenceValidity(c.interval, true);
+  c.removeDC->SetValue(settings.plotUpdateFFTremoveDC);
+  c.averaging->ChangeValue(
+      wxString::Format("%u", static_cast<unsigned>(settings.plotUpdateFFTaveraging)));
+  ShowPreferenceValidity(c.averaging, true);
+  Refresh();
 }

@@ -6,8 +6,8 @@
 //
 // This file holds the shell (pages, Apply and revert cycle, tool tips, the
 // missing-control reports "Preferences: <operation> resource unavailable")
-// and the Global, Graph and Advanced groups; the dead-reckoning parameters
-// dialog it opens is its child. Default mode deletes the "Body" and
+// and the Global, Graph, orientation, spectrum and Advanced groups; the
+// parameter dialogs it opens are its children. Default mode deletes the "Body" and
 // "Advanced" pages at construction and never runs their steps.
 //
 // Made once by the main window's registry; GUI thread only.
@@ -20,6 +20,7 @@
 #include "wx/PreferencesDialog.h"
 
 class ControlLookup;
+class OrientationParametersDialog;
 class PDRParametersDialog;
 class PreferencesFrame;
 class VelmoraStudio;
@@ -35,6 +36,9 @@ public:
 
   // The dead-reckoning parameters dialog, once opened; for tests.
   PDRParametersDialog* GetPDRParametersDialog() const { return pdrParameters_; }
+  OrientationParametersDialog* GetOrientationParametersDialog() const {
+    return orientationParameters_;
+  }
 
 private:
   void Initialize();
@@ -44,6 +48,10 @@ private:
   void RevertGlobal();
   void ApplyGraph();
   void RevertGraph();
+  void ApplyOrientation();
+  void RevertOrientation();
+  void ApplyFFT();
+  void RevertFFT();
   void ApplyAdvanced();
   void RevertAdvanced();
   bool Expert() const;
@@ -57,11 +65,14 @@ private:
   void OnSliderDownSampling(wxCommandEvent& event);
   void OnButtonRegisterExt(wxCommandEvent& event);
   void OnPDRParameters(wxCommandEvent& event);
+  void OnOrientationParameters(wxCommandEvent& event);
   // Lookups that report as "Preferences: <operation>" (the constructor's as
   // "PreferencesDialog: Constructor").
   ControlLookup Lookup(const char* owner = "Preferences");
 
   std::unique_ptr<PreferencesFrame> frame_;
   bool firstShow_ = true;
-  PDRParametersDialog* pdrParameters_ = nullptr;  // a child: goes with the window
+  // Children: they go with the window.
+  PDRParametersDialog* pdrParameters_ = nullptr;
+  OrientationParametersDialog* orientationParameters_ = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "wx/preferences/ParameterRules.h"
+
 namespace preferences_rules {
 
 namespace {
@@ -65,6 +67,25 @@ std::optional<int> DebugLevelOf(const wxString& text) {
   if (level < std::numeric_limits<int>::min() || level > std::numeric_limits<int>::max())
     return std::nullopt;
   return static_cast<int>(level);
+}
+
+std::optional<uint32_t> FftIntervalOf(const wxString& seconds) {
+  const std::optional<double> value = parameter_rules::ParseNumber(seconds);
+  if (!value) return std::nullopt;
+  const double milliseconds = std::trunc(*value * 1000.0);
+  if (milliseconds < kFftMinimumInterval || milliseconds > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return static_cast<uint32_t>(milliseconds);
+}
+
+wxString FftIntervalText(uint32_t milliseconds) {
+  return wxString::Format("%.1f", milliseconds / 1000.0);
+}
+
+std::optional<uint32_t> FftAveragingOf(const wxString& text) {
+  long count = 0;
+  if (!text.ToLong(&count, 10) || count < 1 || count > 100) return std::nullopt;
+  return static_cast<uint32_t>(count);
 }
 
 }  // namespace preferences_rules

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -42,5 +43,16 @@ RendererEntries RendererEntriesOf(const std::vector<int>& available, int stored,
 size_t DebugLevelEntry(const std::vector<wxString>& entries, int level);
 // The level an entry's text names, when it is a base-10 integer.
 std::optional<int> DebugLevelOf(const wxString& text);
+
+// The spectra's interval field, in seconds: a number of at least 0.1 s (what
+// is not a finite number, is shorter, or does not fit the stored field is
+// invalid); milliseconds, the fraction of a millisecond dropped.
+std::optional<uint32_t> FftIntervalOf(const wxString& seconds);
+// A stored interval as the field shows it: "0.5" for 500 ms.
+wxString FftIntervalText(uint32_t milliseconds);
+// The shortest interval a field can hold; a shorter stored one is raised.
+inline constexpr uint32_t kFftMinimumInterval = 100;
+// The number of transforms averaged: a base-10 integer from 1 to 100.
+std::optional<uint32_t> FftAveragingOf(const wxString& text);
 
 }  // namespace preferences_rules

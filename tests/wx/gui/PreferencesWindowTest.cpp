@@ -13,14 +13,18 @@
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "calc/FFTSettings.h"
+#include "calc/orientation/OrientationFilter.h"
 #include "dll/DebugLog.h"
 #include "wx/LayoutLookup.h"
+#include "wx/OrientationParametersDialog.h"
 #include "wx/PDRParametersDialog.h"
 #include "wx/PreferencesWindow.h"
 #include "wx/VelmoraStudio.h"
@@ -82,6 +86,15 @@ protected:
     event.SetInt(position);
     event.SetEventObject(slider);
     slider->GetEventHandler()->ProcessEvent(event);
+  }
+  void Type(const XrcControl& control, const wxString& text) {
+    auto* field = Control<wxTextCtrl>(control);
+    ASSERT_NE(field, nullptr) << control.name;
+    field->ChangeValue(text);
+  }
+  bool Red(const XrcControl& control) const {
+    const auto* field = Control<wxTextCtrl>(control);
+    return field && field->GetBackgroundColour() == wxColour(255, 0, 0);
   }
   wxString Label(const XrcControl& control) const {
     const auto* label = Control<wxStaticText>(control);
@@ -297,6 +310,96 @@ TEST_F(PreferencesShell, WithoutAResetButtonNothingIsBoundOrLoaded) {
   EXPECT_EQ(Label(layout::kGraphUpdateSpeedVal), "50ms");  // the handler is not bound
   Click(layout::kApply);
   EXPECT_EQ(Settings().plotUpdateInterval, 200);
+}
+
+// The spectra's fields: what turns them red and stores nothing, and when the
+// library's transforms are set up again (a sentinel in the library's settings
+// shows whether Apply reached it).
+TEST_F(PreferencesShell, SpectrumFieldsAreCheckedAndOnlyTransformChangesReachTheLibrary) {
+  ASSERT_NE(StartIn(2), nullptr);
+  const FFTSettings sentinel{9, 777, FFTWindowHann, false};
+  const auto untouched = [&] {
+    const FFTSettings now = GetFFTSettings();
+    return now.interval == sentinel.interval && now.window == sentinel.window;
+  };
+  Settings().plotUpdateFFTinterval = 50;  // below the shortest: raised by the revert
+  dialog->RevertAll();
+  EXPECT_EQ(Settings().plotUpdateFFTinterval, 100);
+  EXPECT_EQ(Control<wxTextCtrl>(layout::kFftInterval)->GetValue(), "0.1");
+
+  struct Entry {
+    const char* interval;
+    const char* averaging;
+    bool intervalValid, averagingValid;
+  };
+  const Entry refused[] = {{"0.05", "1", false, true},   {"-1", "1", false, true},
+                           {"0.5", "0", true, false},    {"0.5", "101", true, false},
+                           {"0.5", "five", true, false}, {"0.5", "", true, false}};
+  for (const auto& e : refused) {
+    SCOPED_TRACE(std::string(e.interval) + " / " + e.averaging);
+    SetFFTSettings(sentinel);
+    const int stored = Settings().plotUpdateFFTinterval;
+    Type(layout::kFftInterval, e.interval);
+    Type(layout::kFftAveraging, e.averaging);
+    Click(layout::kApply);
+    EXPECT_EQ(Red(layout::kFftInterval), !e.intervalValid);
+    EXPECT_EQ(Red(layout::kFftAveraging), !e.averagingValid);
+    EXPECT_EQ(Settings().plotUpdateFFTinterval, stored);
+    EXPECT_TRUE(untouched());
+  }
+  // The averaging count alone, then an axis scale alone: stored, no set-up.
+  dialog->RevertAll();
+  SetFFTSettings(sentinel);
+  Type(layout::kFftAveraging, "100");
+  Click(layout::kApply);
+  EXPECT_FALSE(Red(layout::kFftAveraging));
+  EXPECT_EQ(Settings().plotUpdateFFTaveraging, 100);
+  Control<wxChoice>(layout::kFftScaleX)->SetSelection(1);
+  Click(layout::kApply);
+  EXPECT_TRUE(Settings().plotUpdateFFTlogaritmicFreq);
+  EXPECT_TRUE(untouched());
+  // A new interval sets the transforms up again with the stored values.
+  Type(layout::kFftInterval, "2");
+  Click(layout::kApply);
+  EXPECT_EQ(Settings().plotUpdateFFTinterval, 2000);
+  EXPECT_EQ(GetFFTSettings().interval, 2000u);
+  EXPECT_EQ(static_cast<int>(GetFFTSettings().window), Settings().plotUpdateFFTwindow);
+  dialog->RevertAll();
+  EXPECT_EQ(Control<wxTextCtrl>(layout::kFftInterval)->GetValue(), "2.0");
+  EXPECT_EQ(statuses, std::vector<std::string>{});
+}
+
+TEST_F(PreferencesShell, OrientationAppliesToTheLibraryAndOpensItsParametersOnThePage) {
+  ASSERT_NE(StartIn(2), nullptr);
+  Settings().orientationSettings.initialYaw = 15;
+  dialog->RevertAll();
+  EXPECT_EQ(Control<wxTextCtrl>(layout::kOrientationDefaultYaw)->GetValue(), "15");
+  Control<wxChoice>(layout::kOrientationAlgorithm)->SetSelection(3);
+  Control<wxCheckBox>(layout::kOrientationUseCompass)->SetValue(true);
+  Control<wxCheckBox>(layout::kOrientationEnable)->SetValue(true);
+  Type(layout::kOrientationDefaultYaw, "north");  // not a number: the yaw in force stays
+  Click(layout::kApply);
+  const OrientationSettings& applied = Settings().orientationSettings;
+  EXPECT_EQ(applied.algorithm, 3u);
+  EXPECT_TRUE(applied.useCompass);
+  EXPECT_EQ(applied.initialYaw, 15);
+  EXPECT_TRUE(OrientationIsEnabled());
+  ASSERT_NE(getOrientationAlgorithm(L"preferences", 1, false), nullptr);
+  EXPECT_EQ(getOrientationAlgorithm(L"preferences", 1, false)->getSettings().ToString(),
+            applied.ToString());
+
+  // The algorithm's page, then the bias page behind the four algorithms.
+  Click(layout::kOrientationAlgorithmParameters);
+  OrientationParametersDialog* parameters = dialog->GetOrientationParametersDialog();
+  ASSERT_NE(parameters, nullptr);
+  EXPECT_TRUE(parameters->IsShown());
+  auto* book = FindLayoutControl<wxNotebook>(parameters,
+                                             XrcControl{"orientation_notebook", "wxNotebook", ""});
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->GetSelection(), 3);
+  Click(layout::kOrientationBiasParameters);
+  EXPECT_EQ(book->GetSelection(), 4);
+  EXPECT_EQ(statuses, std::vector<std::string>{});
 }
 
 }  // namespace velmora::preferences_window_test

@@ -89,4 +89,36 @@ TEST(PreferencesRules, TheDebugLevelEntryIsTheLibrarysLevelAndEntriesParseAsInte
   EXPECT_EQ(rules::DebugLevelOf(""), std::nullopt);
 }
 
+TEST(PreferencesRules, TheSpectraIntervalIsAtLeastATenthOfASecondAndAveragingOneToAHundred) {
+  const std::pair<const char*, std::optional<uint32_t>> intervals[] = {{"0.1", 100},
+                                                                       {"2", 2000},
+                                                                       {"0.5", 500},
+                                                                       {"0.1234", 123},
+                                                                       {"0.05", std::nullopt},
+                                                                       {"-1", std::nullopt},
+                                                                       {"", std::nullopt},
+                                                                       {"x", std::nullopt},
+                                                                       {"inf", std::nullopt},
+                                                                       {"1e10", std::nullopt},
+                                                                       {"0.0999", std::nullopt}};
+  for (const auto& [text, ms] : intervals) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(rules::FftIntervalOf(text), ms);
+  }
+  EXPECT_EQ(rules::FftIntervalText(500), "0.5");
+  EXPECT_EQ(rules::FftIntervalText(2000), "2.0");
+  EXPECT_EQ(rules::FftIntervalText(100), "0.1");
+  const std::pair<const char*, std::optional<uint32_t>> averaging[] = {{"1", 1u},
+                                                                       {"100", 100u},
+                                                                       {"0", std::nullopt},
+                                                                       {"101", std::nullopt},
+                                                                       {"five", std::nullopt},
+                                                                       {"", std::nullopt},
+                                                                       {"2.5", std::nullopt}};
+  for (const auto& [text, count] : averaging) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(rules::FftAveragingOf(text), count);
+  }
+}
+
 }  // namespace velmora::preferences_rules_test
