@@ -14,4 +14,7 @@ public:
   // Shows every group's settings again, unapplied edits dropped (the project
   // manager calls it after loading a project).
   virtual void RevertAll() = 0;
+  // Adds the nodes of the settings it does not list yet (the main window
+  // calls it when it first meets a node).
+  virtual void FillNodeBox() = 0;
 };

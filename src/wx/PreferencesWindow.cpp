@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/clrpicker.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
@@ -79,6 +80,15 @@ PreferencesWindow::PreferencesWindow(std::unique_ptr<PreferencesFrame> frame)
   button(prefs_layout::kOrientationAlgorithmParameters,
          &PreferencesWindow::OnOrientationParameters);
   button(prefs_layout::kOrientationBiasParameters, &PreferencesWindow::OnOrientationParameters);
+  button(prefs_layout::kNodeDescriptionReset, &PreferencesWindow::OnResetDescription);
+  button(prefs_layout::kNodeColourReset, &PreferencesWindow::OnResetColour);
+  button(prefs_layout::kNodeColourResetAll, &PreferencesWindow::OnResetAll);
+  Bind(wxEVT_CHOICE, &PreferencesWindow::OnChoiceNode, this,
+       PreferencesControlId(prefs_layout::kNodeId));
+  Bind(wxEVT_TEXT, &PreferencesWindow::OnNodeDescription, this,
+       PreferencesControlId(prefs_layout::kNodeDescription));
+  Bind(wxEVT_COLOURPICKER_CHANGED, &PreferencesWindow::OnSelectColour, this,
+       PreferencesControlId(prefs_layout::kNodeColour));
   Bind(wxEVT_SLIDER, &PreferencesWindow::OnSliderUpdateSpeed, this,
        PreferencesControlId(prefs_layout::kGraphUpdateSpeed));
   Bind(wxEVT_SLIDER, &PreferencesWindow::OnSliderDownSampling, this,
@@ -172,10 +182,11 @@ void PreferencesWindow::InitializeTooltips() {
 }
 
 void PreferencesWindow::RevertAll() {
-  // The node and tracker groups join this list in their places: nodes after
-  // the graph, the tracker before the spectra, the body before advanced.
+  // The tracker and body groups join this list in their places: the tracker
+  // before the spectra, the body before advanced.
   RevertGlobal();
   RevertGraph();
+  RevertNodes();
   RevertOrientation();
   RevertFFT();
   if (Expert()) RevertAdvanced();
@@ -185,6 +196,7 @@ void PreferencesWindow::OnButtonApply(wxCommandEvent&) {
   // As RevertAll: each step stops on its own missing control, the next runs.
   ApplyGlobal();
   ApplyGraph();
+  ApplyNodes();
   ApplyOrientation();
   ApplyFFT();
   if (Expert()) ApplyAdvanced();
@@ -554,4 +566,133 @@ void PreferencesWindow::RevertFFT() {
       wxString::Format("%u", static_cast<unsigned>(settings.plotUpdateFFTaveraging)));
   ShowPreferenceValidity(c.averaging, true);
   Refresh();
+}
+
+namespace {
+
+wxColour PreferencesColourOf(const RgbaColour& colour) {
+  return wxColour(colour.Red(), colour.Green(), colour.Blue(), colour.Alpha());
+}
+
+RgbaColour PreferencesRgbaOf(const wxColour& colour) {
+  return RgbaColour(colour.Red(), colour.Green(), colour.Blue(), colour.Alpha());
+}
+
+}  // namespace
+
+std::optional<uint64_t> PreferencesWindow::ChosenNode(const wxChoice& choice) const {
+  const int selected = choice.GetSelection();
+  if (selected < 0 || static_cast<size_t>(selected) >= nodeKeys_.size()) return std::nullopt;
+  return nodeKeys_[static_cast<size_t>(selected)];
+}
+
+void PreferencesWindow::FillNodeBox() {
+  ControlLookup look = Lookup();
+  auto* nodes = look.Find<wxChoice>(prefs_layout::kNodeId);
+  if (!look.Complete("FillNodeBox")) return;
+  // Adds, never removes: the entries and nodeKeys_ stay side by side.
+  for (const auto& [id, info] : frame_->GetSettings().nodeInfo) {
+    if (id == 0) continue;
+    const wxString text = prefs_rules::NodeEntryText(info.nodeID, id);
+    if (nodes->FindString(text, false) != wxNOT_FOUND) continue;
+    std::vector<wxString> entries;
+    for (unsigned i = 0; i < nodes->GetCount(); ++i) entries.push_back(nodes->GetString(i));
+    const size_t at = prefs_rules::NodeEntryPosition(entries, info.nodeID);
+    nodes->Insert(text, static_cast<unsigned>(at));
+    nodeKeys_.insert(nodeKeys_.begin() + static_cast<std::ptrdiff_t>(at), id);
+  }
+  if (nodes->GetCount() > 0 && nodes->GetSelection() == wxNOT_FOUND) nodes->SetSelection(0);
+}
+
+void PreferencesWindow::OnChoiceNode(wxCommandEvent&) {
+  ControlLookup look = Lookup();
+  auto* nodes = look.Find<wxChoice>(prefs_layout::kNodeId);
+  auto* description = look.Find<wxTextCtrl>(prefs_layout::kNodeDescription);
+  auto* colour = look.Find<wxColourPickerCtrl>(prefs_layout::kNodeColour);
+  if (!look.Complete("OnChoiceNode")) return;
+  const auto id = ChosenNode(*nodes);
+  if (!id) return;
+  NodeInfo& info = frame_->GetSettings().GetNodeInfo(0, *id);
+  const auto pendingText = pendingDescriptions_.find(*id);
+  // Raises the text event: the shown text becomes the node's pending one.
+  description->SetValue(pendingText != pendingDescriptions_.end() ? pendingText->second
+                                                                  : info.description);
+  const auto pendingColour = pendingColours_.find(*id);
+  colour->SetColour(pendingColour != pendingColours_.end() ? pendingColour->second
+                                                           : PreferencesColourOf(info.colour));
+}
+
+void PreferencesWindow::OnNodeDescription(wxCommandEvent&) {
+  ControlLookup look = Lookup();
+  auto* nodes = look.Find<wxChoice>(prefs_layout::kNodeId);
+  auto* description = look.Find<wxTextCtrl>(prefs_layout::kNodeDescription);
+  if (!look.Complete("OnNodeDescription")) return;
+  if (const auto id = ChosenNode(*nodes)) pendingDescriptions_[*id] = description->GetValue();
+}
+
+void PreferencesWindow::OnSelectColour(wxCommandEvent&) {
+  ControlLookup look = Lookup();
+  auto* nodes = look.Find<wxChoice>(prefs_layout::kNodeId);
+  auto* colour = look.Find<wxColourPickerCtrl>(prefs_layout::kNodeColour);
+  if (!look.Complete("OnSelectColour")) return;
+  if (const auto id = ChosenNode(*nodes)) pendingColours_[*id] = colour->GetColour();
+}
+
+void PreferencesWindow::OnResetDescription(wxCommandEvent& event) {
+  ControlLookup look = Lookup();
+  auto* nodes = look.Find<wxChoice>(prefs_layout::kNodeId);
+  if (!look.Complete("OnResetDescription")) return;
+  const auto id = ChosenNode(*nodes);
+  if (!id) return;
+  pendingDescriptions_.erase(*id);
+  frame_->GetSettings().GetNodeInfo(0, *id).description.clear();
+  frame_->RefreshNodeColours();
+  OnChoiceNode(event);
+}
+
+void PreferencesWindow::OnResetColour(wxCommandEvent& event) {
+  ControlLookup look = Lookup();
+  auto* nodes = look.Find<wxChoice>(prefs_layout::kNodeId);
+  if (!look.Complete("OnResetColour")) return;
+  const auto id = ChosenNode(*nodes);
+  if (!id) return;
+  pendingColours_.erase(*id);
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  // Unset, then fetched again: the record gives it its derived colour.
+  settings.GetNodeInfo(0, *id).colour = RgbaColour();
+  settings.GetNodeInfo(0, *id);
+  frame_->RefreshNodeColours();
+  OnChoiceNode(event);
+}
+
+void PreferencesWindow::OnResetAll(wxCommandEvent& event) {
+  pendingColours_.clear();
+  pendingDescriptions_.clear();
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  for (auto& [id, info] : settings.nodeInfo) {
+    info.colour = RgbaColour();
+    info.description.clear();
+    settings.GetNodeInfo(0, id);
+  }
+  OnChoiceNode(event);
+  frame_->RefreshNodeColours();
+}
+
+void PreferencesWindow::ApplyNodes() {
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  for (const auto& [id, colour] : pendingColours_)
+    settings.GetNodeInfo(0, id).colour = PreferencesRgbaOf(colour);
+  pendingColours_.clear();
+  for (const auto& [id, text] : pendingDescriptions_)
+    settings.GetNodeInfo(0, id).description = text;
+  pendingDescriptions_.clear();
+  frame_->RefreshNodeColours();
+}
+
+void PreferencesWindow::RevertNodes() {
+  pendingColours_.clear();
+  pendingDescriptions_.clear();
+  FillNodeBox();
+  wxCommandEvent show;
+  OnChoiceNode(show);
 }

@@ -6,7 +6,7 @@
 //
 // This file holds the shell (pages, Apply and revert cycle, tool tips, the
 // missing-control reports "Preferences: <operation> resource unavailable")
-// and the Global, Graph, orientation, spectrum and Advanced groups; the
+// and the Global, Graph, node, orientation, spectrum and Advanced groups; the
 // parameter dialogs it opens are its children. Default mode deletes the "Body" and
 // "Advanced" pages at construction and never runs their steps.
 //
@@ -15,7 +15,13 @@
 
 #include <wx/dialog.h>
 
+#include <wx/colour.h>
+
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "wx/PreferencesDialog.h"
 
@@ -33,6 +39,7 @@ public:
 
   void ShowTab(const wxString& page) override;
   void RevertAll() override;
+  void FillNodeBox() override;
 
   // The dead-reckoning parameters dialog, once opened; for tests.
   PDRParametersDialog* GetPDRParametersDialog() const { return pdrParameters_; }
@@ -48,6 +55,8 @@ private:
   void RevertGlobal();
   void ApplyGraph();
   void RevertGraph();
+  void ApplyNodes();
+  void RevertNodes();
   void ApplyOrientation();
   void RevertOrientation();
   void ApplyFFT();
@@ -66,6 +75,14 @@ private:
   void OnButtonRegisterExt(wxCommandEvent& event);
   void OnPDRParameters(wxCommandEvent& event);
   void OnOrientationParameters(wxCommandEvent& event);
+  void OnChoiceNode(wxCommandEvent& event);
+  void OnNodeDescription(wxCommandEvent& event);
+  void OnSelectColour(wxCommandEvent& event);
+  void OnResetDescription(wxCommandEvent& event);
+  void OnResetColour(wxCommandEvent& event);
+  void OnResetAll(wxCommandEvent& event);
+  // The addressing ID of the chosen node; none without one.
+  std::optional<uint64_t> ChosenNode(const class wxChoice& choice) const;
   // Lookups that report as "Preferences: <operation>" (the constructor's as
   // "PreferencesDialog: Constructor").
   ControlLookup Lookup(const char* owner = "Preferences");
@@ -75,4 +92,9 @@ private:
   // Children: they go with the window.
   PDRParametersDialog* pdrParameters_ = nullptr;
   OrientationParametersDialog* orientationParameters_ = nullptr;
+  // The node choice's addressing IDs, one per entry in its order; the edits
+  // of each node waiting for Apply.
+  std::vector<uint64_t> nodeKeys_;
+  std::map<uint64_t, wxColour> pendingColours_;
+  std::map<uint64_t, wxString> pendingDescriptions_;
 };

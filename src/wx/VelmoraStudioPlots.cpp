@@ -22,6 +22,7 @@
 #include "wx/DipScaling.h"
 #include "wx/LayoutLookup.h"
 #include "wx/MapDialog.h"
+#include "wx/PreferencesDialog.h"
 #include "wx/ReplayDialog.h"
 #include "wx/SensorSettingsBase.h"
 #include "wx/StatusDialog.h"
@@ -357,6 +358,9 @@ void VelmoraStudio::AddShowMenuNode(uint32_t node) {
       Bind(wxEVT_MENU, &VelmoraStudio::OnShowData, this, item->GetId());
     }
   }
+  // The preferences list the node too, once its record exists.
+  settings_.GetNodeInfo(info.GetNodeID(), info.serialNr);
+  if (dialogs_.preferences) dialogs_.preferences->FillNodeBox();
   RefreshNodeColours();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/DeviceInfo.h"
 #include "wx/preferences/ParameterRules.h"
 
 namespace preferences_rules {
@@ -86,6 +87,25 @@ std::optional<uint32_t> FftAveragingOf(const wxString& text) {
   long count = 0;
   if (!text.ToLong(&count, 10) || count < 1 || count > 100) return std::nullopt;
   return static_cast<uint32_t>(count);
+}
+
+wxString NodeEntryText(uint32_t node, uint64_t addressingId) {
+  wxString text = wxString::Format("%u", node);
+  if (addressingId != node) {
+    text += wxString::Format(
+        " (0x%02x)", static_cast<unsigned>(velmora::DeviceInfo::ToHardwareID(addressingId)));
+  }
+  return text;
+}
+
+size_t NodeEntryPosition(const std::vector<wxString>& entries, uint32_t node) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    long number = 0;
+    if (!entries[i].BeforeFirst(' ').ToLong(&number, 10)) continue;
+    // Numbers compare as the signed 32-bit values they were written from.
+    if (static_cast<int32_t>(number) > static_cast<int32_t>(node)) return i;
+  }
+  return entries.size();
 }
 
 }  // namespace preferences_rules

@@ -55,4 +55,12 @@ inline constexpr uint32_t kFftMinimumInterval = 100;
 // The number of transforms averaged: a base-10 integer from 1 to 100.
 std::optional<uint32_t> FftAveragingOf(const wxString& text);
 
+// A node's entry in the node choice: its number, and where its addressing ID
+// differs from it, the hardware type the ID carries: "5 (0x1a)".
+wxString NodeEntryText(uint32_t node, uint64_t addressingId);
+// Where a node's entry goes: before the first entry whose text, up to its
+// first blank, is a larger number (entries that are no number passed over);
+// the end when none is.
+size_t NodeEntryPosition(const std::vector<wxString>& entries, uint32_t node);
+
 }  // namespace preferences_rules

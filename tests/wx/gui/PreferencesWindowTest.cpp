@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/clrpicker.h>
 #include <wx/filename.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
@@ -22,6 +23,7 @@
 
 #include "calc/FFTSettings.h"
 #include "calc/orientation/OrientationFilter.h"
+#include "data/DeviceInfo.h"
 #include "dll/DebugLog.h"
 #include "wx/LayoutLookup.h"
 #include "wx/OrientationParametersDialog.h"
@@ -399,6 +401,82 @@ TEST_F(PreferencesShell, OrientationAppliesToTheLibraryAndOpensItsParametersOnTh
   EXPECT_EQ(book->GetSelection(), 3);
   Click(layout::kOrientationBiasParameters);
   EXPECT_EQ(book->GetSelection(), 4);
+  EXPECT_EQ(statuses, std::vector<std::string>{});
+}
+
+// Nodes the settings know, listed by number; edits wait for Apply, the
+// resets act at once.
+TEST_F(PreferencesShell, NodesAreListedInOrderAndTheirEditsWaitForApply) {
+  ASSERT_NE(StartIn(2), nullptr);
+  VelmoraStudioConfig& settings = Settings();
+  settings.nodeInfo.clear();
+  const uint64_t twelve = DeviceInfo::ToSerialNr(static_cast<ServiceHardwareTypeID>(0x1a), 12);
+  for (const auto& [node, id] :
+       std::vector<std::pair<uint32_t, uint64_t>>{{12, twelve}, {3, 3}, {7, 7}})
+    settings.GetNodeInfo(node, id);
+  dialog->RevertAll();
+  auto* nodes = Control<wxChoice>(layout::kNodeId);
+  ASSERT_NE(nodes, nullptr);
+  const auto listed = [&] {
+    std::vector<std::string> texts;
+    for (unsigned i = 0; i < nodes->GetCount(); ++i)
+      texts.push_back(nodes->GetString(i).ToStdString());
+    return texts;
+  };
+  EXPECT_EQ(listed(), (std::vector<std::string>{"3", "7", "12 (0x1a)"}));
+  dialog->FillNodeBox();  // nothing new: nothing added
+  settings.GetNodeInfo(5, 5);
+  dialog->FillNodeBox();
+  EXPECT_EQ(listed(), (std::vector<std::string>{"3", "5", "7", "12 (0x1a)"}));
+
+  const auto choose = [&](int entry) {
+    nodes->SetSelection(entry);
+    wxCommandEvent event(wxEVT_CHOICE, nodes->GetId());
+    event.SetEventObject(nodes);
+    nodes->GetEventHandler()->ProcessEvent(event);
+  };
+  auto* description = Control<wxTextCtrl>(layout::kNodeDescription);
+  auto* colour = Control<wxColourPickerCtrl>(layout::kNodeColour);
+  const auto pick = [&](const wxColour& chosen) {
+    colour->SetColour(chosen);
+    wxColourPickerEvent event(colour, colour->GetId(), chosen);
+    colour->GetEventHandler()->ProcessEvent(event);
+  };
+  // Two nodes edited, closed: nothing stored; edited again, applied once.
+  choose(0);
+  description->SetValue("left foot");
+  choose(2);
+  description->SetValue("right foot");
+  Click(layout::kClose);
+  EXPECT_EQ(settings.GetNodeInfo(0, 3).description, "");
+  EXPECT_EQ(settings.GetNodeInfo(0, 7).description, "");
+  choose(0);
+  description->SetValue("left foot");
+  pick(wxColour(10, 20, 30));
+  choose(2);
+  description->SetValue("right foot");
+  choose(0);  // the first node's edits are still pending and shown
+  EXPECT_EQ(description->GetValue(), "left foot");
+  Click(layout::kApply);
+  EXPECT_EQ(settings.GetNodeInfo(0, 3).description, "left foot");
+  EXPECT_EQ(settings.GetNodeInfo(0, 7).description, "right foot");
+  EXPECT_EQ(settings.GetNodeInfo(0, 3).colour, RgbaColour(10, 20, 30));
+
+  // The colour reset gives the colour derived from the ID at once.
+  Click(layout::kNodeColourReset);
+  EXPECT_EQ(settings.GetNodeInfo(0, 3).colour,
+            RgbaColour(47 * 3 % 256, 103 * 4 % 256, 199 * 5 % 256));
+  EXPECT_EQ(colour->GetColour(), wxColour(47 * 3, 103 * 4 % 256, 199 * 5 % 256));
+  Click(layout::kNodeDescriptionReset);
+  EXPECT_EQ(settings.GetNodeInfo(0, 3).description, "");
+  // Reset all with an edit pending: the edit is gone with every description.
+  choose(2);
+  description->SetValue("pending");
+  Click(layout::kNodeColourResetAll);
+  EXPECT_EQ(settings.GetNodeInfo(0, 7).description, "");
+  EXPECT_EQ(description->GetValue(), "");
+  Click(layout::kApply);
+  EXPECT_EQ(settings.GetNodeInfo(0, 7).description, "");
   EXPECT_EQ(statuses, std::vector<std::string>{});
 }
 

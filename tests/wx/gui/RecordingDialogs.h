@@ -363,6 +363,7 @@ struct RecordingAbout : AboutDialog {
 struct RecordingPreferences : PreferencesDialog {
   void ShowTab(const wxString& page) override { Note("Preferences.ShowTab ", Text(page)); }
   void RevertAll() override { Note("Preferences.RevertAll"); }
+  void FillNodeBox() override { Note("Preferences.FillNodeBox"); }
 };
 struct RecordingCalibration : CalibrationDialog {};
 struct RecordingSocket : SocketDialog {

@@ -3,6 +3,8 @@
 
 #include "wx/preferences/PreferencesRules.h"
 
+#include "data/DeviceInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -119,6 +121,22 @@ TEST(PreferencesRules, TheSpectraIntervalIsAtLeastATenthOfASecondAndAveragingOne
     SCOPED_TRACE(text);
     EXPECT_EQ(rules::FftAveragingOf(text), count);
   }
+}
+
+TEST(PreferencesRules, NodeEntriesShowTheHardwareTypeOfAnIdAndSortByNumber) {
+  const uint64_t id = DeviceInfo::ToSerialNr(static_cast<ServiceHardwareTypeID>(0x1a), 5);
+  EXPECT_EQ(rules::NodeEntryText(5, id), "5 (0x1a)");
+  EXPECT_EQ(rules::NodeEntryText(7, 7), "7");
+  EXPECT_EQ(
+      rules::NodeEntryText(9, DeviceInfo::ToSerialNr(static_cast<ServiceHardwareTypeID>(0x3), 9)),
+      "9 (0x03)");
+  const std::vector<wxString> entries = {"3", "7 (0x1a)", "name", "12"};
+  const std::pair<uint32_t, size_t> places[] = {{1, 0}, {5, 1}, {7, 3}, {10, 3}, {20, 4}};
+  for (const auto& [node, place] : places) {
+    SCOPED_TRACE(node);
+    EXPECT_EQ(rules::NodeEntryPosition(entries, node), place);
+  }
+  EXPECT_EQ(rules::NodeEntryPosition({}, 3), 0u);
 }
 
 }  // namespace velmora::preferences_rules_test
