@@ -5,6 +5,7 @@
 
 #include "wx/DialogFrame.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/about/AboutFrame.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 
 namespace {
@@ -87,6 +88,22 @@ std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio
 // Replay.
 
 // About.
+
+namespace {
+
+class MainAboutFrame : public MainNodeDialogFrame<AboutFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  std::map<wxString, std::set<uint32_t>> GetPortNodes() const override {
+    return window_->GetPortNodes();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<AboutFrame> MainWindowAboutFrame(VelmoraStudio* window) {
+  return std::make_unique<MainAboutFrame>(window);
+}
 
 // Preferences.
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AboutFrame;
 class ExportSettingsFrame;
 class VelmoraStudio;
 class wxWindow;
@@ -26,6 +27,7 @@ std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio
 // Replay.
 
 // About.
+std::unique_ptr<AboutFrame> MainWindowAboutFrame(VelmoraStudio* window);
 
 // Preferences.
 

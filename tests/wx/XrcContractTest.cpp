@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "wx/about/AboutLayout.h"
 #include "wx/calibration/CalibrationLayout.h"
 #include "wx/connection/ConnectionDialogLayout.h"
 #include "wx/expert/ExpertAnalogLayout.h"
@@ -1212,6 +1213,30 @@ TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
     EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
         << placeholder->name;
   }
+}
+
+// The About dialog: every control, the Info and Licenses pages in the order
+// its toolbar's tools select them.
+TEST_F(XrcContract, AboutLayoutHoldsEveryControlAndTwoPagesInToolOrder) {
+  namespace layout = about_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* book = FindNamed(document.GetRoot(), wxString(std::string(layout::kBook.name)));
+  ASSERT_NE(book, nullptr);
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+      continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  EXPECT_EQ(pages, std::vector<std::string>(layout::kBookPages.begin(), layout::kBookPages.end()));
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {
