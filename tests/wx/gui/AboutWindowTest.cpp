@@ -14,6 +14,7 @@
 #include <wx/hyperlink.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
 
 #include <deque>
 #include <map>
@@ -268,6 +269,27 @@ TEST_F(AboutWindowShell, TheMainWindowHasItFromStartUp) {
   // The build has no web host: the start-up's automatic check asked nobody.
   EXPECT_FALSE(about->IsRequestPending());
   EXPECT_EQ(Requests(), 0u);
+
+  // The Help menu reaches it: About raises it, a check without a web host
+  // is refused, the download page and the manual without one open nothing.
+  const auto menu = [&](const char* item) {
+    wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(item));
+    Window()->ProcessWindowEvent(event);
+    RunQueuedCalls();
+  };
+  mainStatuses.clear();
+  menu("menu_help_about");
+  EXPECT_TRUE(about->IsShown());
+  menu("menu_help_update");
+  menu("menu_help_software");
+  EXPECT_EQ(mainStatuses, Lines{"1 Unable to check for updates."});
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(Requests(), 0u);
+  // Its close button only hides it.
+  wxCommandEvent close(wxEVT_BUTTON, wxXmlResource::GetXRCID("about_dialog_close"));
+  about->ProcessWindowEvent(close);
+  EXPECT_FALSE(about->IsShown());
+  EXPECT_EQ(dynamic_cast<AboutWindow*>(Window()->GetAboutDialog().get()), about);
 }
 
 TEST_F(AboutWindowShell, InfoPageShowsTheVersionAndTheLicensesPageTheShippedTexts) {
