@@ -201,6 +201,20 @@ const wxXmlNode* FindNamed(const wxXmlNode* node, const wxString& name) {
   return nullptr;
 }
 
+// The names of a simple book's pages, in order.
+std::vector<std::string> SimplebookPages(const wxXmlNode* book) {
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+      continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  return pages;
+}
+
 // The item texts of a choice object.
 std::vector<std::string> ChoiceItems(const wxXmlNode* choice) {
   std::vector<std::string> items;
@@ -242,15 +256,7 @@ TEST_F(XrcContract, ConnectionDialogLayoutHoldsEveryControlItemAndPage) {
   const wxXmlNode* book =
       FindNamed(document.GetRoot(), wxString(std::string(layout::kAdvancedBook.name)));
   ASSERT_NE(book, nullptr);
-  std::vector<std::string> pages;
-  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
-    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
-      continue;
-    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
-      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
-        pages.push_back(p->GetAttribute("name").ToStdString());
-    }
-  }
+  const std::vector<std::string> pages = SimplebookPages(book);
   EXPECT_EQ(pages, (std::vector<std::string>{std::string(layout::kPageSerial.name),
                                              std::string(layout::kPageEthernet.name),
                                              std::string(layout::kPageBle.name)}));
@@ -629,15 +635,7 @@ TEST_F(XrcContract, SchedulerDialogLayoutHoldsOneRadioGroupSixPagesAndChoicesByV
   // The pages in order; each command's controls sit on the page it shows.
   const wxXmlNode* book = named(layout::kBook.name);
   ASSERT_NE(book, nullptr);
-  std::vector<std::string> pages;
-  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
-    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
-      continue;
-    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
-      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
-        pages.push_back(p->GetAttribute("name").ToStdString());
-    }
-  }
+  const std::vector<std::string> pages = SimplebookPages(book);
   EXPECT_EQ(pages, std::vector<std::string>(layout::kPages.begin(), layout::kPages.end()));
   EXPECT_EQ(pages.size(), kSchedulerPages);
   // The choices' index is the value sent; both open on item 0.
@@ -1197,15 +1195,7 @@ TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
   // The toolbar's tools select the book's pages by position.
   const wxXmlNode* book = named(layout::kBook);
   ASSERT_NE(book, nullptr);
-  std::vector<std::string> pages;
-  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
-    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
-      continue;
-    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
-      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
-        pages.push_back(p->GetAttribute("name").ToStdString());
-    }
-  }
+  const std::vector<std::string> pages = SimplebookPages(book);
   EXPECT_EQ(pages, texts(layout::kBookPages));
   // The info bar replaces a placeholder among the dialog's own sizer items.
   const auto top = TopSizerItems(named(layout::kDialog));
@@ -1227,15 +1217,7 @@ TEST_F(XrcContract, AboutLayoutHoldsEveryControlAndTwoPagesInToolOrder) {
   ASSERT_TRUE(document.Load(input));
   const wxXmlNode* book = FindNamed(document.GetRoot(), wxString(std::string(layout::kBook.name)));
   ASSERT_NE(book, nullptr);
-  std::vector<std::string> pages;
-  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
-    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
-      continue;
-    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
-      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
-        pages.push_back(p->GetAttribute("name").ToStdString());
-    }
-  }
+  const std::vector<std::string> pages = SimplebookPages(book);
   EXPECT_EQ(pages, std::vector<std::string>(layout::kBookPages.begin(), layout::kBookPages.end()));
 }
 
