@@ -13,7 +13,8 @@ main toolbar's tools, all 32 x 32, and the plot's zoom cursor "zoom_cursor"
 the sensor dialog's button images "view-refresh", "edit-undo-7-red" and
 "document-save-5" (48 x 48, shown at 24 x 24) and its analog board picture
 "analog" (400 x 105), the I/O dialog's port tool "bnc-port" (48 x 48, shown
-at the toolbar's size), each a small flat drawing made of filled shapes.
+at the toolbar's size) and the About dialog's licence tool "licenses-copyright"
+(32 x 32, a page with a seal), each a small flat drawing made of filled shapes.
 """
 import math
 import os
@@ -472,6 +473,18 @@ def analog_board():
     return canvas
 
 
+def licenses_icon():
+    """A written page with a round seal at its foot: the licence texts."""
+    canvas = Canvas(32, 32)
+    canvas.fill(polygon([(6, 2), (21, 2), (26, 7), (26, 30), (6, 30)]), (90, 90, 90, 255))
+    canvas.fill(polygon([(8, 4), (20, 4), (24, 8), (24, 28), (8, 28)]), WHITE)
+    for y in (9, 13, 17):
+        canvas.fill(rect(11, y, 21, y + 1.5), (90, 90, 90, 255), samples=2)
+    canvas.fill(circle(20, 23, 5), (200, 40, 40, 255))
+    canvas.fill(ring(20, 23, 3.5, 2.5), WHITE)
+    return canvas
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -489,6 +502,7 @@ def main():
     images["document-save-5"] = save_icon()
     images["analog"] = analog_board()
     images["bnc-port"] = bnc_port()
+    images["licenses-copyright"] = licenses_icon()
     for name, canvas in images.items():
         with open(os.path.join(out, name + ".png"), "wb") as f:
             f.write(canvas.png())

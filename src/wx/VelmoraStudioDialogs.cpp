@@ -5,6 +5,7 @@
 
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
+#include "wx/AboutWindow.h"
 #include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/ConvertDialog.h"
@@ -145,6 +146,13 @@ template <>
 VelmoraStudio::DialogCreator<UploadDialog> BuiltDialogCreator<UploadDialog>() {
   return
       [](VelmoraStudio* window) { return std::shared_ptr<UploadDialog>(new UploadWindow(window)); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<AboutDialog> BuiltDialogCreator<AboutDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return
+      [](VelmoraStudio* window) { return std::shared_ptr<AboutDialog>(new AboutWindow(window)); };
 }
 
 template <>

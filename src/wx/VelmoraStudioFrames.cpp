@@ -7,6 +7,7 @@
 #include "wx/MapDialog.h"
 #include "wx/TrackerDialog.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/about/AboutFrame.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 #include "wx/preferences/PreferencesFrame.h"
 
@@ -90,6 +91,22 @@ std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio
 // Replay.
 
 // About.
+
+namespace {
+
+class MainAboutFrame : public MainNodeDialogFrame<AboutFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  std::map<wxString, std::set<uint32_t>> GetPortNodes() const override {
+    return window_->GetPortNodes();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<AboutFrame> MainWindowAboutFrame(VelmoraStudio* window) {
+  return std::make_unique<MainAboutFrame>(window);
+}
 
 // Preferences.
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AboutFrame;
 class ExportSettingsFrame;
 class PreferencesFrame;
 class VelmoraStudio;
@@ -27,6 +28,7 @@ std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio
 // Replay.
 
 // About.
+std::unique_ptr<AboutFrame> MainWindowAboutFrame(VelmoraStudio* window);
 
 // Preferences.
 std::unique_ptr<PreferencesFrame> MainWindowPreferencesFrame(VelmoraStudio* window);

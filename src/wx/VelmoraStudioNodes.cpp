@@ -36,7 +36,7 @@ void VelmoraStudio::RefreshDeviceInfo(const wxString& port, uint32_t node) {
   if (!stored.stored) return;
   if (stored.firstKnown && !replayPort) {
     if (auto& about = GetAboutDialog()) {
-      const wxString update = about->GetFirmwareUpdateText(record);
+      const wxString update = about->GetFirmwareUpdateText(port, record);
       if (!update.empty()) AddStatusMessage(3, "New firmware available for " + update);
     }
   }

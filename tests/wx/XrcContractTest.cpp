@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "wx/about/AboutLayout.h"
 #include "wx/calibration/CalibrationLayout.h"
 #include "wx/connection/ConnectionDialogLayout.h"
 #include "wx/expert/ExpertAnalogLayout.h"
@@ -204,6 +205,20 @@ const wxXmlNode* FindNamed(const wxXmlNode* node, const wxString& name) {
   return nullptr;
 }
 
+// The names of a simple book's pages, in order.
+std::vector<std::string> SimplebookPages(const wxXmlNode* book) {
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+      continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  return pages;
+}
+
 // The item texts of a choice object.
 std::vector<std::string> ChoiceItems(const wxXmlNode* choice) {
   std::vector<std::string> items;
@@ -245,15 +260,7 @@ TEST_F(XrcContract, ConnectionDialogLayoutHoldsEveryControlItemAndPage) {
   const wxXmlNode* book =
       FindNamed(document.GetRoot(), wxString(std::string(layout::kAdvancedBook.name)));
   ASSERT_NE(book, nullptr);
-  std::vector<std::string> pages;
-  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
-    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
-      continue;
-    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
-      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
-        pages.push_back(p->GetAttribute("name").ToStdString());
-    }
-  }
+  const std::vector<std::string> pages = SimplebookPages(book);
   EXPECT_EQ(pages, (std::vector<std::string>{std::string(layout::kPageSerial.name),
                                              std::string(layout::kPageEthernet.name),
                                              std::string(layout::kPageBle.name)}));
@@ -632,15 +639,7 @@ TEST_F(XrcContract, SchedulerDialogLayoutHoldsOneRadioGroupSixPagesAndChoicesByV
   // The pages in order; each command's controls sit on the page it shows.
   const wxXmlNode* book = named(layout::kBook.name);
   ASSERT_NE(book, nullptr);
-  std::vector<std::string> pages;
-  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
-    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
-      continue;
-    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
-      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
-        pages.push_back(p->GetAttribute("name").ToStdString());
-    }
-  }
+  const std::vector<std::string> pages = SimplebookPages(book);
   EXPECT_EQ(pages, std::vector<std::string>(layout::kPages.begin(), layout::kPages.end()));
   EXPECT_EQ(pages.size(), kSchedulerPages);
   // The choices' index is the value sent; both open on item 0.
@@ -1317,15 +1316,7 @@ TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
   // The toolbar's tools select the book's pages by position.
   const wxXmlNode* book = named(layout::kBook);
   ASSERT_NE(book, nullptr);
-  std::vector<std::string> pages;
-  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
-    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
-      continue;
-    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
-      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
-        pages.push_back(p->GetAttribute("name").ToStdString());
-    }
-  }
+  const std::vector<std::string> pages = SimplebookPages(book);
   EXPECT_EQ(pages, texts(layout::kBookPages));
   // The info bar replaces a placeholder among the dialog's own sizer items.
   const auto top = TopSizerItems(named(layout::kDialog));
@@ -1333,6 +1324,22 @@ TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
     EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
         << placeholder->name;
   }
+}
+
+// The About dialog: every control, the Info and Licenses pages in the order
+// its toolbar's tools select them.
+TEST_F(XrcContract, AboutLayoutHoldsEveryControlAndTwoPagesInToolOrder) {
+  namespace layout = about_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* book = FindNamed(document.GetRoot(), wxString(std::string(layout::kBook.name)));
+  ASSERT_NE(book, nullptr);
+  const std::vector<std::string> pages = SimplebookPages(book);
+  EXPECT_EQ(pages, std::vector<std::string>(layout::kBookPages.begin(), layout::kBookPages.end()));
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

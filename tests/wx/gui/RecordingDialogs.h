@@ -351,8 +351,8 @@ struct RecordingStatus : StatusDialog {
 
 struct RecordingAbout : AboutDialog {
   wxString update;
-  wxString GetFirmwareUpdateText(const DeviceInfo& info) override {
-    Note("About.FirmwareUpdateText ", info.GetNodeID());
+  wxString GetFirmwareUpdateText(const wxString& port, const DeviceInfo& info) override {
+    Note("About.FirmwareUpdateText ", Text(port), " ", info.GetNodeID());
     return update;
   }
   void OpenManual() override { Note("About.OpenManual"); }
