@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pattern = folder + pattern;
   velmora::FlashFileItem item(remote.ToStdWstring(), 100, 1'700'000'000, 0, 0);
   item.hasExtendedInfo = (flags & 1) != 0;
-  const download_queue::DestinationFile file{flags >> 1, (flags & 0x80) != 0, exist};
+  const download_queue::DestinationFile file{static_cast<uint32_t>(flags >> 1), (flags & 0x80) != 0,
+                                             exist};
   const wxString path = download_queue::ExpandDestination(pattern, remote, item, file);
   const std::string shown = (pattern + " | " + remote).utf8_string();
   const wxString safe = download_queue::SafeNamePart(remote);

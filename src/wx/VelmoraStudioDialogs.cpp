@@ -10,6 +10,7 @@
 #include "wx/ConvertDialog.h"
 #include "wx/DialogEvents.h"
 #include "wx/DownloadDialog.h"
+#include "wx/DownloadWindow.h"
 #include "wx/FillLossDialog.h"
 #include "wx/FirmwareWindow.h"
 #include "wx/GuiListener.h"
@@ -137,6 +138,14 @@ template <>
 VelmoraStudio::DialogCreator<UploadDialog> BuiltDialogCreator<UploadDialog>() {
   return
       [](VelmoraStudio* window) { return std::shared_ptr<UploadDialog>(new UploadWindow(window)); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<DownloadDialog> BuiltDialogCreator<DownloadDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<DownloadDialog>(new DownloadWindow(window));
+  };
 }
 
 template <>

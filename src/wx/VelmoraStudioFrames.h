@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class DownloadFrame;
 class ExportSettingsFrame;
 class VelmoraStudio;
 class wxWindow;
@@ -20,6 +21,7 @@ wxWindow* AsParent(VelmoraStudio* window);
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);
 
 // Flash downloads.
+std::unique_ptr<DownloadFrame> MainWindowDownloadFrame(VelmoraStudio* window);
 
 // Lost-sample filling.
 
