@@ -632,7 +632,9 @@ void DownloadWindow::UpdateFlashInfo(const NodeFlashInfo& record) {
   state->SetLabel(
       download_rules::StateText(record, !nodeIds_.empty(), !Active(port, GetDestID()).empty()));
   UpdateDownloadGUIItems();
+  // The texts' widths changed: the panel's sizer and the window's take them.
   panel->Layout();
+  Layout();
   Refresh();
 }
 
@@ -688,7 +690,14 @@ void DownloadWindow::SortRows(int column, bool byUser) {
     list->SetItemData(row, place == places.end() ? 0 : place->second);
   }
   ShowSortArrow(list, settings.downloadSortCol, settings.downloadSortASC);
+  // Sorting drops the list's selection: the selected files stay selected.
+  const std::vector<wxString> selected = GetDownloadListSelection();
   list->SortItems(CompareItemData, 1);
+  for (const wxString& name : selected) {
+    const auto place = places.find(name);
+    if (place != places.end() && list->GetItemText(place->second) == name)
+      list->SetItemState(place->second, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  }
 }
 
 // --- the node choice -----------------------------------------------------------
