@@ -53,6 +53,19 @@ int DownloadControlId(const XrcControl& control) {
 
 int64_t DownloadNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
+// Rows by their places in the last sort (sortData: the places by row index);
+// a row without one goes last.
+int wxCALLBACK CompareDownloadPlaces(wxIntPtr first, wxIntPtr second, wxIntPtr sortData) {
+  const auto& places = *reinterpret_cast<const std::vector<long>*>(sortData);
+  const auto place = [&places](wxIntPtr row) {
+    const auto index = static_cast<size_t>(row);
+    return index < places.size() ? places[index] : static_cast<long>(places.size());
+  };
+  const long a = place(first);
+  const long b = place(second);
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 // The menu entries of the format button's choice.
 constexpr int kDownloadFormatFat16 = wxID_HIGHEST + 1;
 constexpr int kDownloadFormatFat32 = wxID_HIGHEST + 2;
@@ -259,7 +272,11 @@ void DownloadWindow::NodeSelected() {
   if (!look.Complete("OnNodeSelect")) return;
   list->Enable();
   list->DeleteAllItems();
-  rows_.clear();
+  rowIds_.clear();
+  rowKeys_.clear();
+  rowNames_.clear();
+  places_.clear();
+  contentWidths_ = {};
   UpdateFlashInfo(NodeFlashInfo::Absent());
   const uint32_t node = GetDestID();
   if (node == download_rules::kNoNode) return;
@@ -539,15 +556,17 @@ void DownloadWindow::OnProgressUpdate(const wxString& port, uint32_t node, int v
   if (!look.Complete("OnProgressUpdate")) return;
   const long row = list->FindItem(-1, parts.remote);
   if (row == -1) return;
-  const auto keys = rows_.find(parts.remote);
+  const auto id = rowIds_.find(parts.remote);
+  download_rules::FileListRow* keys =
+      id == rowIds_.end() ? nullptr : &rowKeys_[static_cast<size_t>(id->second)];
   const wxString progress = download_rules::ProgressText(value);
   if (list->GetItemText(row, 3) != progress) {
     list->SetItem(row, 3, progress);
-    if (keys != rows_.end()) keys->second.progress = value;
+    if (keys) keys->progress = value;
   }
   if (list->GetItemText(row, 4) != parts.status) {
     list->SetItem(row, 4, parts.status);
-    if (keys != rows_.end()) keys->second.hasStatus = !parts.status.empty();
+    if (keys) keys->hasStatus = !parts.status.empty();
   }
   SortList();
   if (changed) UpdateFlashInfo(Record(port, node));
@@ -646,19 +665,31 @@ void DownloadWindow::FillFileList(const NodeFlashInfo& record) {
   {
     wxWindowUpdateLocker freeze(list);
     for (const auto& [name, entry] : record.files) {
-      if (rows_.count(name)) continue;
+      const long id = static_cast<long>(rowNames_.size());
+      if (!rowIds_.emplace(name, id).second) continue;
       const auto texts = download_rules::RowTexts(name, entry);
       const long row = list->InsertItem(list->GetItemCount(), texts[0]);
       for (int column = 1; column < download_rules::kColumnCount; ++column)
         list->SetItem(row, column, texts[static_cast<size_t>(column)]);
-      rows_[name] = download_rules::RowKeys(name, entry);
+      list->SetItemData(row, id);
+      rowNames_.push_back(name);
+      rowKeys_.push_back(download_rules::RowKeys(name, entry));
+      // Only the new rows are measured: fitting the columns to every row at
+      // each refresh would grow with the rows shown (bench_download_list).
+      for (size_t column = 0; column < contentWidths_.size(); ++column)
+        contentWidths_[column] =
+            std::max(contentWidths_[column], list->GetTextExtent(texts[column]).x);
       appended = true;
     }
     if (appended) {
-      const int contents = list->GetItemCount() > 0 ? wxLIST_AUTOSIZE : wxLIST_AUTOSIZE_USEHEADER;
-      for (int column = 0; column < 3; ++column) list->SetColumnWidth(column, contents);
-      for (int column = 3; column < download_rules::kColumnCount; ++column)
+      for (int column = 0; column < download_rules::kColumnCount; ++column) {
         list->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        if (column < 3 && list->GetItemCount() > 0) {
+          // As the list's own fit to its contents: the text and a margin.
+          const int contents = contentWidths_[static_cast<size_t>(column)] + 12;
+          list->SetColumnWidth(column, std::max(contents, list->GetColumnWidth(column)));
+        }
+      }
     }
   }
   if (appended) SortList();
@@ -681,22 +712,18 @@ void DownloadWindow::SortRows(int column, bool byUser) {
   if (!download_rules::ApplyColumnClick(column, byUser, list->GetColumnCount(),
                                         settings.downloadSortCol, settings.downloadSortASC))
     return;
-  // Item data holds each row's place in the order: a small number, where
-  // the keys (sizes, times) would not fit the x86 build's 32-bit data.
-  const std::map<wxString, long> places =
-      download_rules::SortPlaces(rows_, settings.downloadSortCol, settings.downloadSortASC);
-  for (long row = 0; row < list->GetItemCount(); ++row) {
-    const auto place = places.find(list->GetItemText(row, 0));
-    list->SetItemData(row, place == places.end() ? 0 : place->second);
-  }
+  // Item data holds each row's small index, where the keys (sizes, times)
+  // would not fit the x86 build's 32-bit data; the comparison looks the
+  // index's place up.
+  places_ = download_rules::SortPlaces(rowKeys_, rowNames_, settings.downloadSortCol,
+                                       settings.downloadSortASC);
   ShowSortArrow(list, settings.downloadSortCol, settings.downloadSortASC);
   // Sorting drops the list's selection: the selected files stay selected.
   const std::vector<wxString> selected = GetDownloadListSelection();
-  list->SortItems(CompareItemData, 1);
+  list->SortItems(CompareDownloadPlaces, reinterpret_cast<wxIntPtr>(&places_));
   for (const wxString& name : selected) {
-    const auto place = places.find(name);
-    if (place != places.end() && list->GetItemText(place->second) == name)
-      list->SetItemState(place->second, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    const long row = list->FindItem(-1, name);
+    if (row != -1) list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
 }
 

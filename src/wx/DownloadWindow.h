@@ -16,6 +16,7 @@
 
 #include <wx/dialog.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -97,6 +98,13 @@ private:
   bool constructing_ = true;
   bool refreshPending_ = false;
   download_rules::FlashNodes nodes_;
-  std::map<wxString, download_rules::FileListRow> rows_;
+  // The rows shown: each row's index (its item data) by name, and by index
+  // its sort keys and name; the places of the last sort by index.
+  std::map<wxString, long> rowIds_;
+  std::vector<download_rules::FileListRow> rowKeys_;
+  std::vector<wxString> rowNames_;
+  std::vector<long> places_;
+  // The widest text of columns 0 to 2 among the rows shown.
+  std::array<int, 3> contentWidths_{};
   std::vector<uint32_t> nodeIds_;
 };

@@ -176,22 +176,19 @@ bool ApplyColumnClick(int column, bool byUser, int columnCount, int32_t& sortCol
   return true;
 }
 
-std::map<wxString, long> SortPlaces(const std::map<wxString, FileListRow>& rows, int column,
-                                    bool ascending) {
-  struct Keyed {
-    int64_t key;
-    const wxString* name;
-  };
-  std::vector<Keyed> order;
-  order.reserve(rows.size());
-  // The map's order is the names' order, which the stable sort keeps among
-  // equal keys.
-  for (const auto& [name, row] : rows) order.push_back({SortKey(row, column), &name});
-  std::stable_sort(order.begin(), order.end(), [ascending](const Keyed& a, const Keyed& b) {
-    return ascending ? a.key < b.key : b.key < a.key;
+std::vector<long> SortPlaces(const std::vector<FileListRow>& keys,
+                             const std::vector<wxString>& names, int column, bool ascending) {
+  const size_t count = std::min(keys.size(), names.size());
+  std::vector<int64_t> key(count);
+  for (size_t i = 0; i < count; ++i) key[i] = SortKey(keys[i], column);
+  std::vector<size_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (key[a] != key[b]) return ascending ? key[a] < key[b] : key[b] < key[a];
+    return names[a] < names[b];
   });
-  std::map<wxString, long> places;
-  for (size_t i = 0; i < order.size(); ++i) places.emplace(*order[i].name, static_cast<long>(i));
+  std::vector<long> places(count);
+  for (size_t i = 0; i < count; ++i) places[order[i]] = static_cast<long>(i);
   return places;
 }
 

@@ -143,11 +143,11 @@ int64_t SortKey(const FileListRow& row, int column);
 bool ApplyColumnClick(int column, bool byUser, int columnCount, int32_t& sortColumn,
                       bool& ascending);
 // The rows' order for a sort: by the column's key, ascending or not, the
-// names ascending among equal keys. Each row's place in it (the list's item
-// data holds that small number, never a key: item data is 32-bit in the x86
-// build).
-std::map<wxString, long> SortPlaces(const std::map<wxString, FileListRow>& rows, int column,
-                                    bool ascending);
+// names ascending among equal keys. Row i has keys[i] and names[i]; the
+// result gives each row's place in the order (the list's item data holds a
+// row's small index, never a key: item data is 32-bit in the x86 build).
+std::vector<long> SortPlaces(const std::vector<FileListRow>& keys,
+                             const std::vector<wxString>& names, int column, bool ascending);
 
 // Which controls the user may use.
 struct DownloadControlsInput {

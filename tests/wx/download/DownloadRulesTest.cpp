@@ -313,17 +313,17 @@ TEST(DownloadRules, ColumnClicksAndSortOrders) {
   EXPECT_TRUE(ApplyColumnClick(7, false, kColumnCount, column, ascending));
   EXPECT_EQ(column, 0);
 
-  std::map<wxString, FileListRow> rows;
-  rows["LOG00002.LOG"] = {2, 4096, 30, -1, false};
-  rows["LOG00010.LOG"] = {10, 100, 10, 50, true};
-  rows["DATA.BIN"] = {0, 4096, 20, -1, false};
-  rows["BIG.BIN"] = {0, 4294967295u, 20, 100, true};
+  // In the order the rows were appended, not by name.
+  const std::vector<wxString> names{"LOG00010.LOG", "LOG00002.LOG", "DATA.BIN", "BIG.BIN"};
+  const std::vector<FileListRow> keys{{10, 100, 10, 50, true},
+                                      {2, 4096, 30, -1, false},
+                                      {0, 4096, 20, -1, false},
+                                      {0, 4294967295u, 20, 100, true}};
   const auto order = [&](int by, bool up) {
-    std::vector<wxString> names(rows.size());
-    for (const auto& [name, place] : SortPlaces(rows, by, up)) {
-      names.at(static_cast<size_t>(place)) = name;
-    }
-    return names;
+    const std::vector<long> places = SortPlaces(keys, names, by, up);
+    std::vector<wxString> sorted(names.size());
+    for (size_t i = 0; i < places.size(); ++i) sorted.at(static_cast<size_t>(places[i])) = names[i];
+    return sorted;
   };
   using Names = std::vector<wxString>;
   EXPECT_EQ(order(0, true), (Names{"BIG.BIN", "DATA.BIN", "LOG00002.LOG", "LOG00010.LOG"}));
