@@ -522,7 +522,9 @@ void DownloadWindow::OnButtonDownloadStop(wxCommandEvent&) {
 }
 
 void DownloadWindow::OnButtonDownloadDest(wxCommandEvent&) {
-  ControlLookup look = Lookup();
+  ControlLookup look(this, "DownloadDialog", [this](int level, const wxString& text) {
+    frame_->AddStatusMessage(level, text);
+  });
   auto* dest = look.Find<wxTextCtrl>(dl_layout::kDest);
   if (!look.Complete("OnButtonDownloadDest")) return;
   const wxFileName current(dest->GetValue());

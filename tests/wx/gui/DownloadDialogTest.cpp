@@ -309,6 +309,29 @@ TEST_F(DownloadDialogShell, ARunningDownloadStopsAndBlocksTheFormat) {
       gui_shell_fixture::RunUntil([&] { return Cell("LOG00004.LOG", 4).StartsWith("Starting"); }));
   EXPECT_TRUE(DownloadDialog::IsDownloadActive());
   Settle();
+  // Choosing the node again while it downloads asks it for nothing, and
+  // shows its files as known.
+  const uint32_t asked = flash->Snapshot().statuses;
+  auto* choice = Control<wxChoice>(layout::kNode);
+  wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+  choice->GetEventHandler()->ProcessEvent(chosen);
+  Settle();
+  nodes.Settle();
+  Settle();
+  EXPECT_EQ(flash->Snapshot().statuses, asked);
+  EXPECT_EQ(List()->GetItemCount(), 3);
+  EXPECT_EQ(Label(layout::kState), "Downloading...");
+  Select("LOG00004.LOG");
+  // The main window asks before it closes, and stays on No.
+  Lines questions;
+  Prompter::SetScript([&](const wxString& message, const wxString&, long) {
+    questions.push_back(message.utf8_string());
+    return wxNO;
+  });
+  window->Close(false);
+  Settle();
+  EXPECT_EQ(questions, Lines{"Download is active!\nContinue?"});
+  ASSERT_EQ(Window(), window);
   EXPECT_TRUE(Control<wxButton>(layout::kStop)->IsEnabled());
   EXPECT_FALSE(Control<wxButton>(layout::kFormat)->IsEnabled());
   Click(layout::kFormat);
