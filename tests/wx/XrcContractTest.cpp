@@ -1181,7 +1181,8 @@ TEST_F(XrcContract, DownloadLayoutHoldsEveryControlAPercentGaugeAndAReportList) 
   int items = 0;
   for (const wxXmlNode* c = exist->GetChildren(); c; c = c->GetNext()) {
     if (c->GetName() != "content") continue;
-    for (const wxXmlNode* i = c->GetChildren(); i; i = i->GetNext()) items += i->GetName() == "item";
+    for (const wxXmlNode* i = c->GetChildren(); i; i = i->GetNext())
+      items += i->GetName() == "item";
   }
   EXPECT_EQ(items, layout::kExistEntries);
 }
