@@ -575,7 +575,9 @@ void DownloadWindow::OnProgressUpdate(const wxString& port, uint32_t node, int v
 }
 
 void DownloadWindow::ExportAfterDownload(const wxString& local) {
-  const wxString path = wxFileName(local).GetFullPath();
+  wxFileName file(local);
+  file.MakeAbsolute();
+  const wxString path = file.GetFullPath();
   // Queued once more: the export starts after this report has been handled.
   CallAfter([this, path] {
     ConvertDialog* convert = frame_->Convert();
