@@ -17,6 +17,8 @@ struct VelmoraCommands;
 class DownloadDialog : public DialogEvents {
 public:
   virtual ~DownloadDialog() = default;
+  // Whether any node of any port has a queued or running download.
+  static bool IsDownloadActive();
   virtual void OnSerialUpdate(const wxString& port, bool open, bool statusChange) = 0;
   virtual void OnNodeUpdate(const wxString& port, int node, bool removed) = 0;
   // A flash reply (status, file list, format).

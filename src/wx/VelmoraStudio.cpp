@@ -25,6 +25,7 @@
 #include "wx/ConnectionDialog.h"
 #include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
+#include "wx/DownloadDialog.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingDialog.h"
@@ -284,6 +285,8 @@ bool VelmoraStudio::AskToContinueClosing() {
   const char* question = nullptr;
   if (auto& logging = GetLoggingDialog(); logging && logging->IsFileLogging(wxString()))
     question = "Logging to file is active!\nContinue?";
+  if (!question && GetDownloadDialog() && DownloadDialog::IsDownloadActive())
+    question = "Download is active!\nContinue?";
   if (!question && GetUploadDialog() && UploadDialog::IsUploadActive())
     question = "Upload is active!\nContinue?";
   if (!question && !loggingCountdowns_.FlashTimers().empty())

@@ -11,6 +11,7 @@
 #include "wx/ConvertDialog.h"
 #include "wx/DialogEvents.h"
 #include "wx/DownloadDialog.h"
+#include "wx/DownloadWindow.h"
 #include "wx/FillLossDialog.h"
 #include "wx/FirmwareWindow.h"
 #include "wx/GuiListener.h"
@@ -153,6 +154,14 @@ VelmoraStudio::DialogCreator<AboutDialog> BuiltDialogCreator<AboutDialog>() {
   // A window, deleted by the main window's handle like the connection dialog.
   return
       [](VelmoraStudio* window) { return std::shared_ptr<AboutDialog>(new AboutWindow(window)); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<DownloadDialog> BuiltDialogCreator<DownloadDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<DownloadDialog>(new DownloadWindow(window));
+  };
 }
 
 template <>

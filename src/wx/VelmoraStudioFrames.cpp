@@ -8,6 +8,7 @@
 #include "wx/TrackerDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/about/AboutFrame.h"
+#include "wx/download/DownloadFrame.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 #include "wx/preferences/PreferencesFrame.h"
 
@@ -85,6 +86,35 @@ std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio
 }
 
 // Flash downloads.
+
+namespace {
+
+class MainDownloadFrame : public MainNodeDialogFrame<DownloadFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  wxString SendCommand(const velmora::VelmoraCommands& commands, uint32_t node,
+                       const wxString& port) override {
+    return window_->SendCommand(commands, node, port);
+  }
+  void SendFlashFormat(uint32_t node, const wxString& port, uint32_t fileSystem) override {
+    window_->SendFlashFormat(node, port, fileSystem);
+  }
+  wxBitmapBundle GetBitmapBundle(const wxString& name, wxSize size, bool disabled) override {
+    return VelmoraStudio::GetBitmapBundle(name, size, disabled);
+  }
+  void ShowConvertDialog() override {
+    wxCommandEvent event;
+    window_->OnLoggingConvert(event);
+  }
+  ConvertDialog* Convert() override { return window_->GetConvertDialog().get(); }
+  SensorConfigDialog* SensorDialog() override { return window_->GetSensorConfigDialog().get(); }
+};
+
+}  // namespace
+
+std::unique_ptr<DownloadFrame> MainWindowDownloadFrame(VelmoraStudio* window) {
+  return std::make_unique<MainDownloadFrame>(window);
+}
 
 // Lost-sample filling.
 

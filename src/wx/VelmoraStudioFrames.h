@@ -10,6 +10,7 @@
 #include <memory>
 
 class AboutFrame;
+class DownloadFrame;
 class ExportSettingsFrame;
 class PreferencesFrame;
 class VelmoraStudio;
@@ -22,6 +23,7 @@ wxWindow* AsParent(VelmoraStudio* window);
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);
 
 // Flash downloads.
+std::unique_ptr<DownloadFrame> MainWindowDownloadFrame(VelmoraStudio* window);
 
 // Lost-sample filling.
 

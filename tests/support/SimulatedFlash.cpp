@@ -18,6 +18,21 @@ std::optional<SimulatedFlash::Bytes> SimulatedFlash::File(const std::wstring& na
   return it->second;
 }
 
+void SimulatedFlash::SetCreateTime(const std::wstring& name, uint32_t createTime) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  createTimes_[name] = createTime;
+}
+
+void SimulatedFlash::SetStorage(Storage storage) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  storage_ = storage;
+}
+
+void SimulatedFlash::SetListChunk(size_t files) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  listChunk_ = std::max<size_t>(files, 1);
+}
+
 void SimulatedFlash::SetReply(uint8_t type, Reply reply) {
   std::lock_guard<std::mutex> lock(mutex_);
   replies_[type] = reply;
@@ -68,6 +83,51 @@ std::vector<SimulatedFlash::Bytes> SimulatedFlash::Answer(const VelmoraCommands&
     return {Container(type, {static_cast<uint8_t>(ok && reply == Reply::Answer ? 1 : 0)})};
   };
   switch (type) {
+    case FlashStatus: {
+      ++log_.statuses;
+      uint64_t used = 0;
+      for (const auto& [name, bytes] : files_) used += bytes.size();
+      const uint64_t free =
+          storage_.freeMemory.value_or(storage_.memorySize > used ? storage_.memorySize - used : 0);
+      Bytes payload{0x40 /* extended, state OK */, static_cast<uint8_t>(storage_.fileSystem)};
+      const auto put = [&payload](uint64_t value, int bytes) {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+          payload.push_back(static_cast<uint8_t>(value >> shift));
+      };
+      put(storage_.memorySize, 8);
+      put(free, 8);
+      put(files_.size(), 4);
+      return {Container(FlashStatus, payload)};
+    }
+    case FlashListEx: {
+      ++log_.listings;
+      std::vector<Bytes> out;
+      FlashListExResponse chunk(Bytes{0}.data(), 1);
+      const auto flush = [&] {
+        out.push_back(Container(FlashListEx, chunk.Encoded()));
+        chunk.flashFile.clear();
+        chunk.chunkIndex = static_cast<uint8_t>((chunk.chunkIndex + 1) & 0x0F);
+      };
+      for (const auto& [name, bytes] : files_) {
+        const auto created = createTimes_.find(name);
+        const uint32_t time = created == createTimes_.end() ? 1'700'000'000 : created->second;
+        chunk.flashFile.emplace_back(name, static_cast<uint32_t>(bytes.size()), time, time, time);
+        if (chunk.flashFile.size() == listChunk_) flush();
+      }
+      if (!chunk.flashFile.empty() || out.empty()) flush();
+      return out;
+    }
+    case FlashFormat:
+      ++log_.formats;
+      {
+        auto answer = result(true);
+        if (answer.empty() || answer.front().back() != 1) return answer;
+      }
+      files_.clear();
+      createTimes_.clear();
+      open_.reset();
+      writing_.reset();
+      return result(true);
     case FlashOpen: {
       const auto& open = dynamic_cast<const FlashOpenRequest&>(*command);
       ++log_.opens;

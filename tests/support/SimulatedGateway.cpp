@@ -688,8 +688,10 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
     if (node.spec.flash && command.GetGroup() == VelmoraCommandGroups::Flash &&
         !command.GetIsResponse()) {
       const uint32_t type = command.GetType();
+      // The flash log lists its own file when the node has one.
+      const bool ownListing = type == FlashListEx && !node.spec.flashLog;
       if (type == FlashOpen || type == FlashClose || type == FlashRead || type == FlashCreate ||
-          type == FlashWrite) {
+          type == FlashWrite || type == FlashStatus || type == FlashFormat || ownListing) {
         for (const Bytes& reply : node.spec.flash->Answer(command)) sendData(node, reply, out);
         continue;
       }

@@ -73,8 +73,9 @@ struct SimulatedNodeSpec {
   ServiceHardwareTypeID hardware = ServiceHardwareTypeID::Tarsyn3D;
   ServiceVersionNumbers firmware{1, 2, 3};
   uint64_t serialNr = 0x00000000A1B2C3D4ULL;
-  // Its flash file system: answers the file requests when set (otherwise
-  // they get the plain acknowledgement).
+  // Its flash file system: answers the file requests, the status, the
+  // listing (unless the flash log lists) and the format when set
+  // (otherwise they get the plain answers).
   std::shared_ptr<SimulatedFlash> flash;
   // Its reprogramming side: takes and answers the reprogramming messages
   // when set.

@@ -15,6 +15,7 @@
 #include "wx/about/AboutLayout.h"
 #include "wx/calibration/CalibrationLayout.h"
 #include "wx/connection/ConnectionDialogLayout.h"
+#include "wx/download/DownloadLayout.h"
 #include "wx/expert/ExpertAnalogLayout.h"
 #include "wx/expert/ExpertAxisLayout.h"
 #include "wx/expert/ExpertLayout.h"
@@ -1276,6 +1277,34 @@ TEST_F(XrcContract, PreferencesLayoutHoldsEveryGroupsControlsRangesAndTooltipTar
        {layout::kGlobalDownSamplingVal, layout::kGraphUpdateSpeedVal,
         layout::kTrackerCustomFileButton, layout::kApply, layout::kClose})
     EXPECT_EQ(tipped.count(std::string(untipped.name)), 0u) << untipped.name;
+}
+
+// The flash download dialog (both modes' layout): every control, a gauge
+// that counts percent, a list in report view, the five exist rules.
+TEST_F(XrcContract, DownloadLayoutHoldsEveryControlAPercentGaugeAndAReportList) {
+  namespace layout = download_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  ASSERT_NE(named(layout::kGauge), nullptr);
+  EXPECT_EQ(ChildText(named(layout::kGauge), "range"), std::to_string(layout::kGaugeRange));
+  ASSERT_NE(named(layout::kList), nullptr);
+  EXPECT_TRUE(ChildText(named(layout::kList), "style").find("wxLC_REPORT") != std::string::npos);
+  const wxXmlNode* exist = named(layout::kExist);
+  ASSERT_NE(exist, nullptr);
+  int items = 0;
+  for (const wxXmlNode* c = exist->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetName() != "content") continue;
+    for (const wxXmlNode* i = c->GetChildren(); i; i = i->GetNext())
+      items += i->GetName() == "item";
+  }
+  EXPECT_EQ(items, layout::kExistEntries);
 }
 
 // The node confirmation window: every control, the list's placeholder the
