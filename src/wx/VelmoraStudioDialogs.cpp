@@ -8,6 +8,7 @@
 #include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/ConvertDialog.h"
+#include "wx/ConvertWindow.h"
 #include "wx/DialogEvents.h"
 #include "wx/DownloadDialog.h"
 #include "wx/FillLossDialog.h"
@@ -28,6 +29,7 @@
 #include "wx/StatusWindow.h"
 #include "wx/TrackerWindow.h"
 #include "wx/UploadWindow.h"
+#include "wx/VmlogWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
 
 namespace {
@@ -144,6 +146,21 @@ VelmoraStudio::DialogCreator<NodeConfirm> BuiltDialogCreator<NodeConfirm>() {
   return [](VelmoraStudio* window) {
     return std::shared_ptr<NodeConfirm>(new NodeConfirmWindow(window));
   };
+}
+
+template <>
+VelmoraStudio::DialogCreator<ConvertDialog> BuiltDialogCreator<ConvertDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<ConvertDialog>(new ConvertWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<VmlogSettings> BuiltDialogCreator<VmlogSettings>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return
+      [](VelmoraStudio* window) { return std::shared_ptr<VmlogSettings>(new VmlogWindow(window)); };
 }
 
 template <class Dialog>
@@ -326,11 +343,13 @@ void VelmoraStudio::OpenLogFile(const wxString& path) {
     AddStatusMessage(0, wxString::Format("Cannot open %s: %s.", path, wxString(problem)));
     return;
   }
-  if (!GetConvertDialog()) {
+  auto& convert = GetConvertDialog();
+  if (!convert) {
     // Without a convert dialog there is nowhere to list the log: dropped.
     VM_LOG(3, L"No convert dialog for " << path.ToStdWstring());
     return;
   }
+  convert->AddSourceFile(path);
 }
 
 void VelmoraStudio::OpenFirmwareFile(const wxString& path) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class ConvertFrame;
 class ExportSettingsFrame;
 class VelmoraStudio;
 class wxWindow;
@@ -18,6 +19,7 @@ wxWindow* AsParent(VelmoraStudio* window);
 
 // Conversion and its settings dialogs.
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);
+std::unique_ptr<ConvertFrame> MainWindowConvertFrame(VelmoraStudio* window);
 
 // Flash downloads.
 
