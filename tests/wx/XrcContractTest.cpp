@@ -14,6 +14,8 @@
 
 #include "wx/calibration/CalibrationLayout.h"
 #include "wx/connection/ConnectionDialogLayout.h"
+#include "wx/convert/ConvertLayout.h"
+#include "wx/convert/VmlogLayout.h"
 #include "wx/expert/ExpertAnalogLayout.h"
 #include "wx/expert/ExpertAxisLayout.h"
 #include "wx/expert/ExpertLayout.h"
@@ -1209,6 +1211,46 @@ TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
   // The info bar replaces a placeholder among the dialog's own sizer items.
   const auto top = TopSizerItems(named(layout::kDialog));
   for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
+}
+
+TEST_F(XrcContract, ExportLayoutsHoldEveryControlAndItem) {
+  namespace convert = convert_layout;
+  namespace vmlog = vmlog_layout;
+  const wxString text = ReadResource(std::string(convert::kLayoutFile));
+  const Layout read = ReadLayout(text);
+  EXPECT_EQ(
+      ContractProblems(
+          read, std::vector<XrcControl>(convert::kControls.begin(), convert::kControls.end()), {}),
+      std::vector<std::string>{});
+  EXPECT_EQ(
+      ContractProblems(
+          read, std::vector<XrcControl>(vmlog::kControls.begin(), vmlog::kControls.end()), {}),
+      std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The code reads the exist choice by its texts, the other two by position.
+  EXPECT_EQ(ChoiceItems(named(convert::kExistBehaviour)), texts(convert::kExistItems));
+  EXPECT_EQ(ChoiceItems(named(convert::kCompression)), texts(convert::kCompressionItems));
+  EXPECT_EQ(ChoiceItems(named(convert::kFlashDevice)), texts(convert::kDeviceItems));
+  // The file types are the library's: the layout offers none of its own.
+  EXPECT_EQ(ChoiceItems(named(convert::kFileType)), std::vector<std::string>{});
+  const wxXmlNode* list = named(convert::kList);
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(ChildText(list, "style").find("wxLC_REPORT"), std::string::npos);
+  // The info bar replaces a placeholder among the dialog's own sizer items.
+  const auto top = TopSizerItems(named(convert::kDialog));
+  for (const XrcControl* placeholder : {&convert::kInfoBarTop, &convert::kInfoBarBottom}) {
     EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
         << placeholder->name;
   }
