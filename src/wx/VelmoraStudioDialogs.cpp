@@ -349,6 +349,7 @@ void VelmoraStudio::OpenLogFile(const wxString& path) {
     VM_LOG(3, L"No convert dialog for " << path.ToStdWstring());
     return;
   }
+  VM_LOG(3, L"Convert dialog lists " << path.ToStdWstring());
   convert->AddSourceFile(path);
 }
 

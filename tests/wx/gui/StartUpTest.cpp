@@ -267,7 +267,7 @@ TEST_F(GuiStartUp, ALogPathThatCannotBeALogIsSaidOnce) {
       EXPECT_TRUE(said.empty());
     }
     const std::string reached =
-        "No convert dialog for " + std::string(c.path.begin(), c.path.end());
+        "Convert dialog lists " + std::string(c.path.begin(), c.path.end());
     EXPECT_EQ(CountContaining(DiagnosticsLines(), reached), c.reason ? 0u : 1u);
   }
   VelmoraStudio::SetStatusObserver(previous);
