@@ -16,9 +16,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +24,9 @@
 #include "data/Utils.h"
 #include "dll/Velmora.h"
 #include "support/ManualClock.h"
+#include "support/PandasCsv.h"
 #include "support/RecordedVmlog.h"
+#include "support/ReportHold.h"
 #include "support/TempDir.h"
 #include "wx/ConvertWindow.h"
 #include "wx/FileBrowser.h"
@@ -52,22 +52,6 @@ namespace recording = recording_dialogs;
 constexpr uint32_t kMessages = 25;
 
 std::string Narrow(const wxString& text) { return text.utf8_string(); }
-
-// Rows of a CSV file as pandas reads them (information header lines are
-// comments).
-size_t PandasRows(const wxString& csv, const test::TempDir& dir) {
-  const std::wstring script = dir.File("rows.py");
-  const std::string text =
-      "import sys\nimport pandas as pd\n"
-      "frame = pd.read_csv(sys.argv[1], comment='#')\nprint(len(frame))\n";
-  test::WriteFileBytes(script, std::vector<uint8_t>(text.begin(), text.end()));
-  int status = -1;
-  const auto output = test::RunCommand(
-      "/usr/bin/python3 '" + utils::wstr2str(script) + "' '" + Narrow(csv) + "' 2>&1", status);
-  const std::string said(output.begin(), output.end());
-  EXPECT_EQ(status, 0) << "python3 with pandas could not read the file:\n" << said;
-  return status == 0 ? std::stoul(said) : 0;
-}
 
 template <class T>
 T* Control(wxWindow* window, const XrcControl& control) {
@@ -188,33 +172,11 @@ protected:
     return std::find(statuses.begin(), statuses.end(), line) != statuses.end();
   }
 
-  // Holds the library's listener thread at a conversion's first report of
-  // `file` until released (at the latest when the test ends).
-  class Hold {
-  public:
-    void Wait() {
-      if (!reachedOnce_.exchange(true)) reached_.set_value();
-      released_.wait();
-    }
-    bool Reached() {
-      return reached_.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    }
-    void Release() {
-      if (!releasedOnce_.exchange(true)) release_.set_value();
-    }
-
-  private:
-    std::promise<void> reached_;
-    std::atomic<bool> reachedOnce_{false};
-    std::promise<void> release_;
-    std::shared_future<void> released_ = release_.get_future().share();
-    std::atomic<bool> releasedOnce_{false};
-  };
-
   test::IoThreadsGuard threads;
   test::TempDir dir;
   RecordedVmlog recorder;
-  Hold hold;
+  // Holds the library's listener thread at a conversion's first report.
+  test::ReportHold hold;
   ConvertWindow* convert = nullptr;
   VmlogWindow* vmlog = nullptr;
   std::vector<std::string> statuses;
@@ -255,7 +217,8 @@ TEST_F(ConvertDialogShell, ALogFromTheCommandLineIsExportedToCsv) {
   EXPECT_TRUE(Control<wxButton>(convert, cv::kStart)->IsEnabled());
   EXPECT_EQ(Window()->GetSettings().convertSources, std::vector<wxString>{log});
   EXPECT_EQ(Window()->GetSettings().convertFormat, "CSV");
-  EXPECT_EQ(PandasRows(csv, dir), size_t{kMessages} * RecordedVmlog::kSamplesPerMessage);
+  EXPECT_EQ(test::PandasCsvRows(csv.ToStdWstring(), dir),
+            size_t{kMessages} * RecordedVmlog::kSamplesPerMessage);
   const wxString shot = gui_shell_fixture::ScreenshotFolder() + "/screenshot-convert-finished.png";
   EXPECT_TRUE(gui_shell_fixture::ClientImage(*convert).SaveFile(shot, wxBITMAP_TYPE_PNG)) << shot;
 
@@ -296,7 +259,7 @@ TEST_F(ConvertDialogShell, TwoLogsMergeIntoOneThatExportsWithTheSamplesOfBoth) {
   Choose(convert, cv::kFileType, "CSV");
   convert->StartConvert(joined, false);
   WaitUntilIdle();
-  EXPECT_EQ(PandasRows(dir.File("joined.csv"), dir),
+  EXPECT_EQ(test::PandasCsvRows(dir.File("joined.csv"), dir),
             2 * size_t{kMessages} * RecordedVmlog::kSamplesPerMessage);
 }
 

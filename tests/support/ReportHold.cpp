@@ -1,0 +1,20 @@
+#include "support/ReportHold.h"
+
+#include <chrono>
+
+namespace velmora::test {
+
+void ReportHold::Wait() {
+  if (!reachedOnce_.exchange(true)) reached_.set_value();
+  released_.wait();
+}
+
+bool ReportHold::Reached() {
+  return reached_.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+}
+
+void ReportHold::Release() {
+  if (!releasedOnce_.exchange(true)) release_.set_value();
+}
+
+}  // namespace velmora::test
