@@ -23,6 +23,7 @@
 
 #include "data/Utils.h"
 #include "dll/Velmora.h"
+#include "dll/VelmoraLongOps.h"
 #include "support/ManualClock.h"
 #include "support/PandasCsv.h"
 #include "support/RecordedVmlog.h"
@@ -475,6 +476,34 @@ TEST_F(ConvertDialogOwnFrame, TheUserModeChoosesTheExistEntriesAndTheExpertField
     EXPECT_EQ(TextOf(dialog.get(), cv::kFlashNodeId), "4294967295") << c.mode;
   }
   EXPECT_EQ(state.statuses, std::vector<std::string>{});  // every control was found
+}
+
+// MAT files cannot be appended to: choosing "Append to File" with MAT
+// selected says the job numbers its file instead, and the job does so;
+// choosing another entry takes the note away.
+TEST_F(ConvertDialogOwnFrame, AppendingToAMatFileIsNotedAndNumbered) {
+  ASSERT_TRUE(recorder.Connected());
+  const wxString log(recorder.Record(dir.File("mat.vmlog"), 3));
+  StartIn(2);
+  const auto dialog = Make(2);
+  Choose(dialog.get(), cv::kFileType, "MAT");
+  Choose(dialog.get(), cv::kExistBehaviour, "Append to File");
+  EXPECT_EQ(InfoBarText(dialog.get()), kMatAppendNote);
+  Choose(dialog.get(), cv::kExistBehaviour, "Overwrite");
+  EXPECT_EQ(InfoBarText(dialog.get()), "");
+  Choose(dialog.get(), cv::kExistBehaviour, "Append to File");
+  dialog->StartConvert(log, false);
+  // Starting takes the note away; the job numbers its file.
+  EXPECT_EQ(InfoBarText(dialog.get()), "");
+  ASSERT_EQ(dialog->GetQueue().Items().size(), 1u);
+  const ConvertItem& job = *dialog->GetQueue().Items().front();
+  EXPECT_EQ(job.settings.logWriterSettings.fileSettings.existBehaviour, ExistBehaviour::AutoNumber);
+  EXPECT_EQ(state.settings.convertExists, 1);
+  // The library's reports of the job go to the main window's own dialog,
+  // which wakes the loop with each.
+  EXPECT_TRUE(gui_shell_fixture::RunUntil([&] { return !ConvertFileIsActive(log.ToStdWstring()); },
+                                          std::chrono::seconds(60)));
+  Settle();
 }
 
 // The file type's options button asks the frame for that type's dialog;
