@@ -16,12 +16,12 @@
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
 #include "dll/VelmoraReplay.h"
+#include "support/ListenerHold.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/PandasCsv.h"
 #include "support/RecordedVmlog.h"
 #include "support/RecordingListener.h"
-#include "support/ReportHold.h"
 #include "support/TempDir.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/convert/ConvertLibraryCalls.h"
@@ -86,7 +86,7 @@ protected:
   test::TempDir dir;
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
   RecordedVmlog recorder;
-  test::ReportHold hold;
+  test::ListenerHold hold;
 };
 
 TEST_F(ConvertOnTheLibrary, ARecordedLogIsExportedToCsvThroughTheQueue) {

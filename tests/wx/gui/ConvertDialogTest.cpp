@@ -24,10 +24,10 @@
 #include "data/Utils.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
+#include "support/ListenerHold.h"
 #include "support/ManualClock.h"
 #include "support/PandasCsv.h"
 #include "support/RecordedVmlog.h"
-#include "support/ReportHold.h"
 #include "support/TempDir.h"
 #include "wx/ConvertWindow.h"
 #include "wx/FileBrowser.h"
@@ -177,7 +177,7 @@ protected:
   test::TempDir dir;
   RecordedVmlog recorder;
   // Holds the library's listener thread at a conversion's first report.
-  test::ReportHold hold;
+  test::ListenerHold hold;
   ConvertWindow* convert = nullptr;
   VmlogWindow* vmlog = nullptr;
   std::vector<std::string> statuses;

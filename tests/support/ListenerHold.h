@@ -9,9 +9,9 @@
 
 namespace velmora::test {
 
-class ReportHold {
+class ListenerHold {
 public:
-  ~ReportHold() { Release(); }
+  ~ListenerHold() { Release(); }
   void Wait();
   // Whether a caller reached Wait within 20 seconds.
   bool Reached();
