@@ -124,6 +124,21 @@ std::vector<std::string> Rows(ConvertWindow* window) {
   return rows;
 }
 
+// Lets the window paint (GTK paints on its frame clock: the loop runs until
+// a paint came), then saves what it shows.
+void Shoot(wxWindow* window, const std::string& name) {
+  auto paints = std::make_shared<int>(0);
+  window->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
+    ++*paints;
+    event.Skip();
+  });
+  window->Refresh();
+  window->Update();
+  gui_shell_fixture::RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
+  const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
+  EXPECT_TRUE(gui_shell_fixture::ClientImage(*window).SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+}
+
 class ConvertDialogShell : public GuiShell {
 protected:
   void SetUp() override {
@@ -220,8 +235,7 @@ TEST_F(ConvertDialogShell, ALogFromTheCommandLineIsExportedToCsv) {
   EXPECT_EQ(Window()->GetSettings().convertFormat, "CSV");
   EXPECT_EQ(test::PandasCsvRows(csv.ToStdWstring(), dir),
             size_t{kMessages} * RecordedVmlog::kSamplesPerMessage);
-  const wxString shot = gui_shell_fixture::ScreenshotFolder() + "/screenshot-convert-finished.png";
-  EXPECT_TRUE(gui_shell_fixture::ClientImage(*convert).SaveFile(shot, wxBITMAP_TYPE_PNG)) << shot;
+  Shoot(convert, "convert-finished");
 
   // The finished row goes with the clear button; the list is empty.
   Click(convert, cv::kClear);
@@ -320,6 +334,7 @@ TEST_F(ConvertDialogShell, NativeSettingsReplaceTheSourceInformationOfTheNextExp
   EXPECT_EQ(TextOf(vmlog, vl::kDescription), "field run");
   EXPECT_EQ(TextOf(vmlog, vl::kOriginalFilename), "node5.log");
   EXPECT_FALSE(ReplayIsActive(log.ToStdWstring()));
+  Shoot(vmlog, "vmlog-settings");
 
   // The date field: checked while typing as 32 bits, stored as 64.
   struct DateCase {
