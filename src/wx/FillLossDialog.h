@@ -21,6 +21,8 @@ public:
   // A recording to a native log file ended: offers to fill the file's lost
   // samples (then to convert it, when asked).
   virtual void CreateFillLossItem(const wxString& file, const wxString& port, bool convert) = 0;
+  // The export of a filled file it handed on has ended.
+  virtual void UpdateFillLossText(const wxString& text) = 0;
   // The events of the main window it follows.
   void PortUpdated(const wxString& port, bool open, bool statusChange) override {
     OnSerialUpdate(port, open, statusChange);

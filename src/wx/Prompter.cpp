@@ -47,6 +47,26 @@ wxString Prompter::AskOpenPath(wxWindow* parent, const wxString& message,
   return dialog.GetPath();
 }
 
+std::vector<wxString> Prompter::AskOpenPaths(wxWindow* parent, const wxString& message,
+                                             const wxString& defaultDir,
+                                             const wxString& defaultFile, const wxString& wildcard,
+                                             long style) {
+  std::vector<wxString> paths;
+  if (const PathScript& script = CurrentPath()) {
+    for (const wxString& path : wxSplit(script(message, defaultFile, wildcard), '\n', '\0')) {
+      if (!path.empty()) paths.push_back(path);
+    }
+    return paths;
+  }
+  wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style);
+  SetFilterIndexFromPath(&dialog, defaultFile);
+  if (dialog.ShowModal() != wxID_OK) return paths;
+  wxArrayString chosen;
+  dialog.GetPaths(chosen);
+  paths.assign(chosen.begin(), chosen.end());
+  return paths;
+}
+
 Prompter::PathScript Prompter::SetPathScript(PathScript script) {
   return std::exchange(CurrentPath(), script);
 }

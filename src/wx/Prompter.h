@@ -34,6 +34,12 @@ public:
   // its filter following the default file's extension.
   static wxString AskOpenPath(wxWindow* parent, const wxString& message, const wxString& defaultDir,
                               const wxString& defaultFile, const wxString& wildcard, long style);
+  // Asks for existing files to open (the style has wxFD_MULTIPLE): the same
+  // dialog and script, the script's answer split at line breaks; empty when
+  // the user cancelled.
+  static std::vector<wxString> AskOpenPaths(wxWindow* parent, const wxString& message,
+                                            const wxString& defaultDir, const wxString& defaultFile,
+                                            const wxString& wildcard, long style);
   // Replaces the file dialog (an empty script restores it); returns the
   // previous script.
   static PathScript SetPathScript(PathScript script);

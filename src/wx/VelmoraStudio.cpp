@@ -24,6 +24,7 @@
 #include "io/FFTHandler.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/ControlLookup.h"
+#include "wx/ConvertDialog.h"
 #include "wx/DipScaling.h"
 #include "wx/DownloadDialog.h"
 #include "wx/GuiListener.h"
@@ -289,6 +290,8 @@ bool VelmoraStudio::AskToContinueClosing() {
     question = "Download is active!\nContinue?";
   if (!question && GetUploadDialog() && UploadDialog::IsUploadActive())
     question = "Upload is active!\nContinue?";
+  if (!question && GetConvertDialog() && GetConvertDialog()->IsConvertActive())
+    question = "Convert is active!\nContinue?";
   if (!question && !loggingCountdowns_.FlashTimers().empty())
     question = "Flash logging countdown timer is active!\nContinue?";
   if (!question) return true;

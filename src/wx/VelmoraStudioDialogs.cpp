@@ -9,6 +9,7 @@
 #include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/ConvertDialog.h"
+#include "wx/ConvertWindow.h"
 #include "wx/DialogEvents.h"
 #include "wx/DownloadDialog.h"
 #include "wx/DownloadWindow.h"
@@ -31,6 +32,7 @@
 #include "wx/StatusWindow.h"
 #include "wx/TrackerWindow.h"
 #include "wx/UploadWindow.h"
+#include "wx/VmlogWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
 
 namespace {
@@ -169,6 +171,21 @@ VelmoraStudio::DialogCreator<NodeConfirm> BuiltDialogCreator<NodeConfirm>() {
   return [](VelmoraStudio* window) {
     return std::shared_ptr<NodeConfirm>(new NodeConfirmWindow(window));
   };
+}
+
+template <>
+VelmoraStudio::DialogCreator<ConvertDialog> BuiltDialogCreator<ConvertDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<ConvertDialog>(new ConvertWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<VmlogSettings> BuiltDialogCreator<VmlogSettings>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return
+      [](VelmoraStudio* window) { return std::shared_ptr<VmlogSettings>(new VmlogWindow(window)); };
 }
 
 template <class Dialog>
@@ -351,11 +368,14 @@ void VelmoraStudio::OpenLogFile(const wxString& path) {
     AddStatusMessage(0, wxString::Format("Cannot open %s: %s.", path, wxString(problem)));
     return;
   }
-  if (!GetConvertDialog()) {
+  auto& convert = GetConvertDialog();
+  if (!convert) {
     // Without a convert dialog there is nowhere to list the log: dropped.
     VM_LOG(3, L"No convert dialog for " << path.ToStdWstring());
     return;
   }
+  VM_LOG(3, L"Convert dialog lists " << path.ToStdWstring());
+  convert->AddSourceFile(path);
 }
 
 void VelmoraStudio::OpenFirmwareFile(const wxString& path) {

@@ -4,10 +4,16 @@
 #include "wx/VelmoraStudioFrames.h"
 
 #include "wx/DialogFrame.h"
+#include "wx/FillLossDialog.h"
+#include "wx/MATSettings.h"
 #include "wx/MapDialog.h"
+#include "wx/RaiseWindow.h"
 #include "wx/TrackerDialog.h"
+#include "wx/V3DSettings.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/VmlogSettings.h"
 #include "wx/about/AboutFrame.h"
+#include "wx/convert/ConvertFrame.h"
 #include "wx/download/DownloadFrame.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 #include "wx/preferences/PreferencesFrame.h"
@@ -83,6 +89,37 @@ public:
 
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window) {
   return std::make_unique<MainExportSettingsFrame>(window);
+}
+
+namespace {
+
+// Raises a settings dialog the getter yields, as the top-level window it is.
+template <class Dialog>
+void RaiseSettings(std::shared_ptr<Dialog>& dialog) {
+  if (dialog) RaiseWindow(dynamic_cast<wxTopLevelWindow*>(dialog.get()));
+}
+
+class MainConvertFrame : public MainDialogFrame<ConvertFrame> {
+public:
+  using MainDialogFrame::MainDialogFrame;
+  VmlogSettings* Vmlog() override { return window_->GetVmlogSettings().get(); }
+  FillLossDialog* FillLoss() override { return window_->GetFillLossDialog().get(); }
+  void ShowExportSettings(velmora::LogFileType type) override {
+    switch (type) {
+      case velmora::LogFileType::VMLog: RaiseSettings(window_->GetVmlogSettings()); break;
+      case velmora::LogFileType::CSV: RaiseSettings(window_->GetCSVSettings()); break;
+      case velmora::LogFileType::BVH: RaiseSettings(window_->GetBVHSettings()); break;
+      case velmora::LogFileType::MAT: RaiseSettings(window_->GetMATSettings()); break;
+      case velmora::LogFileType::V3D: RaiseSettings(window_->GetV3DSettings()); break;
+      default: break;
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ConvertFrame> MainWindowConvertFrame(VelmoraStudio* window) {
+  return std::make_unique<MainConvertFrame>(window);
 }
 
 // Flash downloads.

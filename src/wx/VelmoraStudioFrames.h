@@ -10,6 +10,7 @@
 #include <memory>
 
 class AboutFrame;
+class ConvertFrame;
 class DownloadFrame;
 class ExportSettingsFrame;
 class PreferencesFrame;
@@ -21,6 +22,7 @@ wxWindow* AsParent(VelmoraStudio* window);
 
 // Conversion and its settings dialogs.
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);
+std::unique_ptr<ConvertFrame> MainWindowConvertFrame(VelmoraStudio* window);
 
 // Flash downloads.
 std::unique_ptr<DownloadFrame> MainWindowDownloadFrame(VelmoraStudio* window);

@@ -6,4 +6,9 @@
 class VmlogSettings {
 public:
   virtual ~VmlogSettings() = default;
+  // Whether the next native export writes the stored source information in
+  // place of its source's.
+  virtual bool ReplaceSourceInfo() = 0;
+  // Takes that choice back: the conversion dialog's settings changed since.
+  virtual void ResetReplaceSourceInfo() = 0;
 };

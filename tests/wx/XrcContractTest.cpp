@@ -15,6 +15,8 @@
 #include "wx/about/AboutLayout.h"
 #include "wx/calibration/CalibrationLayout.h"
 #include "wx/connection/ConnectionDialogLayout.h"
+#include "wx/convert/ConvertLayout.h"
+#include "wx/convert/VmlogLayout.h"
 #include "wx/download/DownloadLayout.h"
 #include "wx/expert/ExpertAnalogLayout.h"
 #include "wx/expert/ExpertAxisLayout.h"
@@ -61,7 +63,11 @@ struct LayoutObject {
 struct Layout {
   std::map<std::string, LayoutObject> named;
   std::set<std::string> classes;
+  // Names met twice within one top-level object. Two dialogs may use one
+  // name (the export and download dialogs share theirs): a window looks its
+  // controls up among its own children.
   std::vector<std::string> duplicates;
+  std::map<std::string, std::set<std::string>> namesOfTop;
 };
 
 std::string ChildText(const wxXmlNode* node, const wxString& child) {
@@ -77,7 +83,7 @@ bool IsSizerClass(const std::string& xrcClass) {
 }
 
 void Collect(const wxXmlNode* node, const std::string& parent, const std::string& menuTitle,
-             const std::string& submenu, Layout& layout) {
+             const std::string& submenu, const std::string& top, Layout& layout) {
   for (const wxXmlNode* c = node->GetChildren(); c; c = c->GetNext()) {
     if (c->GetType() != wxXML_ELEMENT_NODE || c->GetName() != "object") continue;
     const std::string xrcClass = c->GetAttribute("class").ToStdString();
@@ -93,20 +99,34 @@ void Collect(const wxXmlNode* node, const std::string& parent, const std::string
             IsSizerClass(g->GetAttribute("class").ToStdString()))
           object.hasSizer = true;
       }
-      if (!layout.named.emplace(name, object).second) layout.duplicates.push_back(name);
+      const std::string owner = top.empty() ? name : top;
+      if (!layout.namesOfTop[owner].insert(name).second) layout.duplicates.push_back(name);
+      layout.named.emplace(name, object);
       if (xrcClass == "wxMenu" && !menuTitle.empty()) sub = name;
     }
-    Collect(c, name.empty() ? parent : name, title, sub, layout);
+    Collect(c, name.empty() ? parent : name, title, sub,
+            top.empty() && parent.empty() && !name.empty() ? name : top, layout);
   }
 }
 
-// Reads a layout file's text; a document that does not parse gives no objects.
-Layout ReadLayout(const wxString& text) {
+// Reads a layout file's text, or of one top-level object only; a document
+// that does not parse gives no objects.
+Layout ReadLayout(const wxString& text, const std::string& object = {}) {
   Layout layout;
   wxLogNull quiet;  // a broken document is a case of its own, not a log line
   wxStringInputStream input(text);
   wxXmlDocument document;
-  if (document.Load(input) && document.GetRoot()) Collect(document.GetRoot(), "", "", "", layout);
+  if (!document.Load(input) || !document.GetRoot()) return layout;
+  if (object.empty()) {
+    Collect(document.GetRoot(), "", "", "", "", layout);
+    return layout;
+  }
+  for (const wxXmlNode* c = document.GetRoot()->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("name") != object) continue;
+    layout.named.emplace(object,
+                         LayoutObject{c->GetAttribute("class").ToStdString(), "", false, "", ""});
+    Collect(c, object, "", "", object, layout);
+  }
   return layout;
 }
 
@@ -1285,7 +1305,8 @@ TEST_F(XrcContract, DownloadLayoutHoldsEveryControlAPercentGaugeAndAReportList) 
   namespace layout = download_layout;
   const wxString text = ReadResource(std::string(layout::kLayoutFile));
   const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  EXPECT_EQ(ContractProblems(ReadLayout(text, "Download"), controls, {}),
+            std::vector<std::string>{});
   wxStringInputStream input(text);
   wxXmlDocument document;
   ASSERT_TRUE(document.Load(input));
@@ -1369,6 +1390,45 @@ TEST_F(XrcContract, AboutLayoutHoldsEveryControlAndTwoPagesInToolOrder) {
   ASSERT_NE(book, nullptr);
   const std::vector<std::string> pages = SimplebookPages(book);
   EXPECT_EQ(pages, std::vector<std::string>(layout::kBookPages.begin(), layout::kBookPages.end()));
+}
+
+TEST_F(XrcContract, ExportLayoutsHoldEveryControlAndItem) {
+  namespace convert = convert_layout;
+  namespace vmlog = vmlog_layout;
+  const wxString text = ReadResource(std::string(convert::kLayoutFile));
+  EXPECT_EQ(ContractProblems(
+                ReadLayout(text, "Export"),
+                std::vector<XrcControl>(convert::kControls.begin(), convert::kControls.end()), {}),
+            std::vector<std::string>{});
+  EXPECT_EQ(ContractProblems(
+                ReadLayout(text, "VMLOGsettings"),
+                std::vector<XrcControl>(vmlog::kControls.begin(), vmlog::kControls.end()), {}),
+            std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The code reads the exist choice by its texts, the other two by position.
+  EXPECT_EQ(ChoiceItems(named(convert::kExistBehaviour)), texts(convert::kExistItems));
+  EXPECT_EQ(ChoiceItems(named(convert::kCompression)), texts(convert::kCompressionItems));
+  EXPECT_EQ(ChoiceItems(named(convert::kFlashDevice)), texts(convert::kDeviceItems));
+  // The file types are the library's: the layout offers none of its own.
+  EXPECT_EQ(ChoiceItems(named(convert::kFileType)), std::vector<std::string>{});
+  const wxXmlNode* list = named(convert::kList);
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(ChildText(list, "style").find("wxLC_REPORT"), std::string::npos);
+  // The info bar replaces a placeholder among the dialog's own sizer items.
+  const auto top = TopSizerItems(named(convert::kDialog));
+  for (const XrcControl* placeholder : {&convert::kInfoBarTop, &convert::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

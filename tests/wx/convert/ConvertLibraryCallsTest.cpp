@@ -6,10 +6,8 @@
 // and a log that is being replayed is left alone.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -18,8 +16,10 @@
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
 #include "dll/VelmoraReplay.h"
+#include "support/ListenerHold.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/PandasCsv.h"
 #include "support/RecordedVmlog.h"
 #include "support/RecordingListener.h"
 #include "support/TempDir.h"
@@ -81,49 +81,12 @@ protected:
     return lines;
   }
 
-  static size_t PandasRows(const std::wstring& csv, const test::TempDir& dir) {
-    const std::wstring script = dir.File("rows.py");
-    const std::string text =
-        "import sys\nimport pandas as pd\n"
-        "frame = pd.read_csv(sys.argv[1], comment='#')\nprint(len(frame))\n";
-    test::WriteFileBytes(script, std::vector<uint8_t>(text.begin(), text.end()));
-    int status = -1;
-    const auto output = test::RunCommand(
-        "/usr/bin/python3 '" + Narrow(script) + "' '" + Narrow(csv) + "' 2>&1", status);
-    const std::string said(output.begin(), output.end());
-    EXPECT_EQ(status, 0) << "python3 with pandas could not read the file:\n" << said;
-    return status == 0 ? std::stoul(said) : 0;
-  }
-
-  // Holds the callers of Wait, from the first on, until released (at the
-  // latest when the test ends).
-  class Hold {
-  public:
-    void Wait() {
-      if (!reachedOnce_.exchange(true)) reached_.set_value();
-      released_.wait();
-    }
-    bool Reached() {
-      return reached_.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    }
-    void Release() {
-      if (!releasedOnce_.exchange(true)) release_.set_value();
-    }
-
-  private:
-    std::promise<void> reached_;
-    std::atomic<bool> reachedOnce_{false};
-    std::promise<void> release_;
-    std::shared_future<void> released_ = release_.get_future().share();
-    std::atomic<bool> releasedOnce_{false};
-  };
-
   test::IoThreadsGuard threads;
   test::LogCapture quiet{-3};
   test::TempDir dir;
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
   RecordedVmlog recorder;
-  Hold hold;
+  test::ListenerHold hold;
 };
 
 TEST_F(ConvertOnTheLibrary, ARecordedLogIsExportedToCsvThroughTheQueue) {
@@ -158,7 +121,7 @@ TEST_F(ConvertOnTheLibrary, ARecordedLogIsExportedToCsvThroughTheQueue) {
   EXPECT_TRUE(tick.guiUpdate);
   EXPECT_FALSE(queue.Busy());
   EXPECT_EQ(queue.Rows().at(id).destination, csv);
-  EXPECT_EQ(PandasRows(csv.ToStdWstring(), dir),
+  EXPECT_EQ(test::PandasCsvRows(csv.ToStdWstring(), dir),
             size_t{kMessages} * RecordedVmlog::kSamplesPerMessage);
 }
 

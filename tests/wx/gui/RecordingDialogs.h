@@ -258,6 +258,9 @@ struct RecordingFillLoss : FillLossDialog {
   void CreateFillLossItem(const wxString& file, const wxString& port, bool convert) override {
     Note("FillLoss.CreateFillLossItem ", Text(file), " ", Text(port), " ", convert);
   }
+  void UpdateFillLossText(const wxString& text) override {
+    Note("FillLoss.UpdateFillLossText ", Text(text));
+  }
 };
 struct RecordingTracker : TrackerDialog {
   void OnSerialUpdate() override { Note("Tracker.OnSerialUpdate"); }
@@ -277,6 +280,21 @@ struct RecordingConvert : ConvertDialog {
   }
   void StartConvert(const wxString& file, bool notifyFillLoss) override {
     Note("Convert.StartConvert ", Text(file), " ", notifyFillLoss);
+  }
+  void AddSourceFile(const wxString& path) override { Note("Convert.AddSourceFile ", Text(path)); }
+  // What the question of an active job answers.
+  bool convertActive = false;
+  bool IsConvertActive() override { return convertActive; }
+  std::vector<wxString> sources;
+  std::vector<wxString> GetSourceFiles() override { return sources; }
+  void UpdateConvertGUIItems() override { Note("Convert.UpdateConvertGUIItems"); }
+};
+struct RecordingVmlogSettings : VmlogSettings {
+  bool replace = false;
+  bool ReplaceSourceInfo() override { return replace; }
+  void ResetReplaceSourceInfo() override {
+    Note("Vmlog.ResetReplaceSourceInfo");
+    replace = false;
   }
 };
 
@@ -384,7 +402,7 @@ struct RecordingLayoutWizard : LayoutWizardDialog {
   void SetCellGraph(const GraphSpec&) override {}
   void RenameGraphLabel(const wxString&, const wxString&) override {}
 };
-// Export settings dialogs carry no operation of their own.
+// The other export settings dialogs carry no operation of their own.
 template <class Interface>
 struct RecordingExportSettings : Interface {};
 struct RecordingMapDialog : MapDialog {

@@ -202,7 +202,7 @@ TEST_F(SingleInstanceForwarding, UnreachableServerTheStarterOpensThePathItself) 
   const std::string path = Log("kept.vmlog");
   SecondStart second({"-n", "--debuglevel", "3", "--debugToCout", "1", "--file", path}, Output());
   ASSERT_TRUE(second.Started());
-  const std::string opened = "No convert dialog for " + path;
+  const std::string opened = "Convert dialog lists " + path;
   ASSERT_TRUE(second.ServeUntil([&](bool ended) {
     return ended || FileText(Output()).find(opened) != std::string::npos;
   })) << FileText(Output());
@@ -222,7 +222,7 @@ TEST_F(SingleInstanceForwarding, TopicPicksTheOpenerAndAnotherOnlyRaises) {
   ASSERT_TRUE(Start({L"-n", L"--debuglevel", L"3", L"--debugToCout", L"1"}));
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string path = Log("a.vmlog");
-  const std::string opener = "No convert dialog for " + path;
+  const std::string opener = "Convert dialog lists " + path;
   const struct {
     const char* topic;
     const char* opened;   // the opener's line; none for another topic
@@ -262,7 +262,7 @@ TEST_F(SingleInstanceForwarding, TopicPicksTheOpenerAndAnotherOnlyRaises) {
     bool found = false;
     bool forwarded = false;
     for (size_t i = before; i < lines.size(); ++i) {
-      if (lines[i].find(" dialog for ") != std::string::npos) ++openerLines;
+      if (lines[i].find("Convert dialog lists ") != std::string::npos) ++openerLines;
       if (c.opened && lines[i].find(c.opened) != std::string::npos) found = true;
       if (lines[i].find(forwardedLine) != std::string::npos) forwarded = true;
     }

@@ -266,8 +266,7 @@ TEST_F(GuiStartUp, ALogPathThatCannotBeALogIsSaidOnce) {
     } else {
       EXPECT_TRUE(said.empty());
     }
-    const std::string reached =
-        "No convert dialog for " + std::string(c.path.begin(), c.path.end());
+    const std::string reached = "Convert dialog lists " + std::string(c.path.begin(), c.path.end());
     EXPECT_EQ(CountContaining(DiagnosticsLines(), reached), c.reason ? 0u : 1u);
   }
   VelmoraStudio::SetStatusObserver(previous);

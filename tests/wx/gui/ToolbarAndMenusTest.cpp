@@ -96,8 +96,7 @@ protected:
     Put<BVHSettings>(on, WindowedRecorder<BVHSettings, RecordingExportSettings<BVHSettings>>());
     Put<MATSettings>(on, WindowedRecorder<MATSettings, RecordingExportSettings<MATSettings>>());
     Put<V3DSettings>(on, WindowedRecorder<V3DSettings, RecordingExportSettings<V3DSettings>>());
-    Put<VmlogSettings>(on,
-                       WindowedRecorder<VmlogSettings, RecordingExportSettings<VmlogSettings>>());
+    Put<VmlogSettings>(on, WindowedRecorder<VmlogSettings, RecordingVmlogSettings>());
     Put<TrackerDialog>(on, Recorder<TrackerDialog, RecordingTracker>());
     Put<ConnectionDialog>(on, Recorder<ConnectionDialog, RecordingConnection>(&connection));
   }
