@@ -1,5 +1,6 @@
 #include "wx/Prompter.h"
 
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/rearrangectrl.h>
@@ -47,8 +48,38 @@ wxString Prompter::AskOpenPath(wxWindow* parent, const wxString& message,
   return dialog.GetPath();
 }
 
+wxArrayString Prompter::AskOpenPaths(wxWindow* parent, const wxString& message,
+                                     const wxString& defaultDir, const wxString& defaultFile,
+                                     const wxString& wildcard) {
+  wxArrayString paths;
+  if (const PathScript& script = CurrentPath()) {
+    const wxString path = script(message, defaultFile, wildcard);
+    if (!path.empty()) paths.push_back(path);
+    return paths;
+  }
+  wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard,
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+  SetFilterIndexFromPath(&dialog, defaultFile);
+  if (dialog.ShowModal() == wxID_OK) dialog.GetPaths(paths);
+  return paths;
+}
+
 Prompter::PathScript Prompter::SetPathScript(PathScript script) {
   return std::exchange(CurrentPath(), script);
+}
+
+Prompter::ModalScript& Prompter::CurrentModal() {
+  static ModalScript script;
+  return script;
+}
+
+int Prompter::ShowModal(wxDialog& dialog) {
+  if (const ModalScript& script = CurrentModal()) return script(dialog);
+  return dialog.ShowModal();
+}
+
+Prompter::ModalScript Prompter::SetModalScript(ModalScript script) {
+  return std::exchange(CurrentModal(), script);
 }
 
 Prompter::TextScript& Prompter::CurrentText() {
