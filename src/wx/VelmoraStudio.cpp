@@ -25,6 +25,7 @@
 #include "wx/ConnectionDialog.h"
 #include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
+#include "wx/FillLossDialog.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingDialog.h"
@@ -284,6 +285,9 @@ bool VelmoraStudio::AskToContinueClosing() {
   const char* question = nullptr;
   if (auto& logging = GetLoggingDialog(); logging && logging->IsFileLogging(wxString()))
     question = "Logging to file is active!\nContinue?";
+  if (auto& fillLoss = GetFillLossDialog();
+      !question && fillLoss && fillLoss->IsFillLossActive(wxString()))
+    question = "Fill-loss is active!\nContinue?";
   if (!question && GetUploadDialog() && UploadDialog::IsUploadActive())
     question = "Upload is active!\nContinue?";
   if (!question && !loggingCountdowns_.FlashTimers().empty())

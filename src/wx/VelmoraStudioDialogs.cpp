@@ -11,6 +11,7 @@
 #include "wx/DialogEvents.h"
 #include "wx/DownloadDialog.h"
 #include "wx/FillLossDialog.h"
+#include "wx/FillLossWindow.h"
 #include "wx/FirmwareWindow.h"
 #include "wx/GuiListener.h"
 #include "wx/IOConfigWindow.h"
@@ -143,6 +144,14 @@ template <>
 VelmoraStudio::DialogCreator<NodeConfirm> BuiltDialogCreator<NodeConfirm>() {
   return [](VelmoraStudio* window) {
     return std::shared_ptr<NodeConfirm>(new NodeConfirmWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<FillLossDialog> BuiltDialogCreator<FillLossDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<FillLossDialog>(new FillLossWindow(window));
   };
 }
 

@@ -3,9 +3,11 @@
 // frame names beyond its base.
 #include "wx/VelmoraStudioFrames.h"
 
+#include "wx/ConnectionDialog.h"
 #include "wx/DialogFrame.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
+#include "wx/fillloss/FillLossFrame.h"
 
 namespace {
 
@@ -83,6 +85,25 @@ std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio
 // Flash downloads.
 
 // Lost-sample filling.
+
+namespace {
+
+class MainFillLossFrame : public MainNodeDialogFrame<FillLossFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  void RemovePortDeviceInfo(const wxString& port) override { window_->RemovePortDeviceInfo(port); }
+  wxString PortDescription(const wxString& port) override {
+    auto& connections = window_->GetConnectionDialog();
+    return connections ? connections->GetPortDescription(port) : wxString();
+  }
+  ConvertDialog* Convert() override { return window_->GetConvertDialog().get(); }
+};
+
+}  // namespace
+
+std::unique_ptr<FillLossFrame> MainWindowFillLossFrame(VelmoraStudio* window) {
+  return std::make_unique<MainFillLossFrame>(window);
+}
 
 // Replay.
 

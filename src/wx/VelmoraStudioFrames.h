@@ -10,6 +10,7 @@
 #include <memory>
 
 class ExportSettingsFrame;
+class FillLossFrame;
 class VelmoraStudio;
 class wxWindow;
 
@@ -22,6 +23,7 @@ std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio
 // Flash downloads.
 
 // Lost-sample filling.
+std::unique_ptr<FillLossFrame> MainWindowFillLossFrame(VelmoraStudio* window);
 
 // Replay.
 

@@ -90,7 +90,7 @@ FillLossSourceBox FillLossSourceBoxFor(const std::vector<wxString>& sources) {
 
 FillLossReport ReadFillLossReport(int type, uint32_t node, int piece, const wxString& text) {
   FillLossReport report;
-  report.row = node != 0;
+  report.row = type != 3 && node != 0;
   const bool totalLoss = text.StartsWith(kTotalLossPrefix);
   if (type == 3) {
     report.piece = FillLossReport::Piece{2, 100};

@@ -67,9 +67,9 @@ struct FillLossSourceBox {
 FillLossSourceBox FillLossSourceBoxFor(const std::vector<wxString>& sources);
 
 // What one library report of a fill (type 1 or 2: analysis and requests,
-// type 3: merging) does to the pieces bar and the job's messages. The row of
-// a node other than 0 is made first (a new row is announced by the window,
-// with the node's name).
+// type 3: merging) does to the pieces bar and the job's messages. Analysis
+// and requests make the row of a node other than 0 first (the window
+// announces a new row with the node's name).
 struct FillLossReport {
   bool row = false;  // the node's row exists after the report
   struct Piece {

@@ -184,10 +184,10 @@ TEST(FillLossRules, ReportsBecomePiecesRowTextsAndMessages) {
        false,
        "Requesting samples from Node 5.",
        false},
-      {3, 5, 12, "", true, 2, 100, {}, false, {}, false},
+      {3, 5, 12, "", false, 2, 100, {}, false, {}, false},
       {3, 0, 0, "Finished.", false, 2, 100, {}, false, "Finished.", true},
-      // Merging reads no number and no total.
-      {3, 5, 0, "TotalLoss 12.5", true, 2, 100, {}, false, "TotalLoss 12.5", false},
+      // Merging makes no row and reads no number and no total.
+      {3, 5, 0, "TotalLoss 12.5", false, 2, 100, {}, false, "TotalLoss 12.5", false},
   };
   for (const auto& c : cases) {
     const FillLossReport report = ReadFillLossReport(c.type, c.node, c.piece, c.text);

@@ -258,6 +258,9 @@ struct RecordingFillLoss : FillLossDialog {
   void CreateFillLossItem(const wxString& file, const wxString& port, bool convert) override {
     Note("FillLoss.CreateFillLossItem ", Text(file), " ", Text(port), " ", convert);
   }
+  void UpdateFillLossText(const wxString& text) override {
+    Note("FillLoss.UpdateFillLossText ", Text(text));
+  }
 };
 struct RecordingTracker : TrackerDialog {
   void OnSerialUpdate() override { Note("Tracker.OnSerialUpdate"); }
