@@ -236,6 +236,7 @@ TEST_F(FillLossDialogShell, TheRegistryBuildsTheDialogAndTheMenuRaisesIt) {
   EXPECT_TRUE(std::none_of(statuses.begin(), statuses.end(), [](const std::string& s) {
     return s.rfind("4 ", 0) == 0;
   })) << testing::PrintToString(statuses);
+  EXPECT_EQ(ToolkitMessages(), std::vector<wxString>{}) << "the layout loads without a word";
   EXPECT_FALSE(dialog->IsShown());
   wxCommandEvent menu(wxEVT_MENU, wxXmlResource::GetXRCID("menu_file_fill_loss"));
   window->ProcessWindowEvent(menu);
@@ -462,6 +463,8 @@ TEST_F(FillLossDialogShell, ARecordingWithLossesIsFilledFromTheNodesFlashLog) {
       << testing::PrintToString(details);
   EXPECT_EQ(details.back(), "Finished.");
   EXPECT_EQ(Text(StatusLine()), "Finished.");
+  dialog->Refresh();
+  dialog->Update();
   SaveShot("fill-loss-filled");
 
   // The details on the clipboard, one line per row; a refused clipboard is
