@@ -1159,26 +1159,6 @@ TEST_F(XrcContract, UploadLayoutHoldsEveryControlAndAPercentGauge) {
   EXPECT_EQ(ReadLayout(ReadResource("VelmoraStudio.xrc")).named.count("Upload"), 0u);
 }
 
-// The lost-sample filling window and its popup: every control, the details
-// list in report view, the progress panel's sizer empty for the pieces bar.
-TEST_F(XrcContract, FillLossLayoutHoldsEveryControlAndThePopup) {
-  namespace layout = fill_loss_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  controls.insert(controls.end(), layout::kPopupControls.begin(), layout::kPopupControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const wxXmlNode* list =
-      FindNamed(document.GetRoot(), wxString(std::string(layout::kStatusList.name)));
-  ASSERT_NE(list, nullptr);
-  EXPECT_NE(ChildText(list, "style").find("wxLC_REPORT"), std::string::npos);
-  EXPECT_EQ(SizerWindows(
-                FindNamed(document.GetRoot(), wxString(std::string(layout::kProgressPanel.name)))),
-            std::vector<std::string>{});
-}
-
 // The node confirmation window: every control, the list's placeholder the
 // only window in its panel's sizer.
 TEST_F(XrcContract, NodeConfirmLayoutHoldsEveryControlAndThePlaceholderInItsPanel) {
@@ -1233,6 +1213,26 @@ TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
     EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
         << placeholder->name;
   }
+}
+
+// The lost-sample filling window and its popup: every control, the details
+// list in report view, the progress panel's sizer empty for the pieces bar.
+TEST_F(XrcContract, FillLossLayoutHoldsEveryControlAndThePopup) {
+  namespace layout = fill_loss_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  controls.insert(controls.end(), layout::kPopupControls.begin(), layout::kPopupControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* list =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kStatusList.name)));
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(ChildText(list, "style").find("wxLC_REPORT"), std::string::npos);
+  EXPECT_EQ(SizerWindows(
+                FindNamed(document.GetRoot(), wxString(std::string(layout::kProgressPanel.name)))),
+            std::vector<std::string>{});
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {
