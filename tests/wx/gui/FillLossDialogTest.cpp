@@ -425,8 +425,25 @@ TEST_F(FillLossDialogShell, ARecordingWithLossesIsFilledFromTheNodesFlashLog) {
   dialog->Show();
   Settle();
 
-  // As after the recording: the popup asked, the user continues with export.
-  AnswerPopup(1);
+  // As after the recording: the popup asked (shown for its picture), the
+  // user continues with export.
+  Prompter::SetModalScript([this](wxDialog& shown) {
+    EXPECT_EQ(&shown, dialog->Popup());
+    ++popups;
+    // Its picture once it painted.
+    bool painted = false;
+    shown.Bind(wxEVT_PAINT, [&painted](wxPaintEvent& event) {
+      painted = true;
+      event.Skip();
+    });
+    shown.Show();
+    EXPECT_TRUE(gui_shell_fixture::RunUntil([&] { return painted; }));
+    Settle();
+    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-fill-loss-popup.png";
+    EXPECT_TRUE(gui_shell_fixture::ClientImage(shown).SaveFile(path, wxBITMAP_TYPE_PNG));
+    shown.Hide();
+    return 1;
+  });
   dialog->CreateFillLossItem(file, port, true);
   EXPECT_EQ(popups, 1);
   ASSERT_TRUE(dialog->IsFillLossActive(port));
