@@ -13,7 +13,7 @@
 
 namespace {
 
-wxString AbsolutePath(const wxString& path) {
+wxString BrowserAbsolutePath(const wxString& path) {
   wxFileName file(path);
   file.MakeAbsolute();
   return file.GetFullPath();
@@ -65,19 +65,19 @@ void FileBrowser::Launch(const wxString& path) {
 }
 
 void FileBrowser::ShowFile(const wxString& path) {
-  const wxString absolute = AbsolutePath(path);
+  const wxString absolute = BrowserAbsolutePath(path);
   if (const Seam& seam = Current()) return seam(Action::ShowFile, absolute);
   if (!ShowItemOverBus(absolute)) Launch(wxFileName(absolute).GetPath());
 }
 
 void FileBrowser::OpenFolder(const wxString& folder) {
-  const wxString absolute = AbsolutePath(folder);
+  const wxString absolute = BrowserAbsolutePath(folder);
   if (const Seam& seam = Current()) return seam(Action::OpenFolder, absolute);
   Launch(absolute);
 }
 
 void FileBrowser::OpenFile(const wxString& path) {
-  const wxString absolute = AbsolutePath(path);
+  const wxString absolute = BrowserAbsolutePath(path);
   if (const Seam& seam = Current()) return seam(Action::OpenFile, absolute);
   Launch(absolute);
 }

@@ -21,7 +21,8 @@ public:
   // A recording to a native log file ended: offers to fill the file's lost
   // samples (then to convert it, when asked).
   virtual void CreateFillLossItem(const wxString& file, const wxString& port, bool convert) = 0;
-  // The export of a filled file it handed on has ended.
+  // The conversion dialog's word on an export handed over by this dialog
+  // ("Exporting finished."): shown while no file is being filled.
   virtual void UpdateFillLossText(const wxString& text) = 0;
   // The events of the main window it follows.
   void PortUpdated(const wxString& port, bool open, bool statusChange) override {

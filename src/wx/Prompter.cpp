@@ -1,5 +1,6 @@
 #include "wx/Prompter.h"
 
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/rearrangectrl.h>
@@ -69,6 +70,20 @@ std::vector<wxString> Prompter::AskOpenPaths(wxWindow* parent, const wxString& m
 
 Prompter::PathScript Prompter::SetPathScript(PathScript script) {
   return std::exchange(CurrentPath(), script);
+}
+
+Prompter::ModalScript& Prompter::CurrentModal() {
+  static ModalScript script;
+  return script;
+}
+
+int Prompter::ShowModal(wxDialog& dialog) {
+  if (const ModalScript& script = CurrentModal()) return script(dialog);
+  return dialog.ShowModal();
+}
+
+Prompter::ModalScript Prompter::SetModalScript(ModalScript script) {
+  return std::exchange(CurrentModal(), script);
 }
 
 Prompter::TextScript& Prompter::CurrentText() {

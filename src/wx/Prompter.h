@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class wxDialog;
 class wxTextValidator;
 class wxWindow;
 
@@ -44,6 +45,14 @@ public:
   // previous script.
   static PathScript SetPathScript(PathScript script);
 
+  // Shows one of the program's own dialogs modally; its end code. The script
+  // gets the dialog, unshown, and answers the code instead.
+  using ModalScript = std::function<int(wxDialog& dialog)>;
+  static int ShowModal(wxDialog& dialog);
+  // Replaces the modal show (an empty script restores it); returns the
+  // previous script.
+  static ModalScript SetModalScript(ModalScript script);
+
   // Asks for a line of text in a text-entry box (no parent, centred); empty
   // when the user cancelled or entered nothing.
   using TextScript = std::function<wxString(const wxString& message, const wxString& caption,
@@ -78,6 +87,7 @@ public:
 private:
   static Script& Current();
   static PathScript& CurrentPath();
+  static ModalScript& CurrentModal();
   static TextScript& CurrentText();
   static CheckedTextScript& CurrentCheckedText();
   static RearrangeScript& CurrentRearrange();

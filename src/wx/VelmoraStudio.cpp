@@ -27,6 +27,7 @@
 #include "wx/ConvertDialog.h"
 #include "wx/DipScaling.h"
 #include "wx/DownloadDialog.h"
+#include "wx/FillLossDialog.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingDialog.h"
@@ -286,6 +287,9 @@ bool VelmoraStudio::AskToContinueClosing() {
   const char* question = nullptr;
   if (auto& logging = GetLoggingDialog(); logging && logging->IsFileLogging(wxString()))
     question = "Logging to file is active!\nContinue?";
+  if (auto& fillLoss = GetFillLossDialog();
+      !question && fillLoss && fillLoss->IsFillLossActive(wxString()))
+    question = "Fill-loss is active!\nContinue?";
   if (!question && GetDownloadDialog() && DownloadDialog::IsDownloadActive())
     question = "Download is active!\nContinue?";
   if (!question && GetUploadDialog() && UploadDialog::IsUploadActive())

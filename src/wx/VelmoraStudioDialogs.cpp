@@ -14,6 +14,7 @@
 #include "wx/DownloadDialog.h"
 #include "wx/DownloadWindow.h"
 #include "wx/FillLossDialog.h"
+#include "wx/FillLossWindow.h"
 #include "wx/FirmwareWindow.h"
 #include "wx/GuiListener.h"
 #include "wx/IOConfigWindow.h"
@@ -186,6 +187,14 @@ VelmoraStudio::DialogCreator<VmlogSettings> BuiltDialogCreator<VmlogSettings>() 
   // A window, deleted by the main window's handle like the connection dialog.
   return
       [](VelmoraStudio* window) { return std::shared_ptr<VmlogSettings>(new VmlogWindow(window)); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<FillLossDialog> BuiltDialogCreator<FillLossDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<FillLossDialog>(new FillLossWindow(window));
+  };
 }
 
 template <class Dialog>

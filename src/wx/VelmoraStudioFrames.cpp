@@ -3,6 +3,7 @@
 // frame names beyond its base.
 #include "wx/VelmoraStudioFrames.h"
 
+#include "wx/ConnectionDialog.h"
 #include "wx/DialogFrame.h"
 #include "wx/FillLossDialog.h"
 #include "wx/MATSettings.h"
@@ -16,6 +17,7 @@
 #include "wx/convert/ConvertFrame.h"
 #include "wx/download/DownloadFrame.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
+#include "wx/fillloss/FillLossFrame.h"
 #include "wx/preferences/PreferencesFrame.h"
 
 namespace {
@@ -154,6 +156,25 @@ std::unique_ptr<DownloadFrame> MainWindowDownloadFrame(VelmoraStudio* window) {
 }
 
 // Lost-sample filling.
+
+namespace {
+
+class MainFillLossFrame : public MainNodeDialogFrame<FillLossFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  void RemovePortDeviceInfo(const wxString& port) override { window_->RemovePortDeviceInfo(port); }
+  wxString PortDescription(const wxString& port) override {
+    auto& connections = window_->GetConnectionDialog();
+    return connections ? connections->GetPortDescription(port) : wxString();
+  }
+  ConvertDialog* Convert() override { return window_->GetConvertDialog().get(); }
+};
+
+}  // namespace
+
+std::unique_ptr<FillLossFrame> MainWindowFillLossFrame(VelmoraStudio* window) {
+  return std::make_unique<MainFillLossFrame>(window);
+}
 
 // Replay.
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AboutFrame;
+class FillLossFrame;
 class ConvertFrame;
 class DownloadFrame;
 class ExportSettingsFrame;
@@ -28,6 +29,7 @@ std::unique_ptr<ConvertFrame> MainWindowConvertFrame(VelmoraStudio* window);
 std::unique_ptr<DownloadFrame> MainWindowDownloadFrame(VelmoraStudio* window);
 
 // Lost-sample filling.
+std::unique_ptr<FillLossFrame> MainWindowFillLossFrame(VelmoraStudio* window);
 
 // Replay.
 

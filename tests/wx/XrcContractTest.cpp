@@ -26,6 +26,7 @@
 #include "wx/expert/ExpertSystemPagesLayout.h"
 #include "wx/expert/ExpertTooltips.h"
 #include "wx/expert/ExpertZuvoItemRules.h"
+#include "wx/fillloss/FillLossLayout.h"
 #include "wx/firmware/FirmwareLayout.h"
 #include "wx/ioconfig/IOConfigLayout.h"
 #include "wx/logging/LoggingLayout.h"
@@ -1429,6 +1430,26 @@ TEST_F(XrcContract, ExportLayoutsHoldEveryControlAndItem) {
     EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
         << placeholder->name;
   }
+}
+
+// The lost-sample filling window and its popup: every control, the details
+// list in report view, the progress panel's sizer empty for the pieces bar.
+TEST_F(XrcContract, FillLossLayoutHoldsEveryControlAndThePopup) {
+  namespace layout = fill_loss_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  controls.insert(controls.end(), layout::kPopupControls.begin(), layout::kPopupControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* list =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kStatusList.name)));
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(ChildText(list, "style").find("wxLC_REPORT"), std::string::npos);
+  EXPECT_EQ(SizerWindows(
+                FindNamed(document.GetRoot(), wxString(std::string(layout::kProgressPanel.name)))),
+            std::vector<std::string>{});
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

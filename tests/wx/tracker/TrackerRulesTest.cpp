@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace velmora::tracker_rules_test {
 
 using namespace tracker_rules;
