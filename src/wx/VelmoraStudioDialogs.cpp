@@ -19,7 +19,7 @@
 #include "wx/MapWindow.h"
 #include "wx/NodeConfirmWindow.h"
 #include "wx/ProjectManagerDialog.h"
-#include "wx/ReplayDialog.h"
+#include "wx/ReplayWindow.h"
 #include "wx/SchedulerWindow.h"
 #include "wx/SensorSettingsDialog.h"
 #include "wx/SensorSettingsExpertDialog.h"
@@ -137,6 +137,13 @@ template <>
 VelmoraStudio::DialogCreator<UploadDialog> BuiltDialogCreator<UploadDialog>() {
   return
       [](VelmoraStudio* window) { return std::shared_ptr<UploadDialog>(new UploadWindow(window)); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<ReplayDialog> BuiltDialogCreator<ReplayDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return
+      [](VelmoraStudio* window) { return std::shared_ptr<ReplayDialog>(new ReplayWindow(window)); };
 }
 
 template <>

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ExportSettingsFrame;
+class ReplayFrame;
 class VelmoraStudio;
 class wxWindow;
 
@@ -24,6 +25,7 @@ std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio
 // Lost-sample filling.
 
 // Replay.
+std::unique_ptr<ReplayFrame> MainWindowReplayFrame(VelmoraStudio* window);
 
 // About.
 
