@@ -40,12 +40,8 @@ int ReplayControlId(const XrcControl& control) {
   return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
 }
 
-// The default background is set as the theme's colour of a text box (all
-// three marked fields are text entries): the toolkit's text box keeps its
-// red when told to drop its colour (wxNullColour).
 void MarkValid(wxWindow* control, bool valid) {
-  control->SetBackgroundColour(valid ? wxTextCtrl::GetClassDefaultAttributes().colBg
-                                     : wxColour(255, 0, 0));
+  control->SetBackgroundColour(valid ? wxNullColour : wxColour(255, 0, 0));
   control->Refresh();
 }
 

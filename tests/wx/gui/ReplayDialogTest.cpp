@@ -10,8 +10,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/gauge.h>
 #include <wx/infobar.h>
 #include <wx/radiobut.h>
@@ -49,29 +47,7 @@ using W = VelmoraStudio;
 
 constexpr uint32_t kNode = test::RecordedVmlog::kNode;
 
-// Lets the window paint (GTK paints on its frame clock: the loop runs until
-// a paint of the watched child came), then saves what it shows.
-void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name) {
-  auto paints = std::make_shared<int>(0);
-  watched->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
-    ++*paints;
-    event.Skip();
-  });
-  window->Raise();
-  window->Refresh();
-  window->Update();
-  gui_shell_fixture::RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
-  EXPECT_GT(*paints, 0) << name;
-  const wxSize size = window->GetClientSize();
-  wxBitmap shot(size);
-  {
-    wxClientDC screen(window);
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-  }
-  const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-  EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-}
+using gui_shell_fixture::ShootWindow;
 
 // The planted log: messages of four samples at 100 Hz (one sequence number
 // each, 40 ms apart), with sequence number 110 never sent (a loss of four
