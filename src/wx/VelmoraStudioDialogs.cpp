@@ -24,7 +24,7 @@
 #include "wx/NodeConfirmWindow.h"
 #include "wx/PreferencesWindow.h"
 #include "wx/ProjectManagerDialog.h"
-#include "wx/ReplayDialog.h"
+#include "wx/ReplayWindow.h"
 #include "wx/SchedulerWindow.h"
 #include "wx/SensorSettingsDialog.h"
 #include "wx/SensorSettingsExpertDialog.h"
@@ -165,6 +165,13 @@ VelmoraStudio::DialogCreator<DownloadDialog> BuiltDialogCreator<DownloadDialog>(
   return [](VelmoraStudio* window) {
     return std::shared_ptr<DownloadDialog>(new DownloadWindow(window));
   };
+}
+
+template <>
+VelmoraStudio::DialogCreator<ReplayDialog> BuiltDialogCreator<ReplayDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return
+      [](VelmoraStudio* window) { return std::shared_ptr<ReplayDialog>(new ReplayWindow(window)); };
 }
 
 template <>

@@ -6,6 +6,7 @@
 #include "wx/ConnectionDialog.h"
 #include "wx/DialogFrame.h"
 #include "wx/FillLossDialog.h"
+#include "wx/GuiListener.h"
 #include "wx/MATSettings.h"
 #include "wx/MapDialog.h"
 #include "wx/RaiseWindow.h"
@@ -19,6 +20,7 @@
 #include "wx/exportsettings/ExportSettingsFrame.h"
 #include "wx/fillloss/FillLossFrame.h"
 #include "wx/preferences/PreferencesFrame.h"
+#include "wx/replay/ReplayFrame.h"
 
 namespace {
 
@@ -177,6 +179,34 @@ std::unique_ptr<FillLossFrame> MainWindowFillLossFrame(VelmoraStudio* window) {
 }
 
 // Replay.
+
+namespace {
+
+class MainReplayFrame : public MainDialogFrame<ReplayFrame> {
+public:
+  using MainDialogFrame::MainDialogFrame;
+  std::shared_ptr<velmora::StreamListener> GetGuiListener() override {
+    return window_->GetGuiListener();
+  }
+  std::shared_ptr<velmora::StreamListener> GetSocketListener() override {
+    return window_->GetSocketListener();
+  }
+  bool SelectPort(const PortInfo& port, bool runHandler) override {
+    return window_->SelectPort(port, runHandler);
+  }
+  void PlotReplaySamples(const wxString& port,
+                         const std::map<uint32_t, std::vector<velmora::Sample>>& samples) override {
+    window_->PlotReplaySamples(port, samples);
+  }
+  void RemovePortDeviceInfo(const wxString& port) override { window_->RemovePortDeviceInfo(port); }
+  void UpdateToolbar() override { window_->UpdateToolbar(); }
+};
+
+}  // namespace
+
+std::unique_ptr<ReplayFrame> MainWindowReplayFrame(VelmoraStudio* window) {
+  return std::make_unique<MainReplayFrame>(window);
+}
 
 // About.
 

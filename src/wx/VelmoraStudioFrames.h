@@ -10,11 +10,12 @@
 #include <memory>
 
 class AboutFrame;
-class FillLossFrame;
 class ConvertFrame;
 class DownloadFrame;
 class ExportSettingsFrame;
+class FillLossFrame;
 class PreferencesFrame;
+class ReplayFrame;
 class VelmoraStudio;
 class wxWindow;
 
@@ -32,6 +33,7 @@ std::unique_ptr<DownloadFrame> MainWindowDownloadFrame(VelmoraStudio* window);
 std::unique_ptr<FillLossFrame> MainWindowFillLossFrame(VelmoraStudio* window);
 
 // Replay.
+std::unique_ptr<ReplayFrame> MainWindowReplayFrame(VelmoraStudio* window);
 
 // About.
 std::unique_ptr<AboutFrame> MainWindowAboutFrame(VelmoraStudio* window);

@@ -65,6 +65,21 @@ size_t RecordedVmlog::Decoded(const std::vector<RecordingListener::Event>& event
 
 std::wstring RecordedVmlog::Record(const std::wstring& file, uint32_t messages,
                                    const LogWriterSourceInfo& sourceInfo) {
+  return Log(file, messages, sourceInfo,
+             [&] { gateway_->StreamSamples(kNode, 0.0, kSamplesPerMessage, messages); });
+}
+
+std::wstring RecordedVmlog::RecordMessages(
+    const std::wstring& file, uint32_t messages,
+    std::function<SimulatedGateway::StreamMessage(uint64_t k)> source) {
+  return Log(file, messages, {}, [&] {
+    gateway_->StreamMessages(kNode, std::chrono::duration<double>(0), std::move(source), messages);
+  });
+}
+
+std::wstring RecordedVmlog::Log(const std::wstring& file, uint32_t messages,
+                                const LogWriterSourceInfo& sourceInfo,
+                                const std::function<void()>& send) {
   LogWriterSettings settings;
   settings.fileSettings =
       LogWriterFileSettings(true, file, ExistBehaviour::Overwrite, L"", LogFileType::ByName);
@@ -72,7 +87,7 @@ std::wstring RecordedVmlog::Record(const std::wstring& file, uint32_t messages,
   const std::wstring name = LoggingCheckFileName(port_, settings);
   EXPECT_TRUE(LoggingUpdate(port_, settings));
   const size_t before = Decoded(listener_->All());
-  gateway_->StreamSamples(kNode, 0.0, kSamplesPerMessage, messages);
+  send();
   EXPECT_TRUE(listener_->WaitFor([&](const RecordingListener::Events& events) {
     return Decoded(events) >= before + messages;
   }));

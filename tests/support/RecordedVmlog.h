@@ -9,6 +9,7 @@
 // closed when it goes, before the I/O threads stop.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +17,9 @@
 #include "dll/LogSettings.h"
 #include "support/ConnectionKit.h"
 #include "support/RecordingListener.h"
+#include "support/SimulatedGateway.h"
 
 namespace velmora::test {
-
-class SimulatedGateway;
 
 class RecordedVmlog {
 public:
@@ -40,8 +40,16 @@ public:
   // returns the name the writer used, once it has closed the file.
   std::wstring Record(const std::wstring& file, uint32_t messages,
                       const LogWriterSourceInfo& sourceInfo = {});
+  // Records the `messages` messages `source` makes, each stamped with its
+  // own sequence number (SimulatedGateway::StreamMessages), as Record does:
+  // a log with the losses, repeats and steps back a test plants.
+  std::wstring RecordMessages(const std::wstring& file, uint32_t messages,
+                              std::function<SimulatedGateway::StreamMessage(uint64_t k)> source);
 
 private:
+  // Logs `file` while `send` streams `messages` messages.
+  std::wstring Log(const std::wstring& file, uint32_t messages,
+                   const LogWriterSourceInfo& sourceInfo, const std::function<void()>& send);
   // Messages of the node decoded with samples.
   static size_t Decoded(const std::vector<RecordingListener::Event>& events);
 

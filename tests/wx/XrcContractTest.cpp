@@ -41,6 +41,7 @@
 #include "wx/preferences/ParameterRules.h"
 #include "wx/preferences/PreferencesLayout.h"
 #include "wx/preferences/PreferencesTooltips.h"
+#include "wx/replay/ReplayLayout.h"
 #include "wx/scheduler/SchedulerLayout.h"
 #include "wx/scheduler/SchedulerRequests.h"
 #include "wx/sensor/ADCFieldRules.h"
@@ -1327,6 +1328,47 @@ TEST_F(XrcContract, DownloadLayoutHoldsEveryControlAPercentGaugeAndAReportList) 
       items += i->GetName() == "item";
   }
   EXPECT_EQ(items, layout::kExistEntries);
+}
+
+// The replay dialog: every control; the placeholders in the dialog's own
+// sizer; six hardware entries (five types, then the one for other files);
+// the real-time page first, then the analysis page; real time chosen; a
+// gauge that counts percent.
+TEST_F(XrcContract, ReplayLayoutHoldsEveryControlTwoPagesAndSixHardwareEntries) {
+  namespace layout = replay_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
+  EXPECT_EQ(ChoiceItems(named(layout::kHardware)).size(), size_t{layout::kHardwareEntries});
+  std::vector<std::string> pages;
+  const wxXmlNode* book = named(layout::kNotebook);
+  ASSERT_NE(book, nullptr);
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "notebookpage") continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  std::vector<std::string> expected(2);
+  expected[layout::kRealTimePageIndex] = std::string(layout::kRealTimePage.name);
+  expected[layout::kAnalysisPageIndex] = std::string(layout::kAnalysisPage.name);
+  EXPECT_EQ(pages, expected);
+  EXPECT_EQ(ChildText(named(layout::kRealTime), "value"), "1");
+  EXPECT_EQ(ChildText(named(layout::kAnalysis), "value"), "");
+  EXPECT_EQ(ChildText(named(layout::kProgress), "range"), std::to_string(layout::kProgressRange));
+  EXPECT_NE(ChildText(named(layout::kResults), "style").find("wxTE_MULTILINE"), std::string::npos);
 }
 
 // The node confirmation window: every control, the list's placeholder the

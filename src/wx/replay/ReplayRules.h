@@ -175,6 +175,10 @@ private:
   bool startedRealTime_ = true;
   std::shared_ptr<AnalysisFlags> flags_ = std::make_shared<AnalysisFlags>();
   std::unique_ptr<LogAnalyzerThread> analysis_;
+  // Alive while its analysis is: the end an analysis posts is acted on
+  // only while it is, so an end still queued when that analysis was stopped
+  // (and another started in the same call) stops nothing.
+  std::shared_ptr<const bool> analysisRun_;
   std::map<uint32_t, std::vector<velmora::Sample>> analysisSamples_;
   std::map<uint32_t, velmora::DeviceInfo> analysisDeviceInfo_;
 };

@@ -118,14 +118,20 @@ void ReplayRules::StartAnalysis() {
   // Everything the thread reads of the settings is copied here, on the GUI
   // thread; the calls it posts carry the host, never the thread.
   ReplayHost* host = &host_;
+  analysisRun_ = std::make_shared<const bool>(true);
+  const std::weak_ptr<const bool> run = analysisRun_;
   LogAnalyzerThread::Output output{
       [host](std::function<void()> call) { host->Post(std::move(call)); },
       [host](const wxString& text) { host->PrintLine(text, false); },
-      [host](int percent) { host->UpdateProgress(percent); }, [host] { host->AnalysisEnded(); }};
+      [host](int percent) { host->UpdateProgress(percent); },
+      [host, run] {
+        if (!run.expired()) host->AnalysisEnded();
+      }};
   try {
     analysis_ = std::make_unique<LogAnalyzerThread>(ReaderSettings(settings_, false, 0), flags_,
                                                     std::move(output));
   } catch (const std::system_error& e) {
+    analysisRun_.reset();
     VM_LOG(-1, L"Unable to create thread: error=" << e.code().value());
     return;
   }
@@ -134,6 +140,7 @@ void ReplayRules::StartAnalysis() {
 
 void ReplayRules::StopAnalysis() {
   if (!analysis_) return;
+  analysisRun_.reset();
   analysis_->Stop();
   LogAnalyzerThread::Results results = analysis_->TakeResults();
   analysis_.reset();

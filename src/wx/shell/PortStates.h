@@ -29,6 +29,9 @@ public:
   wxString BusyVerb(const wxString& port) const;
   void SetConnecting(const wxString& port) { table_[port] = kConnecting; }
   void SetDisconnecting(const wxString& port) { table_[port] = kDisconnecting; }
+  // A port the GUI opens and closes itself (a replay's pseudo-port).
+  void SetConnected(const wxString& port) { table_[port] = kConnected; }
+  void SetClosed(const wxString& port) { table_[port] = kClosed; }
   // Removing a port forgets its state; only a closed port may be removed.
   bool MayRemove(const wxString& port) const { return Get(port) == kClosed; }
   void Erase(const wxString& port) { table_.erase(port); }

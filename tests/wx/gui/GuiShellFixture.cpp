@@ -12,6 +12,7 @@
 #include <wx/zipstrm.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -92,6 +93,21 @@ wxImage ClientImage(wxWindow& window) {
     memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
   }
   return shot.ConvertToImage();
+}
+
+void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name) {
+  auto paints = std::make_shared<int>(0);
+  watched->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
+    ++*paints;
+    event.Skip();
+  });
+  window->Raise();
+  window->Refresh();
+  window->Update();
+  RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
+  EXPECT_GT(*paints, 0) << name;
+  const wxString path = ScreenshotFolder() + "/screenshot-" + name + ".png";
+  EXPECT_TRUE(ClientImage(*window).SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
 }
 
 std::vector<wxString> CapturedToolkitLog::Messages() const {

@@ -48,6 +48,11 @@ std::map<wxString, std::string> WithOfflineMapPage(std::map<wxString, std::strin
 // the window: a screen context's copy of it lags behind.)
 wxImage ClientImage(wxWindow& window);
 
+// Lets the window paint (GTK paints on its frame clock: the loop runs until
+// a paint of the watched child came), then saves what it shows in the
+// screenshot folder as "screenshot-" and the name.
+void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name);
+
 // Runs the toolkit's loop until `done` holds: what is queued runs, then the
 // loop waits for the next event (a call that a library thread posts wakes
 // it; so does a paint the frame clock brings). False when `limit` passed

@@ -38,29 +38,7 @@ using gui_shell_fixture::GuiShell;
 using Lines = std::vector<std::string>;
 namespace layout = node_confirm_layout;
 
-// Lets the window paint (GTK paints on its frame clock: the loop runs until
-// a paint of the watched child came), then saves what it shows.
-void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name) {
-  auto paints = std::make_shared<int>(0);
-  watched->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
-    ++*paints;
-    event.Skip();
-  });
-  window->Raise();
-  window->Refresh();
-  window->Update();
-  gui_shell_fixture::RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
-  EXPECT_GT(*paints, 0) << name;
-  const wxSize size = window->GetClientSize();
-  wxBitmap shot(size);
-  {
-    wxClientDC screen(window);
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-  }
-  const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-  EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-}
+using gui_shell_fixture::ShootWindow;
 
 class NodeConfirmShell : public GuiShell {
 protected:

@@ -198,6 +198,36 @@ TEST_F(LogAnalyzerConcurrent, AFileTheLibraryRefusesEndsWithAnEmptySummary) {
   EXPECT_TRUE(host.plotted.empty());
 }
 
+// The end an analysis posted is not yet handled when the analysis is
+// stopped and another one starts in the same call (the main window's Connect
+// on another log): that end belongs to the stopped one and stops nothing.
+TEST_F(LogAnalyzerConcurrent, AnEndPostedBeforeAStopLeavesTheNextAnalysisRunning) {
+  test::Watchdog watchdog("an analysis after a stopped one");
+  // Ends are counted, not acted on: the held analysis cannot be joined.
+  host.onEnded = {};
+  const std::wstring bvh = dir_.File("walk.bvh");
+  test::WriteText(bvh, "HIERARCHY\n");
+  settings.replayLogfile = bvh;
+  // The refused file's analysis ends at once: its end is its first post.
+  host.CloseGate();
+  rules.Start(false);
+  host.WaitAtGate();
+  host.OpenGate();
+  rules.Stop(false);
+  ASSERT_EQ(rules.GetState(), State::Idle);
+  // The next analysis is held at its first post, so it cannot end itself.
+  settings.replayLogfile = file;
+  host.CloseGate();
+  rules.Start(false);
+  host.WaitAtGate();
+  host.RunQueued();
+  EXPECT_EQ(host.ended, 0);
+  EXPECT_EQ(rules.GetState(), State::Running);
+  host.OpenGate();
+  rules.Stop(false);
+  EXPECT_EQ(rules.GetState(), State::Idle);
+}
+
 TEST_F(LogAnalyzerConcurrent, TheOwnerDestroyedMidwayJoinsTheThread) {
   test::Watchdog watchdog("an analysis whose owner goes");
   auto flags = std::make_shared<AnalysisFlags>();
