@@ -6,16 +6,22 @@
 // curve before each render; and one simulated GUI tick of 25 ms (appending
 // 25 samples to each of the 160 curves, following the newest sample, the
 // paint step on every window, and the renders the paint cadence asks for)
-// with its 50th and 99th percentiles.
+// with its 50th and 99th percentiles; and showing new renders on the screen
+// in a frame laid out as the main window's (panes around a 3 x 3 grid).
 
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>
+#include <wx/aui/framemanager.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/graphics.h>
 #include <wx/init.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 
 #include <algorithm>
 #include <chrono>
@@ -180,9 +186,94 @@ void BM_RenderParts(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderParts)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+// Showing new renders: a frame laid out as the main window's (a managed pane
+// of 3 x 3 plot windows, one curve of 100 samples a second each, over a
+// split pane of two lists), every window rendered after 50 ms of new
+// samples, then shown either through a refresh and the toolkit's paint pass
+// (arg 0), or drawn at once through a client context as the paint step does
+// on X11 (arg 1). CPU time per step.
+void BM_PresentGrid(benchmark::State& state) {
+  StartToolkit();
+  constexpr int kSide = 3;
+  constexpr double kSlowRateHz = 100;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "present", wxDefaultPosition, wxSize(1024, 768));
+  wxAuiManager manager(frame);
+  auto* container = new wxPanel(frame);
+  auto* grid = new wxGridSizer(kSide, kSide, 2, 2);
+  container->SetSizer(grid);
+  std::vector<mpWindow*> plots;
+  std::vector<mpFXYVector*> curves;
+  std::size_t next = 2000;
+  for (int p = 0; p < kSide * kSide; ++p) {
+    auto* plot = new mpWindow(container, wxString::Format("plot %d", p));
+    plot->SetColourTheme(*wxBLACK, *wxWHITE, wxColour(80, 80, 80));
+    plot->SetRenderer(1, false);
+    plot->AddLayer(new mpScaleX("Time (m:s)", false));
+    plot->AddLayer(new mpScaleY("Value", true));
+    auto* curve = new mpFXYVector("101");
+    curve->SetPen(wxPen(*wxRED, 2, wxPENSTYLE_SOLID));
+    {
+      mpFXYLocker lock(curve);
+      for (std::size_t i = 0; i < next; ++i)
+        curve->AddData(static_cast<double>(i) / kSlowRateHz, RenderSignal(i, p), false);
+      curve->UpdateBounds(false);
+    }
+    plot->AddLayer(curve);
+    grid->Add(plot, 1, wxEXPAND);
+    plots.push_back(plot);
+    curves.push_back(curve);
+  }
+  auto* splitter = new wxSplitterWindow(frame);
+  auto* messages =
+      new wxListCtrl(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+  auto* legend = new wxListCtrl(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+  for (auto* list : {messages, legend}) {
+    list->AppendColumn("Column");
+    list->InsertItem(0, "row");
+  }
+  splitter->SplitVertically(messages, legend);
+  manager.AddPane(container, wxAuiPaneInfo().CenterPane());
+  manager.AddPane(splitter, wxAuiPaneInfo().Bottom().MinSize(-1, 160).CaptionVisible(false));
+  manager.Update();
+  frame->Show();
+  for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+  for (mpWindow* plot : plots) {
+    plot->UpdateSize();
+    plot->SetXZoom(20);
+    plot->RenderBitmap();
+  }
+  frame->Update();
+  const bool atOnce = state.range(0) != 0;
+  for (auto _ : state) {
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+      mpFXYLocker lock(curves[c]);
+      for (std::size_t i = next; i < next + 5; ++i)
+        curves[c]->AddData(static_cast<double>(i) / kSlowRateHz, RenderSignal(i, int(c)), false);
+      curves[c]->UpdateBounds(false);
+    }
+    next += 5;
+    for (mpWindow* plot : plots) {
+      plot->SetXEnd(static_cast<double>(next - 1) / kSlowRateHz);
+      plot->RenderBitmap();
+      if (atOnce) {
+        wxClientDC dc(plot);
+        dc.DrawBitmap(plot->GetRenderBitmap(), 0, 0, false);
+      } else {
+        plot->Refresh(false);
+      }
+    }
+    if (!atOnce) frame->Update();
+  }
+  state.SetLabel(atOnce ? "drawn at once" : "refresh and paint pass");
+  manager.UnInit();
+  delete frame;
+}
+BENCHMARK(BM_PresentGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
 // One GUI tick: append, follow the newest sample, queue and run the paint
-// step of every window, and the paint event each window's refresh brings,
-// which renders when the window's paint cadence says so (plain drawing; at
+// step of every window, which renders and shows a window when its paint
+// cadence says so (or leaves the render to the paint event its refresh
+// brings, where a window cannot draw outside one) (plain drawing; at
 // 200 ms a window renders every 8th tick, the windows of the grid staggered).
 // Reports p50 and p99 of the tick.
 void BM_GuiTick(benchmark::State& state) {
@@ -193,15 +284,21 @@ void BM_GuiTick(benchmark::State& state) {
     plot->SetRenderInterval(intervalMs);
   }
   std::vector<double> ticks;
-  long renders = 0;
+  const auto rendered = [&] {
+    unsigned long count = 0;
+    for (mpWindow* plot : grid.plots) count += plot->GetRenderCount();
+    return count;
+  };
+  const unsigned long rendersBefore = rendered();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     grid.Append();
     mpWindow::PaintAll();
     wxTheApp->ProcessPendingEvents();
-    // The paint events the refreshes bring, as the toolkit would run them
-    // (without their blit to the screen).
-    for (mpWindow* plot : grid.plots) renders += plot->RenderIfDue();
+    // Where the paint step cannot show a render at once, the paint events
+    // the refreshes bring, as the toolkit would run them (without their blit
+    // to the screen).
+    for (mpWindow* plot : grid.plots) plot->RenderIfDue();
     ticks.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
@@ -215,7 +312,9 @@ void BM_GuiTick(benchmark::State& state) {
   state.counters["max_ms"] = ticks.empty() ? 0.0 : ticks.back();
   state.counters["budget_ms"] = kTickMs;
   state.counters["renders_per_tick"] =
-      ticks.empty() ? 0.0 : static_cast<double>(renders) / static_cast<double>(ticks.size());
+      ticks.empty()
+          ? 0.0
+          : static_cast<double>(rendered() - rendersBefore) / static_cast<double>(ticks.size());
 }
 BENCHMARK(BM_GuiTick)->Arg(200)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(400);
 

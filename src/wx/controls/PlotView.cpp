@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 int PlotView::PixelOf(double position) {
   // Repeated zooming or a tiny locked range push positions far beyond any
@@ -141,6 +142,20 @@ bool PlotView::FitY(double ymin, double ymax) {
   posY_ = GetMarginTop() / scaleY_ + hi;
   StoreViewRange(false, autoScaleY_);
   return scaleY_ != oldScale || posY_ != oldPos;
+}
+
+double PlotView::YFitShift(double ymin, double ymax) const {
+  PlotView fitted = *this;
+  fitted.FitY(ymin, ymax);
+  const double top = GetMarginTop();
+  const double bottom = clientHeight_ - GetMarginBottom();
+  // The values at the ends of the plot area now, and their rows once fitted.
+  const double topValue = posY_ - top / scaleY_;
+  const double bottomValue = posY_ - bottom / scaleY_;
+  const double topShift = std::fabs((fitted.posY_ - topValue) * fitted.scaleY_ - top);
+  const double bottomShift = std::fabs((fitted.posY_ - bottomValue) * fitted.scaleY_ - bottom);
+  const double shift = std::max(topShift, bottomShift);
+  return std::isnan(shift) ? std::numeric_limits<double>::infinity() : shift;
 }
 
 void PlotView::StoreViewRange(bool x, bool y) {

@@ -75,6 +75,11 @@ public:
   double GetMinYSpan() const { return minYSpan_; }
   void SetMinYSpan(double span) { minYSpan_ = span; }
 
+  // How far, in window pixels, FitY(ymin, ymax) would move the rows of the
+  // plot area: the larger shift of its top and bottom rows (the mapping is
+  // linear, so no row moves further). NaN ends give infinity.
+  double YFitShift(double ymin, double ymax) const;
+
   // The operations below return whether the view changed (the window is then
   // drawn again).
   bool FitX(double xmin, double xmax);

@@ -140,8 +140,14 @@ public:
   wxGraphicsRenderer* GetRenderer() const { return renderer_; }
   bool GetAntialias() const { return antialias_; }
   // The periodic paint step the owner queues through PaintAll, number
-  // `step` of them.
+  // `step` of them. It renders and shows the window at once where the
+  // display allows drawing outside a paint event, else refreshes it.
   void Paint(unsigned step);
+  // Whether a window may draw on the screen outside its paint event (X11;
+  // not Wayland).
+  static bool CanDrawOutsidePaint();
+  // Renders since the window was made.
+  unsigned long GetRenderCount() const { return renders_; }
   // Draws the layers into the off-screen bitmap.
   void RenderBitmap();
   // What a paint event does before it shows the bitmap in unthreaded mode:
@@ -243,6 +249,7 @@ private:
   bool antialias_ = false;
   bool threaded_ = false;
   wxBitmap renderBitmap_;
+  unsigned long renders_ = 0;
   wxBitmap displayBitmap_;
   std::mutex bitmapLock_;               // the display bitmap, shared with the render thread
   std::atomic<bool> published_{false};  // a display bitmap not refreshed yet

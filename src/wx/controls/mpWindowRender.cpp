@@ -21,6 +21,7 @@
 #include <wx/filedlg.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,26 @@ void mpWindow::Paint(unsigned stepNumber) {
     // The size just read is the one this step handled.
     cadence_.TakeSizeChanged();
   }
-  if (step.refresh) Refresh(false);
+  if (!step.refresh) return;
+  // Where the display lets a window draw outside a paint event (X11), a new
+  // render is shown at once: a refresh made the toolkit redraw the panes,
+  // sashes and frames around the window as well (bench_plot_render,
+  // BM_PresentGrid). A new size, and the zoom box of a drag, go the paint
+  // event's way.
+  if (!threaded_ && !leftDown_ && !step.updateSizeAndView && CanDrawOutsidePaint()) {
+    RenderIfDue();
+    if (renderBitmap_.IsOk()) {
+      wxClientDC dc(this);
+      dc.DrawBitmap(renderBitmap_, 0, 0, false);
+    }
+    return;
+  }
+  Refresh(false);
+}
+
+bool mpWindow::CanDrawOutsidePaint() {
+  static const bool x11 = wxGetDisplayInfo().type == wxDisplayX11;
+  return x11;
 }
 
 void mpWindow::OnPaint(wxPaintEvent&) {
@@ -174,6 +194,7 @@ bool mpWindow::RenderIfDue() {
 }
 
 void mpWindow::RenderBitmap() {
+  ++renders_;
   if (view_.GetAutoScaleY()) FitY(view_.GetKeptYMin(), view_.GetKeptYMax());
   const int w = std::max(view_.GetClientWidth(), 1);
   const int h = std::max(view_.GetClientHeight(), 1);
@@ -285,8 +306,14 @@ void mpWindow::DrawLayers(wxDC& dc) {
   }
   view_.SetMinYSpan(range.MinSpan());
   const bool moved = range.Differs(keptMin, keptMax);
+  // The new range is kept, but drawn again only once it moves a row of the
+  // plot by a device pixel, as SetXEnd does for x: the automatic range of
+  // live data creeps on every render, and rendering for each creep kept the
+  // plots at the full frame rate (scripts/measure-cpu.sh; bench_plot_render
+  // BM_GuiTick, renders_per_tick).
+  const bool shown = moved && view_.YFitShift(range.Min(), range.Max()) * windowToDC_ >= 1;
   if (moved) view_.SetKeptYRange(range.Min(), range.Max());
-  cadence_.RenderDone(moved);
+  cadence_.RenderDone(shown);
 }
 
 bool mpWindow::ExportTo(const wxString& path) {

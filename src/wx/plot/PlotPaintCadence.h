@@ -4,8 +4,9 @@
 // a display.
 //
 // A window is refreshed only when there is something new to show: in
-// unthreaded mode on the steps whose render is due (the paint event that
-// follows renders, then shows the bitmap), in threaded mode on the first
+// unthreaded mode on the steps whose render is due (the window renders and
+// shows the bitmap at once where the display allows, else the paint event
+// that follows does), in threaded mode on the first
 // step after the render thread finished a bitmap. Refreshing a window whose
 // bitmap had not changed cost the toolkit a full redraw of the window and
 // of the frames behind it for nothing (scripts/measure-cpu.sh --perf).
@@ -37,7 +38,8 @@ public:
   // bitmap (a render the step made due, or nothing drawn yet).
   bool OnPaint(bool drawn = true);
   // The end of a render: dirty stays set when the render found a new
-  // automatic y range, so that the next render shows it.
+  // automatic y range that moves the plot by a device pixel or more, so
+  // that the next render shows it.
   void RenderDone(bool keptRangeChanged);
 
   void SetDirty() { dirty_ = true; }

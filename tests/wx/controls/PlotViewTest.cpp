@@ -137,6 +137,34 @@ TEST(PlotView, AutomaticYCentresAConstantSignal) {
   EXPECT_NEAR(view.ScreenToY(0) - view.ScreenToY(460), 0.01, 1e-9);
 }
 
+TEST(PlotView, YFitShiftIsTheLargestRowMove) {
+  // The plot area is 460 rows high; the view shows 0..46, ten rows a unit.
+  struct Case {
+    double ymin, ymax, shift;
+  } const cases[] = {
+      {0, 46, 0},                        // the same range
+      {0.05, 46.05, 0.5},                // half a row up, every row alike
+      {0, 46.2, 460 - 46 / 46.2 * 460},  // the bottom row stays, the top one moves
+      {-1, 47, 460 - 460 / 48.0 * 47},
+      {std::nan(""), 46, std::numeric_limits<double>::infinity()},
+  };
+  for (const Case& c : cases) {
+    PlotView view = MakeView();
+    view.SetAutoScaleY(false);
+    view.FitY(0, 46);
+    const double posY = view.GetPosY(), scaleY = view.GetScaleY();
+    const double shift = view.YFitShift(c.ymin, c.ymax);
+    if (std::isinf(c.shift)) {
+      EXPECT_EQ(shift, c.shift) << c.ymin << ".." << c.ymax;
+    } else {
+      EXPECT_NEAR(shift, c.shift, 1e-9) << c.ymin << ".." << c.ymax;
+    }
+    // Only asked: the view stays.
+    EXPECT_EQ(view.GetPosY(), posY);
+    EXPECT_EQ(view.GetScaleY(), scaleY);
+  }
+}
+
 TEST(PlotView, FitWithoutDataShowsADefaultRange) {
   PlotView view = MakeView();
   EXPECT_TRUE(view.Fit({}));

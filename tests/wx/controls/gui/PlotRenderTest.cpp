@@ -6,7 +6,10 @@
 #include "wx/plot/PlotRenderers.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/dir.h>
+#include <wx/evtloop.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -193,6 +196,58 @@ TEST_F(PlotRender, ADenseThinCurveLeavesAnUnbrokenTraceWithEitherDrawing) {
     EXPECT_NEAR(plain[x].first, stroked[x].first, 2) << "column " << x;
     EXPECT_NEAR(plain[x].second, stroked[x].second, 2) << "column " << x;
   }
+}
+
+// What the window shows on the screen, read back from the display.
+wxImage ScreenImage(wxWindow& window) {
+  const wxSize size = window.GetClientSize();
+  wxBitmap shot(size);
+  {
+    wxClientDC screen(&window);
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+  }
+  return shot.ConvertToImage();
+}
+
+TEST_F(PlotRender, APaintStepShowsItsRenderOnTheScreenAtOnce) {
+  // The virtual display is an X11 one: the paint step draws outside a paint
+  // event there.
+  ASSERT_TRUE(mpWindow::CanDrawOutsidePaint());
+  // Until the toolkit painted the window once it may not be on the screen.
+  bool painted = false;
+  plot_->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& event) {
+    painted = true;
+    event.Skip();
+  });
+  wxEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  while (!painted) loop.DispatchTimeout(20000);
+  ASSERT_TRUE(painted);
+  // The size the window was shown at, taken up by a step of its own.
+  plot_->Paint(8);
+  plot_->SetAutoScaleY(false);
+  plot_->RenderBitmap();
+  const wxImage before = plot_->GetRenderBitmap().ConvertToImage();
+  Fill(0.5);  // the curve moves up within the view
+  plot_->SetDirty();
+  const unsigned long renders = plot_->GetRenderCount();
+  // The render interval's next step (every 8th at 200 ms): due, rendered and
+  // shown, with no event run in between.
+  plot_->Paint(16);
+  EXPECT_EQ(plot_->GetRenderCount(), renders + 1);
+  EXPECT_FALSE(plot_->IsDirty());
+  const wxImage rendered = plot_->GetRenderBitmap().ConvertToImage();
+  const wxImage shown = ScreenImage(*plot_);
+  ASSERT_EQ(shown.GetSize(), rendered.GetSize());
+  const auto same = [](const wxImage& a, const wxImage& b) {
+    return std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+  };
+  EXPECT_FALSE(same(before, rendered));
+  EXPECT_TRUE(same(shown, rendered));
+  // A step with nothing new neither renders nor draws.
+  plot_->Paint(24);
+  EXPECT_EQ(plot_->GetRenderCount(), renders + 1);
 }
 
 TEST_F(PlotRender, RenderingClearsDirtyUnlessTheAutomaticRangeMoved) {
