@@ -5,6 +5,9 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
@@ -12,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dll/DebugLog.h"
@@ -22,11 +26,15 @@
 #include "wx/MapDialog.h"
 #include "wx/OrientationParametersDialog.h"
 #include "wx/PDRParametersDialog.h"
+#include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/ResourceImages.h"
+#include "wx/TrackerDialog.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/preferences/BodyPartRules.h"
+#include "wx/preferences/CustomObjectCheck.h"
 #include "wx/preferences/ParameterRules.h"
 #include "wx/preferences/PreferencesFrame.h"
 #include "wx/preferences/PreferencesLayout.h"
@@ -83,6 +91,13 @@ PreferencesWindow::PreferencesWindow(std::unique_ptr<PreferencesFrame> frame)
   button(prefs_layout::kNodeDescriptionReset, &PreferencesWindow::OnResetDescription);
   button(prefs_layout::kNodeColourReset, &PreferencesWindow::OnResetColour);
   button(prefs_layout::kNodeColourResetAll, &PreferencesWindow::OnResetAll);
+  button(prefs_layout::kTrackerCustomFileButton, &PreferencesWindow::OnButtonSelectFile);
+  button(prefs_layout::kTrackerColourReset, &PreferencesWindow::OnResetTrackerBackground);
+  button(prefs_layout::kBodyDefault, &PreferencesWindow::OnDefaultBodyPart);
+  Bind(wxEVT_CHECKBOX, &PreferencesWindow::OnCheckCustomObj, this,
+       PreferencesControlId(prefs_layout::kTrackerCustomEnable));
+  Bind(wxEVT_CHOICE, &PreferencesWindow::OnChoiceBodyPart, this,
+       PreferencesControlId(prefs_layout::kBodyPart));
   Bind(wxEVT_CHOICE, &PreferencesWindow::OnChoiceNode, this,
        PreferencesControlId(prefs_layout::kNodeId));
   Bind(wxEVT_TEXT, &PreferencesWindow::OnNodeDescription, this,
@@ -182,14 +197,16 @@ void PreferencesWindow::InitializeTooltips() {
 }
 
 void PreferencesWindow::RevertAll() {
-  // The tracker and body groups join this list in their places: the tracker
-  // before the spectra, the body before advanced.
   RevertGlobal();
   RevertGraph();
   RevertNodes();
   RevertOrientation();
+  RevertTracker();
   RevertFFT();
-  if (Expert()) RevertAdvanced();
+  if (Expert()) {
+    RevertBody();
+    RevertAdvanced();
+  }
 }
 
 void PreferencesWindow::OnButtonApply(wxCommandEvent&) {
@@ -198,8 +215,12 @@ void PreferencesWindow::OnButtonApply(wxCommandEvent&) {
   ApplyGraph();
   ApplyNodes();
   ApplyOrientation();
+  ApplyTracker();
   ApplyFFT();
-  if (Expert()) ApplyAdvanced();
+  if (Expert()) {
+    ApplyBody();
+    ApplyAdvanced();
+  }
 }
 
 // The Global group's controls, but for the value label and the button.
@@ -695,4 +716,259 @@ void PreferencesWindow::RevertNodes() {
   FillNodeBox();
   wxCommandEvent show;
   OnChoiceNode(show);
+}
+
+// The tracker group's controls, but for the file and reset buttons.
+struct PreferencesTrackerControls {
+  wxCheckBox* nodes;
+  wxCheckBox* angles;
+  wxCheckBox* frame;
+  wxCheckBox* axes;
+  wxColourPickerCtrl* colour;
+  wxCheckBox* custom;
+  wxTextCtrl* file;
+  wxSlider* scale;
+
+  explicit PreferencesTrackerControls(ControlLookup& look)
+      : nodes(look.Find<wxCheckBox>(prefs_layout::kTrackerShowNodes)),
+        angles(look.Find<wxCheckBox>(prefs_layout::kTrackerShowAngles)),
+        frame(look.Find<wxCheckBox>(prefs_layout::kTrackerShowFrame)),
+        axes(look.Find<wxCheckBox>(prefs_layout::kTrackerShowAxes)),
+        colour(look.Find<wxColourPickerCtrl>(prefs_layout::kTrackerColour)),
+        custom(look.Find<wxCheckBox>(prefs_layout::kTrackerCustomEnable)),
+        file(look.Find<wxTextCtrl>(prefs_layout::kTrackerCustomFileTextbox)),
+        scale(look.Find<wxSlider>(prefs_layout::kTrackerScaleFactor)) {}
+};
+
+namespace {
+
+RgbaColour PreferencesCssColour(const wxColour& colour) {
+  return RgbaColour::FromCssText(colour.GetAsString(wxC2S_CSS_SYNTAX)).value_or(RgbaColour());
+}
+
+}  // namespace
+
+void PreferencesWindow::ApplyTracker() {
+  ControlLookup look = Lookup();
+  const PreferencesTrackerControls c(look);
+  if (!look.Complete("ApplyTracker")) return;
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  settings.showTrackerNodes = c.nodes->GetValue();
+  settings.showTrackerAngles = c.angles->GetValue();
+  settings.showTrackerAxes = c.axes->GetValue();
+  settings.showTrackerFrame = c.frame->GetValue();
+  settings.trackerBackgroundColor = PreferencesCssColour(c.colour->GetColour());
+  settings.showTrackerCustomObj = c.custom->GetValue();
+  settings.trackerScaleFactor = c.scale->GetValue();
+  // A refused model leaves the one in use (the box stays on).
+  if (settings.showTrackerCustomObj && ValidateCustomObject(c.file->GetValue()))
+    settings.trackerObjName = c.file->GetValue();
+  if (TrackerDialog* tracker = frame_->Tracker()) tracker->UpdateSettings();
+}
+
+void PreferencesWindow::RevertTracker() {
+  ControlLookup look = Lookup();
+  const PreferencesTrackerControls c(look);
+  if (!look.Complete("RevertTracker")) return;
+  const VelmoraStudioConfig& settings = frame_->GetSettings();
+  c.nodes->SetValue(settings.showTrackerNodes);
+  c.angles->SetValue(settings.showTrackerAngles);
+  c.frame->SetValue(settings.showTrackerFrame);
+  c.axes->SetValue(settings.showTrackerAxes);
+  c.colour->SetColour(PreferencesColourOf(settings.trackerBackgroundColor));
+  c.custom->SetValue(settings.showTrackerCustomObj);
+  c.file->ChangeValue(settings.trackerObjName);
+  ShowPreferenceValidity(c.file, true);
+  c.scale->SetValue(settings.trackerScaleFactor);
+  if (TrackerDialog* tracker = frame_->Tracker()) tracker->UpdateSettings();
+  wxCommandEvent check;
+  OnCheckCustomObj(check);
+}
+
+void PreferencesWindow::OnCheckCustomObj(wxCommandEvent&) {
+  ControlLookup look = Lookup();
+  auto* custom = look.Find<wxCheckBox>(prefs_layout::kTrackerCustomEnable);
+  auto* file = look.Find<wxTextCtrl>(prefs_layout::kTrackerCustomFileTextbox);
+  auto* choose = look.Find<wxButton>(prefs_layout::kTrackerCustomFileButton);
+  if (!look.Complete("OnCheckCustomObj")) return;
+  file->Enable(custom->GetValue());
+  choose->Enable(custom->GetValue());
+}
+
+void PreferencesWindow::OnResetTrackerBackground(wxCommandEvent&) {
+  ControlLookup look = Lookup();
+  auto* colour = look.Find<wxColourPickerCtrl>(prefs_layout::kTrackerColour);
+  if (!look.Complete("OnResetTrackerBackground")) return;
+  // At once: Close does not bring the old colour back.
+  VelmoraStudioConfig& settings = frame_->GetSettings();
+  settings.trackerBackgroundColor = PreferencesCssColour(GetBackgroundColour());
+  colour->SetColour(PreferencesColourOf(settings.trackerBackgroundColor));
+  if (TrackerDialog* tracker = frame_->Tracker()) tracker->UpdateSettings();
+}
+
+void PreferencesWindow::OnButtonSelectFile(wxCommandEvent&) {
+  ControlLookup look = Lookup();
+  auto* file = look.Find<wxTextCtrl>(prefs_layout::kTrackerCustomFileTextbox);
+  if (!look.Complete("OnButtonSelectFile")) return;
+  const wxFileName current(file->GetValue());
+  const wxString chosen =
+      Prompter::AskOpenPath(this, "Open file...", current.GetPath(), current.GetFullName(),
+                            "Wavefront OBJ File (*.obj)|*.obj;*.OBJ|All Files (*.*)|*.*",
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (!chosen.empty()) {
+    file->ChangeValue(chosen);
+    ShowPreferenceValidity(file, true);
+  }
+  Refresh();
+}
+
+bool PreferencesWindow::ValidateCustomObject(const wxString& path) {
+  ControlLookup look = Lookup("PreferencesDialog");
+  auto* file = look.Find<wxTextCtrl>(prefs_layout::kTrackerCustomFileTextbox);
+  if (!look.Complete("ValidateCustomObject")) return false;
+  namespace check = custom_object_check;
+  const check::Result result = check::CheckModelFile(path.utf8_string());
+  const auto tell = [](const wxString& message) {
+    Prompter::Ask(message, "Message", wxOK | wxCENTRE);
+  };
+  switch (result.verdict) {
+    case check::Verdict::CannotOpen: tell("Unable to open the custom object file."); break;
+    case check::Verdict::TooLarge:
+      tell("The custom object file is too large (maximum is 10MB).");
+      break;
+    case check::Verdict::UnsupportedFaces:
+      tell(
+          "This custom object file contains faces in an unsupported format.\nCheck the manual "
+          "for more information on using custom object files.\n\nFirst offending line:\n" +
+          wxString::FromUTF8(result.offendingLine));
+      break;
+    case check::Verdict::AcceptedWithUnsupported:
+      tell(
+          "This custom object file contains unsupported elements and might not load "
+          "correctly.\nCheck the manual for more information on using custom object files.");
+      break;
+    case check::Verdict::Accepted: break;
+  }
+  ShowPreferenceValidity(file, result.Accepted());
+  Refresh();
+  return result.Accepted();
+}
+
+// The body group's controls, but for the defaults button.
+struct PreferencesBodyControls {
+  wxChoice* part;
+  wxComboBox* node;
+  wxSlider* length;
+  wxSlider* width;
+  wxSlider* depth;
+  wxChoice* offset;
+
+  explicit PreferencesBodyControls(ControlLookup& look)
+      : part(look.Find<wxChoice>(prefs_layout::kBodyPart)),
+        node(look.Find<wxComboBox>(prefs_layout::kBodyNode)),
+        length(look.Find<wxSlider>(prefs_layout::kBodyLength)),
+        width(look.Find<wxSlider>(prefs_layout::kBodyWidth)),
+        depth(look.Find<wxSlider>(prefs_layout::kBodyDepth)),
+        offset(look.Find<wxChoice>(prefs_layout::kBodyOffset)) {}
+
+  // What the controls show of segment `index`; none when the node field
+  // holds no whole number of 0 or more.
+  std::optional<BodySettings> Shown(int index) const {
+    const auto nodeID = body_part_rules::NodeOf(node->GetValue());
+    if (!nodeID) return std::nullopt;
+    return BodySettings(wxString::FromUTF8(BodySegment::GetName(index)), *nodeID,
+                        static_cast<uint32_t>(length->GetValue()),
+                        static_cast<uint32_t>(width->GetValue()),
+                        static_cast<uint32_t>(depth->GetValue()),
+                        static_cast<uint32_t>(std::max(0, offset->GetSelection())));
+  }
+  void Show(const BodySettings& values) const {
+    const wxString number = wxString::Format("%u", values.nodeID);
+    if (node->FindString(number) == wxNOT_FOUND) {
+      std::vector<wxString> entries;
+      for (unsigned i = 0; i < node->GetCount(); ++i) entries.push_back(node->GetString(i));
+      node->Insert(number,
+                   static_cast<unsigned>(prefs_rules::NodeEntryPosition(entries, values.nodeID)));
+    }
+    node->ChangeValue(number);
+    length->SetValue(static_cast<int>(values.length));
+    width->SetValue(static_cast<int>(values.width));
+    depth->SetValue(static_cast<int>(values.depth));
+    if (values.orientation < offset->GetCount())
+      offset->SetSelection(static_cast<int>(values.orientation));
+  }
+};
+
+void PreferencesWindow::OnChoiceBodyPart(wxCommandEvent&) {
+  ControlLookup look = Lookup();
+  const PreferencesBodyControls c(look);
+  if (!look.Complete("OnChoiceBodyPart")) return;
+  const int selected = c.part->GetSelection();
+  if (selected < 0 || selected >= BodySegment::kCount) return;
+  if (shownBodyPart_ >= 0) {
+    const auto shown = c.Shown(shownBodyPart_);
+    // The segment shown so far cannot be recorded: it stays shown.
+    if (!shown) {
+      c.part->SetSelection(shownBodyPart_);
+      return;
+    }
+    pendingBody_[shownBodyPart_] = *shown;
+  }
+  const auto& stored = frame_->GetSettings().bodyParts;
+  BodySettings values;
+  if (const auto pending = pendingBody_.find(selected); pending != pendingBody_.end()) {
+    values = pending->second;
+  } else if (const auto saved = stored.find(static_cast<uint32_t>(selected));
+             saved != stored.end()) {
+    values = saved->second;
+  } else {
+    values =
+        body_part_rules::SettingsOf(selected, BodySegment::Get(selected),
+                                    static_cast<uint32_t>(std::max(0, c.offset->GetSelection())));
+  }
+  c.Show(values);
+  shownBodyPart_ = selected;
+}
+
+void PreferencesWindow::OnDefaultBodyPart(wxCommandEvent& event) {
+  ControlLookup look = Lookup();
+  const PreferencesBodyControls c(look);
+  if (!look.Complete("OnDefaultBodyPart")) return;
+  const int selected = c.part->GetSelection();
+  if (selected < 0 || selected >= BodySegment::kCount) return;
+  c.Show(body_part_rules::SettingsOf(selected, BodySegment::Get(selected, true), 0));
+  shownBodyPart_ = selected;
+  // Records the defaults shown as the segment's pending values.
+  OnChoiceBodyPart(event);
+}
+
+void PreferencesWindow::ApplyBody() {
+  ControlLookup look = Lookup();
+  const PreferencesBodyControls c(look);
+  if (!look.Complete("ApplyBody")) return;
+  const int selected = c.part->GetSelection();
+  if (selected < 0 || selected >= BodySegment::kCount) return;
+  const auto shown = c.Shown(selected);
+  if (!shown) {
+    frame_->AddStatusMessage(1, "Preferences: invalid nodeID: " + c.node->GetValue());
+    return;
+  }
+  pendingBody_[selected] = *shown;
+  auto& stored = frame_->GetSettings().bodyParts;
+  for (const auto& [index, values] : pendingBody_) {
+    stored[static_cast<uint32_t>(index)] = values;
+    BodySegment::Set(body_part_rules::SegmentOf(index, values));
+  }
+}
+
+void PreferencesWindow::RevertBody() {
+  pendingBody_.clear();
+  shownBodyPart_ = -1;
+  wxCommandEvent show;
+  OnChoiceBodyPart(show);
+  // The segment tables follow the stored settings again.
+  for (const auto& [index, values] : frame_->GetSettings().bodyParts) {
+    if (static_cast<int>(index) < BodySegment::kCount)
+      BodySegment::Set(body_part_rules::SegmentOf(static_cast<int>(index), values));
+  }
 }

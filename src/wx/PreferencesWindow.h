@@ -6,7 +6,8 @@
 //
 // This file holds the shell (pages, Apply and revert cycle, tool tips, the
 // missing-control reports "Preferences: <operation> resource unavailable")
-// and the Global, Graph, node, orientation, spectrum and Advanced groups; the
+// and every group (Global, Graph, nodes, orientation, tracker, spectra, body,
+// Advanced); the
 // parameter dialogs it opens are its children. Default mode deletes the "Body" and
 // "Advanced" pages at construction and never runs their steps.
 //
@@ -23,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "wx/BodySettings.h"
 #include "wx/PreferencesDialog.h"
 
 class ControlLookup;
@@ -40,6 +42,9 @@ public:
   void ShowTab(const wxString& page) override;
   void RevertAll() override;
   void FillNodeBox() override;
+  // Whether the custom model file may be used: messages for one that cannot
+  // be opened, is too large or has faces the view cannot read (red field).
+  bool ValidateCustomObject(const wxString& path);
 
   // The dead-reckoning parameters dialog, once opened; for tests.
   PDRParametersDialog* GetPDRParametersDialog() const { return pdrParameters_; }
@@ -57,6 +62,10 @@ private:
   void RevertGraph();
   void ApplyNodes();
   void RevertNodes();
+  void ApplyTracker();
+  void RevertTracker();
+  void ApplyBody();
+  void RevertBody();
   void ApplyOrientation();
   void RevertOrientation();
   void ApplyFFT();
@@ -75,6 +84,11 @@ private:
   void OnButtonRegisterExt(wxCommandEvent& event);
   void OnPDRParameters(wxCommandEvent& event);
   void OnOrientationParameters(wxCommandEvent& event);
+  void OnCheckCustomObj(wxCommandEvent& event);
+  void OnButtonSelectFile(wxCommandEvent& event);
+  void OnResetTrackerBackground(wxCommandEvent& event);
+  void OnChoiceBodyPart(wxCommandEvent& event);
+  void OnDefaultBodyPart(wxCommandEvent& event);
   void OnChoiceNode(wxCommandEvent& event);
   void OnNodeDescription(wxCommandEvent& event);
   void OnSelectColour(wxCommandEvent& event);
@@ -97,4 +111,8 @@ private:
   std::vector<uint64_t> nodeKeys_;
   std::map<uint64_t, wxColour> pendingColours_;
   std::map<uint64_t, wxString> pendingDescriptions_;
+  // Body segments' values edited and not reverted, and the segment the body
+  // controls show (-1 none).
+  std::map<int, BodySettings> pendingBody_;
+  int shownBodyPart_ = -1;
 };

@@ -9,6 +9,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
+#include <wx/combobox.h>
 #include <wx/filename.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
@@ -17,6 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +27,13 @@
 #include "calc/orientation/OrientationFilter.h"
 #include "data/DeviceInfo.h"
 #include "dll/DebugLog.h"
+#include "support/TempDir.h"
+#include "wx/BodySegment.h"
 #include "wx/LayoutLookup.h"
 #include "wx/OrientationParametersDialog.h"
 #include "wx/PDRParametersDialog.h"
 #include "wx/PreferencesWindow.h"
+#include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/VelmoraStudioFrames.h"
@@ -478,6 +483,134 @@ TEST_F(PreferencesShell, NodesAreListedInOrderAndTheirEditsWaitForApply) {
   Click(layout::kApply);
   EXPECT_EQ(settings.GetNodeInfo(0, 7).description, "");
   EXPECT_EQ(statuses, std::vector<std::string>{});
+}
+
+// The tracker group: a custom model checked on Apply only when switched on,
+// its messages, and the background reset that acts at once.
+TEST_F(PreferencesShell, ACustomModelIsCheckedOnApplyAndTheBackgroundResetsAtOnce) {
+  ASSERT_NE(StartIn(2), nullptr);
+  std::vector<std::string> told;
+  const auto previous =
+      Prompter::SetScript([&](const wxString& message, const wxString& caption, long) {
+        told.push_back(caption.utf8_string() + ": " + message.utf8_string());
+        return wxOK;
+      });
+  test::TempDir dir;
+  const auto model = [&](const char* name, const char* text) {
+    const std::string path = (dir.Path() / name).string();
+    std::ofstream(path) << text;
+    return wxString::FromUTF8(path);
+  };
+  const wxString stored = Settings().trackerObjName;
+  auto* custom = Control<wxCheckBox>(layout::kTrackerCustomEnable);
+  // Off: the file is not looked at.
+  custom->SetValue(false);
+  Type(layout::kTrackerCustomFileTextbox, model("pairs.obj", "v 0 0 0\nf 1/1 2/2 3/3\n"));
+  Click(layout::kApply);
+  EXPECT_EQ(told, std::vector<std::string>{});
+  EXPECT_EQ(Settings().trackerObjName, stored);
+  // On: refused with the first offending line, the field red, the name kept.
+  custom->SetValue(true);
+  Click(layout::kApply);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("Message: This custom object file contains faces in an unsupported "
+                         "format."),
+            std::string::npos);
+  EXPECT_NE(told[0].find("First offending line:\nf 1/1 2/2 3/3"), std::string::npos);
+  EXPECT_TRUE(Red(layout::kTrackerCustomFileTextbox));
+  EXPECT_EQ(Settings().trackerObjName, stored);
+  // Other elements: a warning, then taken.
+  const wxString normals = model("normals.obj", "v 0 0 0\nvn 0 0 1\nf 1 2 3\n");
+  Type(layout::kTrackerCustomFileTextbox, normals);
+  Click(layout::kApply);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[1].find("unsupported elements and might not load correctly"), std::string::npos);
+  EXPECT_FALSE(Red(layout::kTrackerCustomFileTextbox));
+  EXPECT_EQ(Settings().trackerObjName, normals);
+  // An empty model passes without a word.
+  const wxString empty = model("empty.obj", "");
+  Type(layout::kTrackerCustomFileTextbox, empty);
+  Click(layout::kApply);
+  EXPECT_EQ(told.size(), 2u);
+  EXPECT_EQ(Settings().trackerObjName, empty);
+
+  // The background reset is stored at once; Close does not undo it.
+  Settings().trackerBackgroundColor = RgbaColour(1, 2, 3);
+  dialog->RevertAll();
+  Click(layout::kTrackerColourReset);
+  const RgbaColour reset = Settings().trackerBackgroundColor;
+  EXPECT_NE(reset, RgbaColour(1, 2, 3));
+  EXPECT_EQ(wxColour(reset.Red(), reset.Green(), reset.Blue()), dialog->GetBackgroundColour());
+  Click(layout::kClose);
+  EXPECT_EQ(Settings().trackerBackgroundColor, reset);
+  Prompter::SetScript(previous);
+  EXPECT_EQ(statuses, std::vector<std::string>{});
+}
+
+// The body group: untouched segments show the tables, edits of several
+// segments wait for Apply, a node field that is no number stores nothing.
+TEST_F(PreferencesShell, BodySegmentsKeepTheirEditsUntilApplyOrClose) {
+  BodySegment::ResetAll();
+  ASSERT_NE(StartIn(2), nullptr);
+  Settings().bodyParts.clear();
+  dialog->RevertAll();
+  auto* part = Control<wxChoice>(layout::kBodyPart);
+  auto* node = Control<wxComboBox>(layout::kBodyNode);
+  auto* length = Control<wxSlider>(layout::kBodyLength);
+  auto* offset = Control<wxChoice>(layout::kBodyOffset);
+  ASSERT_TRUE(part && node && length && offset);
+  ASSERT_EQ(part->GetCount(), static_cast<unsigned>(BodySegment::kCount));
+  const auto choose = [&](int segment) {
+    part->SetSelection(segment);
+    wxCommandEvent event(wxEVT_CHOICE, part->GetId());
+    event.SetEventObject(part);
+    part->GetEventHandler()->ProcessEvent(event);
+  };
+  // The head, never edited: the default table's sizes and no offset.
+  choose(2);
+  EXPECT_EQ(length->GetValue(), 40);
+  EXPECT_EQ(Control<wxSlider>(layout::kBodyWidth)->GetValue(), 8);
+  EXPECT_EQ(Control<wxSlider>(layout::kBodyDepth)->GetValue(), 8);
+  EXPECT_EQ(offset->GetSelection(), 0);
+  // Edits of two segments, kept while switching back and forth.
+  node->ChangeValue("7");
+  length->SetValue(55);
+  choose(3);
+  node->ChangeValue("8");
+  offset->SetSelection(2);
+  choose(2);
+  EXPECT_EQ(node->GetValue(), "7");
+  EXPECT_EQ(length->GetValue(), 55);
+  Click(layout::kApply);
+  EXPECT_EQ(Settings().bodyParts[2].length, 55u);
+  EXPECT_EQ(BodySegment::GetNodeID(2), 7);
+  // Defaults on the segment whose node is now 7: the node stays, the sizes
+  // and the offset return.
+  offset->SetSelection(1);
+  Click(layout::kBodyDefault);
+  EXPECT_EQ(node->GetValue(), "7");
+  EXPECT_EQ(length->GetValue(), 40);
+  EXPECT_EQ(offset->GetSelection(), 0);
+  Click(layout::kApply);
+  ASSERT_EQ(Settings().bodyParts.count(2), 1u);
+  EXPECT_EQ(Settings().bodyParts[2].nodeID, 7u);
+  EXPECT_EQ(Settings().bodyParts[2].length, 40u);
+  ASSERT_EQ(Settings().bodyParts.count(3), 1u);
+  EXPECT_EQ(Settings().bodyParts[3].orientation, 2u);
+  EXPECT_EQ(BodySegment::GetNodeID(2), 7);
+  EXPECT_EQ(BodySegment::GetNodeID(3), 8);
+  // A node that is no number: warned, nothing stored.
+  node->ChangeValue("-1");
+  length->SetValue(60);
+  Click(layout::kApply);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "1 Preferences: invalid nodeID: -1"), 1);
+  EXPECT_EQ(Settings().bodyParts[2].length, 40u);
+  // Close throws the unapplied edits away.
+  node->ChangeValue("9");
+  Click(layout::kClose);
+  choose(2);
+  EXPECT_EQ(node->GetValue(), "7");
+  BodySegment::ResetAll();
 }
 
 }  // namespace velmora::preferences_window_test
