@@ -119,7 +119,11 @@ wxRect CellOf(VelmoraStudio& window, mpWindow& plot) {
 struct CurveInCell {
   size_t pixels = 0;            // of the curve's colour
   std::optional<int> leftmost;  // column of the first one, from the cell's left
-  int firstPoint = 0;           // where the plot puts the curve's first point
+  // The stream's start lies well inside the view (by half a second): the
+  // curve's leftmost pixel is its start even in a frame painted a little
+  // before the shot (a loaded machine paints late).
+  bool startInView = false;
+  double startLead = 0;  // seconds until the start leaves the view
 };
 
 CurveInCell CurvePixels(const wxImage& shot, const wxRect& cell, const wxColour& colour) {
@@ -226,7 +230,11 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
       mpWindow& plot = *window->GetPlots()[i];
       found.push_back(CurvePixels(shot, CellOf(*window, plot), layer->GetPen().GetColour()));
       mpFXYLocker lock(layer);
-      if (layer->GetSize() > 0) found.back().firstPoint = plot.GetView().XToScreen(layer->GetX(0));
+      if (layer->GetSize() > 0) {
+        const PlotView& view = plot.GetView();
+        found.back().startLead = layer->GetX(0) - view.GetPosX();
+        found.back().startInView = found.back().startLead > 0.5;
+      }
     }
     return found;
   };
@@ -245,9 +253,7 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
     }
     return true;
   };
-  const auto startShown = [](const CurveInCell& c) {
-    return c.leftmost && std::abs(*c.leftmost - c.firstPoint) <= 3;
-  };
+  const auto startShown = [](const CurveInCell& c) { return c.leftmost && c.startInView; };
   wxImage first;
   std::vector<CurveInCell> firstCurves;
   const auto takeFirst = [&] {
@@ -284,7 +290,8 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
   for (size_t k = 0; k < plots.size(); ++k) {
     const CurveInCell& c = firstCurves[k];
     if (!startShown(c)) continue;
-    lead = std::min(lead, 0.8 * *c.leftmost / window->GetPlots()[plots[k]]->GetView().GetScaleX());
+    // Half a second of it stays in view at the second shot.
+    lead = std::min(lead, 0.8 * (c.startLead - 0.5));
   }
   const auto wait = std::chrono::duration<double>(std::max(lead, 1.0));
   ASSERT_TRUE(ServeUntil([&] { return Clock::now() - firstAt >= wait; }));
