@@ -5,6 +5,8 @@
 
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
+#include "wx/BVHSettingsWindow.h"
+#include "wx/CSVSettingsWindow.h"
 #include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/ConvertDialog.h"
@@ -16,6 +18,7 @@
 #include "wx/IOConfigWindow.h"
 #include "wx/LayoutWizardWindow.h"
 #include "wx/LoggingWindow.h"
+#include "wx/MATSettingsWindow.h"
 #include "wx/MapWindow.h"
 #include "wx/NodeConfirmWindow.h"
 #include "wx/ProjectManagerDialog.h"
@@ -28,6 +31,7 @@
 #include "wx/StatusWindow.h"
 #include "wx/TrackerWindow.h"
 #include "wx/UploadWindow.h"
+#include "wx/V3DSettingsWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
 
 namespace {
@@ -143,6 +147,36 @@ template <>
 VelmoraStudio::DialogCreator<NodeConfirm> BuiltDialogCreator<NodeConfirm>() {
   return [](VelmoraStudio* window) {
     return std::shared_ptr<NodeConfirm>(new NodeConfirmWindow(window));
+  };
+}
+
+// The export settings dialogs: windows deleted by the main window's handle
+// like the connection dialog.
+template <>
+VelmoraStudio::DialogCreator<CSVSettings> BuiltDialogCreator<CSVSettings>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<CSVSettings>(new CSVSettingsWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<BVHSettings> BuiltDialogCreator<BVHSettings>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<BVHSettings>(new BVHSettingsWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<MATSettings> BuiltDialogCreator<MATSettings>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<MATSettings>(new MATSettingsWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<V3DSettings> BuiltDialogCreator<V3DSettings>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<V3DSettings>(new V3DSettingsWindow(window));
   };
 }
 
