@@ -172,9 +172,16 @@ void BVHSettingsWindow::OnShow(wxShowEvent& event) {
   const std::wstring kept =
       selected == BVHJointModel::kNone ? std::wstring() : model_.Joint(selected).ToString();
   InitializeJointTree();
-  if (kept.empty()) return;
-  const std::vector<JointItem> again = model_.ItemsWithText(kept);
-  if (!again.empty()) SelectJoint(*tree, again.front());
+  const std::vector<JointItem> again =
+      kept.empty() ? std::vector<JointItem>{} : model_.ItemsWithText(kept);
+  if (!again.empty()) {
+    SelectJoint(*tree, again.front());
+    return;
+  }
+  // A single-selection tree control selects its new root by itself: the
+  // fields then show that joint, as the selection says.
+  const JointItem shown = SelectedJoint(*tree);
+  if (shown != BVHJointModel::kNone) LoadJoint(model_.Joint(shown));
 }
 
 void BVHSettingsWindow::OnTreeSelect(wxTreeEvent& event) {

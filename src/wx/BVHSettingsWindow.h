@@ -34,6 +34,7 @@ public:
 
   // The working copy the tree shows.
   const BVHJointModel& Joints() const { return model_; }
+  wxInfoBarGeneric* GetInfoBar() const { return infoBar_; }
 
 private:
   ControlLookup Lookup();
