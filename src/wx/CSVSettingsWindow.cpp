@@ -21,10 +21,6 @@ int CsvControlId(const XrcControl& control) {
   return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
 }
 
-XrcControl CsvBoxControl(const ColumnBox& box) {
-  return {box.name, "wxCheckBox", csv_layout::kObject};
-}
-
 // The option boxes of the layout table, in its order; null for one that is
 // missing (the lookup then reports).
 std::vector<wxCheckBox*> CsvFindOptions(ControlLookup& look) {
@@ -43,9 +39,7 @@ CSVSettingsWindow::CSVSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
     Create(parent, wxID_ANY, "CSV Settings");
   ControlLookup look = Lookup();
   for (const XrcControl& control : csv_layout::kOptionBoxes) look.Find<wxCheckBox>(control);
-  for (const ColumnBox& box : mapper_.Boxes())
-    if (box.name == "csv_column_custom" || box.name == "csv_columns_status_raw")
-      look.Find<wxCheckBox>(CsvBoxControl(box));
+  columnBoxes_.FindExpertOnly(look);
   if (!look.Complete("Constructor")) return;
 
   BindFirstShowFit(this, {});
@@ -64,10 +58,7 @@ CSVSettingsWindow::CSVSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
   const bool expert = frame_->GetUserMode() > 1;
   for (const XrcControl& control : csv_layout::kExpertOptions)
     if (auto* box = FindLayoutControl<wxCheckBox>(this, control)) box->Show(expert);
-  for (const ColumnBox& box : mapper_.Boxes())
-    if (box.expertOnly)
-      if (auto* check = FindLayoutControl<wxCheckBox>(this, CsvBoxControl(box)))
-        check->Show(expert);
+  columnBoxes_.ShowExpertOnly(expert);
   InitializeTooltips();
 }
 
@@ -97,33 +88,21 @@ bool CSVSettingsWindow::LoadOptions(const char* operation) {
 
 void CSVSettingsWindow::LoadColumnSettings() {
   ControlLookup look = Lookup();
-  std::vector<wxCheckBox*> boxes;
-  for (const ColumnBox& box : mapper_.Boxes())
-    boxes.push_back(look.Find<wxCheckBox>(CsvBoxControl(box)));
-  if (!look.Complete("LoadColumnSettings")) return;
-  const std::vector<bool> checks = mapper_.Load(columns_);
-  for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->SetValue(checks[i]);
+  columnBoxes_.Load(look, columns_, "LoadColumnSettings");
 }
 
 bool CSVSettingsWindow::SaveColumnSettings() {
   ControlLookup look = Lookup();
-  std::vector<wxCheckBox*> boxes;
-  for (const ColumnBox& box : mapper_.Boxes())
-    boxes.push_back(look.Find<wxCheckBox>(CsvBoxControl(box)));
-  if (!look.Complete("SaveColumnSettings")) return false;
-  std::vector<bool> checks;
-  for (const wxCheckBox* box : boxes) checks.push_back(box->GetValue());
-  columns_ = mapper_.Save(columns_, checks);
+  const auto saved = columnBoxes_.Save(look, columns_, "SaveColumnSettings");
+  if (!saved) return false;
+  columns_ = *saved;
   return true;
 }
 
 void CSVSettingsWindow::InitializeTooltips() {
   ControlLookup look = Lookup();
   std::vector<std::pair<wxWindow*, wxString>> tips;
-  tips.emplace_back(look.Find<wxCheckBox>(CsvBoxControl(mapper_.Timestamp())),
-                    mapper_.Timestamp().tooltip);
-  for (const ColumnBox& box : mapper_.Boxes())
-    tips.emplace_back(look.Find<wxCheckBox>(CsvBoxControl(box)), box.tooltip);
+  columnBoxes_.AddTooltips(look, tips);
   for (const auto& tip : csv_layout::kTooltips)
     tips.emplace_back(look.Find<wxWindow>(tip.control), tip.text);
   if (!look.Complete("InitializeTooltips")) return;

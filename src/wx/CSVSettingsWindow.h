@@ -16,8 +16,8 @@
 
 #include "dll/LogColumns.h"
 #include "wx/CSVSettings.h"
+#include "wx/ColumnCheckBoxes.h"
 #include "wx/VelmoraStudioFrames.h"
-#include "wx/exportsettings/ColumnMapper.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 
 class ControlLookup;
@@ -28,9 +28,6 @@ public:
   explicit CSVSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame);
   explicit CSVSettingsWindow(VelmoraStudio* window)
       : CSVSettingsWindow(MainWindowExportSettingsFrame(window)) {}
-
-  // The column selection last loaded or applied.
-  const velmora::LogColumns& Columns() const { return columns_; }
 
 private:
   ControlLookup Lookup();
@@ -46,6 +43,6 @@ private:
   void OnClose(wxCloseEvent& event);
 
   std::unique_ptr<ExportSettingsFrame> frame_;
-  const ColumnMapper mapper_{ColumnDialog::Csv};
+  const ColumnCheckBoxes columnBoxes_{this, ColumnDialog::Csv, "CSVsettings"};
   velmora::LogColumns columns_;
 };

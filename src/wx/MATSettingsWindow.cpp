@@ -23,10 +23,6 @@ int MatControlId(const XrcControl& control) {
   return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
 }
 
-XrcControl MatBoxControl(const ColumnBox& box) {
-  return {box.name, "wxCheckBox", mat_layout::kObject};
-}
-
 const wxColour kMatInvalid(255, 0, 0);
 
 void MatMark(wxWindow* field, bool valid, const wxString& tooltip) {
@@ -47,8 +43,7 @@ MATSettingsWindow::MATSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
   look.Find<wxTextCtrl>(mat_layout::kSampleCount);
   look.Find<wxChoice>(mat_layout::kVersion);
   look.Find<wxChoice>(mat_layout::kCompression);
-  for (const ColumnBox& box : mapper_.Boxes())
-    if (box.expertOnly) look.Find<wxCheckBox>(MatBoxControl(box));
+  columnBoxes_.FindExpertOnly(look);
   if (!look.Complete("Constructor")) return;
 
   BindFirstShowFit(this, {});
@@ -68,10 +63,7 @@ MATSettingsWindow::MATSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
   OnVersionChoice();
   LoadColumnSettings();
   const bool expert = frame_->GetUserMode() > 1;
-  for (const ColumnBox& box : mapper_.Boxes())
-    if (box.expertOnly)
-      if (auto* check = FindLayoutControl<wxCheckBox>(this, MatBoxControl(box)))
-        check->Show(expert);
+  columnBoxes_.ShowExpertOnly(expert);
   InitializeTooltips();
 }
 
@@ -98,33 +90,21 @@ void MATSettingsWindow::FillFields(const char* operation) {
 
 void MATSettingsWindow::LoadColumnSettings() {
   ControlLookup look = Lookup();
-  std::vector<wxCheckBox*> boxes;
-  for (const ColumnBox& box : mapper_.Boxes())
-    boxes.push_back(look.Find<wxCheckBox>(MatBoxControl(box)));
-  if (!look.Complete("LoadColumnSettings")) return;
-  const std::vector<bool> checks = mapper_.Load(columns_);
-  for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->SetValue(checks[i]);
+  columnBoxes_.Load(look, columns_, "LoadColumnSettings");
 }
 
 bool MATSettingsWindow::SaveColumnSettings() {
   ControlLookup look = Lookup();
-  std::vector<wxCheckBox*> boxes;
-  for (const ColumnBox& box : mapper_.Boxes())
-    boxes.push_back(look.Find<wxCheckBox>(MatBoxControl(box)));
-  if (!look.Complete("SaveColumnSettings")) return false;
-  std::vector<bool> checks;
-  for (const wxCheckBox* box : boxes) checks.push_back(box->GetValue());
-  columns_ = mapper_.Save(columns_, checks);
+  const auto saved = columnBoxes_.Save(look, columns_, "SaveColumnSettings");
+  if (!saved) return false;
+  columns_ = *saved;
   return true;
 }
 
 void MATSettingsWindow::InitializeTooltips() {
   ControlLookup look = Lookup();
   std::vector<std::pair<wxWindow*, wxString>> tips;
-  tips.emplace_back(look.Find<wxCheckBox>(MatBoxControl(mapper_.Timestamp())),
-                    mapper_.Timestamp().tooltip);
-  for (const ColumnBox& box : mapper_.Boxes())
-    tips.emplace_back(look.Find<wxCheckBox>(MatBoxControl(box)), box.tooltip);
+  columnBoxes_.AddTooltips(look, tips);
   for (const auto& tip : mat_layout::kTooltips)
     tips.emplace_back(look.Find<wxWindow>(tip.control), tip.text);
   for (const XrcControl& field : {mat_layout::kStructName, mat_layout::kStructNameText})

@@ -16,9 +16,9 @@
 #include <memory>
 
 #include "dll/LogColumns.h"
+#include "wx/ColumnCheckBoxes.h"
 #include "wx/MATSettings.h"
 #include "wx/VelmoraStudioFrames.h"
-#include "wx/exportsettings/ColumnMapper.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 
 class ControlLookup;
@@ -43,6 +43,6 @@ private:
   void OnButtonClose();
 
   std::unique_ptr<ExportSettingsFrame> frame_;
-  const ColumnMapper mapper_{ColumnDialog::Mat};
+  const ColumnCheckBoxes columnBoxes_{this, ColumnDialog::Mat, "MATsettings"};
   velmora::LogColumns columns_;
 };

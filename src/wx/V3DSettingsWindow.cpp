@@ -22,10 +22,6 @@ int V3dControlId(const XrcControl& control) {
   return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
 }
 
-XrcControl V3dBoxControl(const ColumnBox& box) {
-  return {box.name, "wxCheckBox", v3d_layout::kObject};
-}
-
 void V3dMark(wxWindow* field, bool valid) {
   field->SetBackgroundColour(valid ? wxNullColour : wxColour(255, 0, 0));
   field->Refresh();
@@ -76,8 +72,7 @@ V3DSettingsWindow::V3DSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
     Create(parent, wxID_ANY, "Visual3D Settings");
   ControlLookup look = Lookup();
   const V3dFields fields(look);
-  for (const ColumnBox& box : mapper_.Boxes())
-    if (box.expertOnly) look.Find<wxCheckBox>(V3dBoxControl(box));
+  columnBoxes_.FindExpertOnly(look);
   if (!look.Complete("Constructor")) return;
 
   BindFirstShowFit(this, {});
@@ -98,10 +93,7 @@ V3DSettingsWindow::V3DSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
   columns_ = frame_->GetSettings().v3dSettings.columns;
   LoadColumnSettings();
   const bool expert = frame_->GetUserMode() > 1;
-  for (const ColumnBox& box : mapper_.Boxes())
-    if (box.expertOnly)
-      if (auto* check = FindLayoutControl<wxCheckBox>(this, V3dBoxControl(box)))
-        check->Show(expert);
+  columnBoxes_.ShowExpertOnly(expert);
   OnCheckBoxMerge();
   InitializeTooltips();
 }
@@ -132,33 +124,21 @@ void V3DSettingsWindow::FillFields(const char* operation) {
 
 void V3DSettingsWindow::LoadColumnSettings() {
   ControlLookup look = Lookup();
-  std::vector<wxCheckBox*> boxes;
-  for (const ColumnBox& box : mapper_.Boxes())
-    boxes.push_back(look.Find<wxCheckBox>(V3dBoxControl(box)));
-  if (!look.Complete("LoadColumnSettings")) return;
-  const std::vector<bool> checks = mapper_.Load(columns_);
-  for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->SetValue(checks[i]);
+  columnBoxes_.Load(look, columns_, "LoadColumnSettings");
 }
 
 bool V3DSettingsWindow::SaveColumnSettings() {
   ControlLookup look = Lookup();
-  std::vector<wxCheckBox*> boxes;
-  for (const ColumnBox& box : mapper_.Boxes())
-    boxes.push_back(look.Find<wxCheckBox>(V3dBoxControl(box)));
-  if (!look.Complete("SaveColumnSettings")) return false;
-  std::vector<bool> checks;
-  for (const wxCheckBox* box : boxes) checks.push_back(box->GetValue());
-  columns_ = mapper_.Save(columns_, checks);
+  const auto saved = columnBoxes_.Save(look, columns_, "SaveColumnSettings");
+  if (!saved) return false;
+  columns_ = *saved;
   return true;
 }
 
 void V3DSettingsWindow::InitializeTooltips() {
   ControlLookup look = Lookup();
   std::vector<std::pair<wxWindow*, wxString>> tips;
-  tips.emplace_back(look.Find<wxCheckBox>(V3dBoxControl(mapper_.Timestamp())),
-                    mapper_.Timestamp().tooltip);
-  for (const ColumnBox& box : mapper_.Boxes())
-    tips.emplace_back(look.Find<wxCheckBox>(V3dBoxControl(box)), box.tooltip);
+  columnBoxes_.AddTooltips(look, tips);
   for (const auto& tip : v3d_layout::kTooltips)
     tips.emplace_back(look.Find<wxWindow>(tip.control), tip.text);
   if (!look.Complete("InitializeTooltips")) return;

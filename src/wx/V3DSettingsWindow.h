@@ -17,9 +17,9 @@
 #include <memory>
 
 #include "dll/LogColumns.h"
+#include "wx/ColumnCheckBoxes.h"
 #include "wx/V3DSettings.h"
 #include "wx/VelmoraStudioFrames.h"
-#include "wx/exportsettings/ColumnMapper.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 
 class ControlLookup;
@@ -47,6 +47,6 @@ private:
   void OnButtonClose();
 
   std::unique_ptr<ExportSettingsFrame> frame_;
-  const ColumnMapper mapper_{ColumnDialog::V3d};
+  const ColumnCheckBoxes columnBoxes_{this, ColumnDialog::V3d, "V3Dsettings"};
   velmora::LogColumns columns_;
 };
