@@ -289,13 +289,26 @@ TEST_F(BVHSettingsDialog, StoredListsWhoseLinksLoopShowEachJointOnce) {
 // The applied skeleton drives the library's BVH writer: a log recorded from
 // the simulated node (node 5, the default skeleton's right hand) exported
 // with it has the edited hierarchy.
-TEST_F(BVHSettingsDialog, TheLibrarysWriterTakesTheAppliedSkeleton) {
+class BVHSettingsExport : public BVHSettingsDialog {
+protected:
+  void SetUp() override {
+    BVHSettingsDialog::SetUp();
+    ConnectionAddListener(listener, L"");
+  }
+  void TearDown() override {
+    ConnectionRemoveListener(listener, L"");
+    BVHSettingsDialog::TearDown();
+  }
+
+  // Members: the I/O threads stop after the program's teardown.
   test::IoThreadsGuard threads;
   test::TempDir dir;
-  auto listener = std::make_shared<test::RecordingListener>();
+  std::shared_ptr<test::RecordingListener> listener = std::make_shared<test::RecordingListener>();
   test::RecordedVmlog recorder;
+};
+
+TEST_F(BVHSettingsExport, TheLibrarysWriterTakesTheAppliedSkeleton) {
   ASSERT_TRUE(recorder.Connected());
-  ConnectionAddListener(listener, L"");
   StartIn(0);
   Open(0);
   Select("Right Hand");
@@ -318,7 +331,6 @@ TEST_F(BVHSettingsDialog, TheLibrarysWriterTakesTheAppliedSkeleton) {
         });
       },
       std::chrono::seconds(60)));
-  ConnectionRemoveListener(listener, L"");
   std::ifstream in(utils::wstr2str(dir.File("arm.bvh")));
   std::stringstream text;
   text << in.rdbuf();
