@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,6 +27,11 @@
 #include "wx/expert/ExpertSystemPagesLayout.h"
 #include "wx/expert/ExpertTooltips.h"
 #include "wx/expert/ExpertZuvoItemRules.h"
+#include "wx/exportsettings/BVHSettingsLayout.h"
+#include "wx/exportsettings/CSVSettingsLayout.h"
+#include "wx/exportsettings/ColumnMapper.h"
+#include "wx/exportsettings/MATSettingsLayout.h"
+#include "wx/exportsettings/V3DSettingsLayout.h"
 #include "wx/fillloss/FillLossLayout.h"
 #include "wx/firmware/FirmwareLayout.h"
 #include "wx/ioconfig/IOConfigLayout.h"
@@ -1384,6 +1390,63 @@ TEST_F(XrcContract, NodeConfirmLayoutHoldsEveryControlAndThePlaceholderInItsPane
   EXPECT_EQ(
       SizerWindows(FindNamed(document.GetRoot(), wxString(std::string(layout::kListPanel.name)))),
       std::vector<std::string>{std::string(layout::kListPlaceholder.name)});
+}
+
+// The four export settings dialogs: each layout's own controls and the
+// column mapper's check boxes (timestamp included) under the dialog's object.
+TEST_F(XrcContract, ExportSettingsLayoutsHoldEveryControlAndTheColumnMappersBoxes) {
+  const struct {
+    const char* object;
+    std::vector<XrcControl> controls;
+    std::optional<ColumnDialog> columns;  // none: no column boxes
+  } dialogs[] = {
+      {csv_settings_layout::kObject,
+       {csv_settings_layout::kControls.begin(), csv_settings_layout::kControls.end()},
+       ColumnDialog::Csv},
+      {bvh_settings_layout::kObject,
+       {bvh_settings_layout::kControls.begin(), bvh_settings_layout::kControls.end()},
+       std::nullopt},
+      {mat_settings_layout::kObject,
+       {mat_settings_layout::kControls.begin(), mat_settings_layout::kControls.end()},
+       ColumnDialog::Mat},
+      {v3d_settings_layout::kObject,
+       {v3d_settings_layout::kControls.begin(), v3d_settings_layout::kControls.end()},
+       ColumnDialog::V3d},
+  };
+  const wxString text = ReadResource("VelmoraStudio.xrc");
+  const Layout layout = ReadLayout(text);
+  for (const auto& d : dialogs) {
+    std::vector<XrcControl> controls = d.controls;
+    std::optional<ColumnMapper> mapper;
+    if (d.columns) {
+      mapper.emplace(*d.columns);
+      controls.push_back({mapper->Timestamp().name, "wxCheckBox", d.object});
+      for (const auto& box : mapper->Boxes())
+        controls.push_back({box.name, "wxCheckBox", d.object});
+    }
+    EXPECT_EQ(ContractProblems(layout, controls, {}), std::vector<std::string>{}) << d.object;
+  }
+  // V3D selects neither GNSS nor raw status.
+  EXPECT_EQ(layout.named.count("v3d_column_gps"), 0u);
+  EXPECT_EQ(layout.named.count("v3d_columns_status_raw"), 0u);
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  namespace mat = mat_settings_layout;
+  EXPECT_EQ(ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(mat::kVersion.name)))),
+            (std::vector<std::string>{mat::kVersionEntries.begin(), mat::kVersionEntries.end()}));
+  EXPECT_EQ(
+      ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(mat::kCompression.name)))),
+      (std::vector<std::string>{mat::kCompressionEntries.begin(), mat::kCompressionEntries.end()}));
+  // The info bar takes a placeholder's place in the dialog's own sizer.
+  namespace bvh = bvh_settings_layout;
+  const wxXmlNode* dialog = FindNamed(document.GetRoot(), bvh::kObject);
+  ASSERT_NE(dialog, nullptr);
+  const std::vector<std::string> top = TopSizerItems(dialog);
+  for (const XrcControl& placeholder : {bvh::kInfoBarTop, bvh::kInfoBarBottom})
+    EXPECT_EQ(std::count(top.begin(), top.end(), std::string(placeholder.name)), 1)
+        << placeholder.name;
 }
 
 TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
