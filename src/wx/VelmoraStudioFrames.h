@@ -9,12 +9,33 @@
 
 #include <memory>
 
+class ConnectionFrame;
+class DialogFrame;
 class ExportSettingsFrame;
+class NodeConfirmFrame;
+class NodeDialogFrame;
+class SchedulerFrame;
 class VelmoraStudio;
+class WatcherFrame;
 class wxWindow;
 
 // The window as a parent, for dialogs that need no more of it.
 wxWindow* AsParent(VelmoraStudio* window);
+
+// Dialogs that use no more of the window than a base: the TCP forwarding
+// (DialogFrame), the service and upload dialogs (NodeDialogFrame).
+std::unique_ptr<DialogFrame> MainWindowDialogFrame(VelmoraStudio* window);
+std::unique_ptr<NodeDialogFrame> MainWindowNodeDialogFrame(VelmoraStudio* window);
+
+// Connections: the connection manager and the watcher of serial ports.
+std::unique_ptr<ConnectionFrame> MainWindowConnectionFrame(VelmoraStudio* window);
+std::unique_ptr<WatcherFrame> MainWindowWatcherFrame(VelmoraStudio* window);
+
+// The scheduler.
+std::unique_ptr<SchedulerFrame> MainWindowSchedulerFrame(VelmoraStudio* window);
+
+// The node confirmation.
+std::unique_ptr<NodeConfirmFrame> MainWindowNodeConfirmFrame(VelmoraStudio* window);
 
 // Conversion and its settings dialogs.
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);
