@@ -17,13 +17,14 @@
 #include "dll/DebugLog.h"
 #include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
-#include "wx/FirmwareMainFrame.h"
 #include "wx/MyTreeCtrl.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/firmware/FirmwareControlRules.h"
+#include "wx/firmware/FirmwareFrame.h"
 #include "wx/firmware/FirmwareLayout.h"
 
 namespace fw_layout = firmware_layout;
@@ -63,7 +64,7 @@ velmora::FirmwareSettings FirmwareSettingsFor(const FirmwareChecks& checks, bool
 }  // namespace
 
 FirmwareWindow::FirmwareWindow(VelmoraStudio* frame, FirmwareCalls calls)
-    : frame_(frame), rules_(std::make_unique<FirmwareMainFrame>(frame)), calls_(std::move(calls)) {
+    : frame_(frame), rules_(MainWindowFirmwareFrame(frame)), calls_(std::move(calls)) {
   if (!wxXmlResource::Get()->LoadDialog(this, frame, fw_layout::kObject))
     Create(frame, wxID_ANY, "Firmware Update");
   ControlLookup look = Lookup();

@@ -9,14 +9,18 @@
 
 #include <memory>
 
+#include "wx/sensor/SensorConfigFrame.h"
+
 class ConnectionFrame;
 class DialogFrame;
 class ExportSettingsFrame;
+class FirmwareFrame;
 class NodeConfirmFrame;
 class NodeDialogFrame;
 class SchedulerFrame;
 class VelmoraStudio;
 class WatcherFrame;
+class wxEvtHandler;
 class wxWindow;
 
 // The window as a parent, for dialogs that need no more of it.
@@ -36,6 +40,42 @@ std::unique_ptr<SchedulerFrame> MainWindowSchedulerFrame(VelmoraStudio* window);
 
 // The node confirmation.
 std::unique_ptr<NodeConfirmFrame> MainWindowNodeConfirmFrame(VelmoraStudio* window);
+
+// The sensor configuration dialogs: every service of SensorConfigFrame from
+// the window, follow-up calls posted on the dialog (so they are dropped with
+// it). A class, so that tests may note some of its calls.
+class SensorConfigMainFrame : public SensorConfigFrame {
+public:
+  // Both must outlive this object.
+  SensorConfigMainFrame(VelmoraStudio* window, wxEvtHandler* poster);
+
+  void AddStatusMessage(int level, const wxString& text) override;
+  wxString GetSelectedPort() const override;
+  int GetPortState(const wxString& port) const override;
+  velmora::DeviceInfo GetDeviceInfo(const wxString& port, uint32_t node) override;
+  wxString GetNodeName(uint32_t node, const wxString& port, bool shortForm) override;
+  std::vector<uint32_t> GetNodeIDs(const wxString& port) override;
+  VelmoraStudioConfig& GetSettings() override;
+  // The window's store countdowns, spectrum rate table and plot buffer sizes
+  // are not part of it yet: these three do nothing until they are.
+  void StartStoreConfigTimer(const wxString& port, uint32_t node, int seconds,
+                             bool announce) override;
+  void SendConfigStore(uint32_t node, const wxString& port) override;
+  void CancelStoreConfigTimer(const wxString& port, uint32_t node) override;
+  bool IsFlashLogging(const wxString& port, uint32_t node) override;
+  size_t RemoveFFTNode(uint32_t node) override;
+  void UpdatePlotBufferSize() override;
+  void IOConfigUpdate(const wxString& port, uint32_t node,
+                      std::shared_ptr<velmora::VelmoraConfig> config) override;
+  void Post(std::function<void()> call) override;
+
+private:
+  VelmoraStudio* window_;
+  wxEvtHandler* poster_;
+};
+
+// The firmware dialog's device rules.
+std::unique_ptr<FirmwareFrame> MainWindowFirmwareFrame(VelmoraStudio* window);
 
 // Conversion and its settings dialogs.
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);

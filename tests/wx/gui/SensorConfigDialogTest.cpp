@@ -44,9 +44,9 @@
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "wx/IOConfigDialog.h"
-#include "wx/SensorConfigMainFrame.h"
 #include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
 
