@@ -3,8 +3,9 @@
 // frame names beyond its base.
 #include "wx/VelmoraStudioFrames.h"
 
+#include <algorithm>
+
 #include "data/VelmoraConfig.h"
-#include "dll/DebugLog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/DialogFrame.h"
 #include "wx/IOConfigDialog.h"
@@ -201,9 +202,9 @@ std::vector<uint32_t> SensorConfigMainFrame::GetNodeIDs(const wxString& port) {
 VelmoraStudioConfig& SensorConfigMainFrame::GetSettings() { return window_->GetSettings(); }
 
 void SensorConfigMainFrame::StartStoreConfigTimer(const wxString& port, uint32_t node, int seconds,
-                                                  bool) {
-  VM_LOG(2, L"No store countdown yet for node " << node << L" of " << port.ToStdWstring() << L" ("
-                                                << seconds << L" s)");
+                                                  bool announce) {
+  window_->StartStoreConfigTimer(port, node, static_cast<uint32_t>(std::max(seconds, 0)),
+                                 announce ? 1 : 0);
 }
 
 void SensorConfigMainFrame::SendConfigStore(uint32_t node, const wxString& port) {

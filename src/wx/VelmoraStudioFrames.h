@@ -56,13 +56,13 @@ public:
   wxString GetNodeName(uint32_t node, const wxString& port, bool shortForm) override;
   std::vector<uint32_t> GetNodeIDs(const wxString& port) override;
   VelmoraStudioConfig& GetSettings() override;
-  // The window's store countdowns, spectrum rate table and plot buffer sizes
-  // are not part of it yet: these three do nothing until they are.
   void StartStoreConfigTimer(const wxString& port, uint32_t node, int seconds,
                              bool announce) override;
   void SendConfigStore(uint32_t node, const wxString& port) override;
   void CancelStoreConfigTimer(const wxString& port, uint32_t node) override;
   bool IsFlashLogging(const wxString& port, uint32_t node) override;
+  // The window's spectrum rate table and plot buffer sizes are not part of
+  // it yet: these two do nothing until they are.
   size_t RemoveFFTNode(uint32_t node) override;
   void UpdatePlotBufferSize() override;
   void IOConfigUpdate(const wxString& port, uint32_t node,

@@ -49,6 +49,8 @@
 #include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/sensor/SensorConfigStore.h"
+#include "wx/shell/StoreConfigCountdowns.h"
 
 namespace velmora::sensor_config_dialog_test {
 
@@ -659,6 +661,35 @@ TEST_F(SensorConfigDialogShell, CalibrationResultsGoToTheSensorsRecord) {
   EXPECT_FALSE(dialog->ApplyGyroCalibration(port, 5, results));
   EXPECT_TRUE(dialog->IsShown());
   EXPECT_EQ(dialog->Taken(), Lines{});
+  TearDownConnection();
+}
+
+// The main window's own frame, end to end: a store that sends through it
+// starts the window's countdown to the node's store request, the
+// announcement flag set, restarted by a second send.
+TEST_F(SensorConfigDialogShell, ASentConfigurationStartsTheWindowsStoreCountdown) {
+  OpenGateway({5});
+  auto& settings = window->GetSettings();
+  settings.autoStoreSettings = true;
+  settings.timeoutStoreConfig = 7;
+  window->CancelStoreConfigTimer("", -1);
+  SensorConfigMainFrame frame(window, dialog);
+  SensorConfigStore store(frame);
+  ASSERT_TRUE(store.SendConfig(port, Set({Sampling(100)}), 5));
+  const std::vector<StoreConfigCountdown> started{{port, 5, 7, 1}};
+  EXPECT_EQ(window->GetStoreConfigCountdowns().Entries(), started);
+  settings.timeoutStoreConfig = 9;
+  ASSERT_TRUE(store.SendConfig(port, Set({Sampling(100)}), 5));
+  const std::vector<StoreConfigCountdown> restarted{{port, 5, 9, 1}};
+  EXPECT_EQ(window->GetStoreConfigCountdowns().Entries(), restarted);
+  // A plain request changes nothing to be stored.
+  VelmoraConfig request;
+  request.SetIsRequest(true);
+  request.AddConfig(ConfigType::RadioConfig, -1, AxisConfigDescriptorType::Configuration);
+  ASSERT_TRUE(store.SendConfig(port, request, 5));
+  EXPECT_EQ(window->GetStoreConfigCountdowns().Entries(), restarted);
+  window->CancelStoreConfigTimer("", -1);
+  AnswersIn();
   TearDownConnection();
 }
 
