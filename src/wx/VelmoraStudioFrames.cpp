@@ -222,7 +222,7 @@ bool SensorConfigMainFrame::IsFlashLogging(const wxString& port, uint32_t node) 
 
 size_t SensorConfigMainFrame::RemoveFFTNode(uint32_t) { return 0; }
 
-void SensorConfigMainFrame::UpdatePlotBufferSize() {}
+void SensorConfigMainFrame::UpdatePlotBufferSize() { window_->UpdatePlotBufferSize(); }
 
 void SensorConfigMainFrame::IOConfigUpdate(const wxString& port, uint32_t node,
                                            std::shared_ptr<velmora::VelmoraConfig> config) {

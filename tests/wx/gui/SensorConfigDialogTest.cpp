@@ -693,4 +693,31 @@ TEST_F(SensorConfigDialogShell, ASentConfigurationStartsTheWindowsStoreCountdown
   TearDownConnection();
 }
 
+// The plot buffers follow the selected port's highest rate when the dialog
+// asks the main window's own frame to: history × rate samples, twice the
+// rate a fetch, never below 10000 and 3200.
+TEST_F(SensorConfigDialogShell, ThePlotBuffersFollowTheHighestRateThroughTheWindowsFrame) {
+  OpenGateway({5, 6});
+  auto& settings = window->GetSettings();
+  settings.plotHistorySeconds = 10;
+  SensorConfigMainFrame frame(window, dialog);
+  struct Case {
+    uint16_t rate5, rate6;
+    int32_t buffer, maxFetch;
+  };
+  for (const Case& row : {Case{4000, 2000, 40000, 8000}, Case{100, 500, 10000, 3200},
+                          Case{1000, 1800, 18000, 3600}}) {
+    SCOPED_TRACE(row.rate5);
+    dialog->ConfigUpdate(port, 5, Shared(Set({Sampling(row.rate5)})));
+    dialog->ConfigUpdate(port, 6, Shared(Set({Sampling(row.rate6)})));
+    settings.plotUpdateBuffer = 0;
+    settings.plotUpdateMaxFetch = 0;
+    frame.UpdatePlotBufferSize();
+    EXPECT_EQ(settings.plotUpdateBuffer, row.buffer);
+    EXPECT_EQ(settings.plotUpdateMaxFetch, row.maxFetch);
+  }
+  AnswersIn();
+  TearDownConnection();
+}
+
 }  // namespace velmora::sensor_config_dialog_test
