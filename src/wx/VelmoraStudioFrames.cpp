@@ -220,7 +220,7 @@ bool SensorConfigMainFrame::IsFlashLogging(const wxString& port, uint32_t node) 
   return logging && logging->IsFlashLogging(port, node);
 }
 
-size_t SensorConfigMainFrame::RemoveFFTNode(uint32_t) { return 0; }
+size_t SensorConfigMainFrame::RemoveFFTNode(uint32_t node) { return window_->RemoveFFTNode(node); }
 
 void SensorConfigMainFrame::UpdatePlotBufferSize() { window_->UpdatePlotBufferSize(); }
 

@@ -61,8 +61,6 @@ public:
   void SendConfigStore(uint32_t node, const wxString& port) override;
   void CancelStoreConfigTimer(const wxString& port, uint32_t node) override;
   bool IsFlashLogging(const wxString& port, uint32_t node) override;
-  // The window's spectrum rate table is not part of it yet: this does
-  // nothing until it is.
   size_t RemoveFFTNode(uint32_t node) override;
   void UpdatePlotBufferSize() override;
   void IOConfigUpdate(const wxString& port, uint32_t node,

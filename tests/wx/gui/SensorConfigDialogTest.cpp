@@ -1,9 +1,10 @@
 // The sensor configuration dialog's base on the display: a test dialog laid
 // out in code (a panel with the node list's placeholder, the info bar's
 // placeholder in the top sizer, a tree) records every slot call; the main
-// window of the program is its frame, with the frame services the window
-// does not have yet recorded. End to end, a simulated gateway on the external
-// pipe supplies the nodes and receives what the dialog sends.
+// window of the program is its frame, with three frame services that reach
+// into the window's plots and countdowns recorded. End to end, a simulated
+// gateway on the external pipe supplies the nodes and receives what the
+// dialog sends.
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -66,7 +67,8 @@ std::string Line(const Parts&... parts) {
 
 std::string Text(const wxString& text) { return text.utf8_string(); }
 
-// The main window's services, with the three it does not have yet noted.
+// The main window's services, with three that reach into the window's
+// plots and countdowns noted instead.
 struct RecordingFrame : SensorConfigMainFrame {
   RecordingFrame(VelmoraStudio* window, wxEvtHandler* poster, Lines& journal)
       : SensorConfigMainFrame(window, poster), journal_(journal) {}
