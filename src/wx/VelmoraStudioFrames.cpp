@@ -7,14 +7,18 @@
 
 #include "data/VelmoraConfig.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/ConvertDialog.h"
 #include "wx/DialogFrame.h"
+#include "wx/FillLossDialog.h"
 #include "wx/IOConfigDialog.h"
 #include "wx/LoggingDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/connection/ConnectionFrame.h"
 #include "wx/connection/WatcherFrame.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 #include "wx/firmware/FirmwareFrame.h"
+#include "wx/logging/LoggingFrame.h"
 #include "wx/nodeconfirm/NodeConfirmFrame.h"
 #include "wx/scheduler/SchedulerFrame.h"
 
@@ -275,6 +279,58 @@ private:
 
 std::unique_ptr<FirmwareFrame> MainWindowFirmwareFrame(VelmoraStudio* window) {
   return std::make_unique<MainFirmwareFrame>(window);
+}
+
+// The logging dialog.
+
+namespace {
+
+class MainLoggingFrame : public MainNodeDialogFrame<LoggingFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  void SendLoggingStart(uint32_t node, const wxString& port) override {
+    window_->SendLoggingStart(node, port);
+  }
+  void SendLoggingStop(uint32_t node, const wxString& port) override {
+    window_->SendLoggingStop(node, port);
+  }
+  void SendLoggingState(uint32_t node, const wxString& port) override {
+    window_->SendLoggingState(node, port);
+  }
+  void StartFileLogTimer(const wxString& port, int64_t seconds) override {
+    window_->StartFileLogTimer(port, seconds);
+  }
+  bool StopFileLogTimer(const wxString& port, bool forget) override {
+    return window_->StopFileLogTimer(port, forget);
+  }
+  void StartFlashLogTimer(const wxString& port, uint32_t node, int64_t seconds) override {
+    window_->StartFlashLogTimer(port, node, seconds);
+  }
+  void CancelFlashLogTimer(const wxString& port, int64_t node) override {
+    window_->CancelFlashLogTimer(port, node);
+  }
+  void RecordMenuChanged() override {
+    wxCommandEvent noItem(wxEVT_MENU, wxID_NONE);
+    window_->OnRecordMenu(noItem);
+  }
+  void UpdateToolbar() override { window_->UpdateToolbar(); }
+  void ShowConvertDialog() override {
+    wxCommandEvent event(wxEVT_MENU, wxID_NONE);
+    window_->OnLoggingConvert(event);
+  }
+  SensorConfigDialog* SensorDialog() override { return window_->GetSensorConfigDialog().get(); }
+  FillLossDialog* FillLoss() override { return window_->GetFillLossDialog().get(); }
+  ConvertDialog* Convert() override { return window_->GetConvertDialog().get(); }
+  wxString PortDescription(const wxString& port) override {
+    auto& connections = window_->GetConnectionDialog();
+    return connections ? connections->GetPortDescription(port) : wxString();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<LoggingFrame> MainWindowLoggingFrame(VelmoraStudio* window) {
+  return std::make_unique<MainLoggingFrame>(window);
 }
 
 // Conversion and its settings dialogs.

@@ -15,6 +15,7 @@ class ConnectionFrame;
 class DialogFrame;
 class ExportSettingsFrame;
 class FirmwareFrame;
+class LoggingFrame;
 class NodeConfirmFrame;
 class NodeDialogFrame;
 class SchedulerFrame;
@@ -74,6 +75,9 @@ private:
 
 // The firmware dialog's device rules.
 std::unique_ptr<FirmwareFrame> MainWindowFirmwareFrame(VelmoraStudio* window);
+
+// The logging dialog.
+std::unique_ptr<LoggingFrame> MainWindowLoggingFrame(VelmoraStudio* window);
 
 // Conversion and its settings dialogs.
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);
