@@ -18,6 +18,7 @@
 #include "wx/connection/WatcherFrame.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 #include "wx/firmware/FirmwareFrame.h"
+#include "wx/ioconfig/IOConfigFrame.h"
 #include "wx/logging/LoggingFrame.h"
 #include "wx/nodeconfirm/NodeConfirmFrame.h"
 #include "wx/scheduler/SchedulerFrame.h"
@@ -331,6 +332,35 @@ public:
 
 std::unique_ptr<LoggingFrame> MainWindowLoggingFrame(VelmoraStudio* window) {
   return std::make_unique<MainLoggingFrame>(window);
+}
+
+// The I/O configuration dialog.
+
+namespace {
+
+class MainIOConfigFrame : public MainNodeDialogFrame<IOConfigFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  void AddOutputPorts(uint32_t node, const std::vector<uint32_t>& ioPorts) override {
+    window_->AddOutputPorts(node, ioPorts);
+  }
+  void ToggleToolbarIOButtons() override {
+    wxCommandEvent event(wxEVT_CHECKBOX, wxID_NONE);
+    window_->ToggleToolbarIOButtons(event);
+  }
+  void SendConfigStore(uint32_t node, const wxString& port) override {
+    window_->SendConfigStore(node, port);
+  }
+  void CancelStoreConfigTimer(const wxString& port, uint32_t node) override {
+    window_->CancelStoreConfigTimer(port, node);
+  }
+  SensorConfigDialog* SensorDialog() override { return window_->GetSensorConfigDialog().get(); }
+};
+
+}  // namespace
+
+std::unique_ptr<IOConfigFrame> MainWindowIOConfigFrame(VelmoraStudio* window) {
+  return std::make_unique<MainIOConfigFrame>(window);
 }
 
 // Conversion and its settings dialogs.

@@ -15,6 +15,7 @@ class ConnectionFrame;
 class DialogFrame;
 class ExportSettingsFrame;
 class FirmwareFrame;
+class IOConfigFrame;
 class LoggingFrame;
 class NodeConfirmFrame;
 class NodeDialogFrame;
@@ -78,6 +79,9 @@ std::unique_ptr<FirmwareFrame> MainWindowFirmwareFrame(VelmoraStudio* window);
 
 // The logging dialog.
 std::unique_ptr<LoggingFrame> MainWindowLoggingFrame(VelmoraStudio* window);
+
+// The I/O configuration dialog.
+std::unique_ptr<IOConfigFrame> MainWindowIOConfigFrame(VelmoraStudio* window);
 
 // Conversion and its settings dialogs.
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);
