@@ -238,13 +238,16 @@ void SensorConfigMainFrame::Post(std::function<void()> call) {
   poster_->CallAfter(std::move(call));
 }
 
-// The firmware dialog's device rules.
+// The firmware dialog and its device rules.
 
 namespace {
 
-class MainFirmwareFrame : public FirmwareFrame {
+class MainFirmwareFrame : public FirmwareWindowFrame {
 public:
   explicit MainFirmwareFrame(VelmoraStudio* window) : window_(window) {}
+
+  wxWindow* Window() override { return window_; }
+  VelmoraStudioConfig& GetSettings() override { return window_->GetSettings(); }
 
   void AddStatusMessage(int level, const wxString& text) override {
     window_->AddStatusMessage(level, text);
@@ -278,7 +281,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FirmwareFrame> MainWindowFirmwareFrame(VelmoraStudio* window) {
+std::unique_ptr<FirmwareWindowFrame> MainWindowFirmwareFrame(VelmoraStudio* window) {
   return std::make_unique<MainFirmwareFrame>(window);
 }
 

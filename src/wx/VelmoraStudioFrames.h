@@ -14,7 +14,7 @@
 class ConnectionFrame;
 class DialogFrame;
 class ExportSettingsFrame;
-class FirmwareFrame;
+class FirmwareWindowFrame;
 class IOConfigFrame;
 class LoggingFrame;
 class NodeConfirmFrame;
@@ -74,8 +74,8 @@ private:
   wxEvtHandler* poster_;
 };
 
-// The firmware dialog's device rules.
-std::unique_ptr<FirmwareFrame> MainWindowFirmwareFrame(VelmoraStudio* window);
+// The firmware dialog and its device rules.
+std::unique_ptr<FirmwareWindowFrame> MainWindowFirmwareFrame(VelmoraStudio* window);
 
 // The logging dialog.
 std::unique_ptr<LoggingFrame> MainWindowLoggingFrame(VelmoraStudio* window);
