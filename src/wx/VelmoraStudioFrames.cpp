@@ -14,6 +14,7 @@
 #include "wx/LoggingDialog.h"
 #include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/calibration/CalibrationFrame.h"
 #include "wx/connection/ConnectionFrame.h"
 #include "wx/connection/WatcherFrame.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
@@ -364,6 +365,22 @@ public:
 
 std::unique_ptr<IOConfigFrame> MainWindowIOConfigFrame(VelmoraStudio* window) {
   return std::make_unique<MainIOConfigFrame>(window);
+}
+
+// The calibration dialog.
+
+namespace {
+
+class MainCalibrationFrame : public MainNodeDialogFrame<CalibrationFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  SensorConfigDialog* SensorDialog() override { return window_->GetSensorConfigDialog().get(); }
+};
+
+}  // namespace
+
+std::unique_ptr<CalibrationFrame> MainWindowCalibrationFrame(VelmoraStudio* window) {
+  return std::make_unique<MainCalibrationFrame>(window);
 }
 
 // Conversion and its settings dialogs.

@@ -11,6 +11,7 @@
 
 #include "wx/sensor/SensorConfigFrame.h"
 
+class CalibrationFrame;
 class ConnectionFrame;
 class DialogFrame;
 class ExportSettingsFrame;
@@ -82,6 +83,9 @@ std::unique_ptr<LoggingFrame> MainWindowLoggingFrame(VelmoraStudio* window);
 
 // The I/O configuration dialog.
 std::unique_ptr<IOConfigFrame> MainWindowIOConfigFrame(VelmoraStudio* window);
+
+// The calibration dialog.
+std::unique_ptr<CalibrationFrame> MainWindowCalibrationFrame(VelmoraStudio* window);
 
 // Conversion and its settings dialogs.
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);
