@@ -23,6 +23,7 @@
 #include "wx/logging/LoggingFrame.h"
 #include "wx/nodeconfirm/NodeConfirmFrame.h"
 #include "wx/scheduler/SchedulerFrame.h"
+#include "wx/tracker/TrackerFrame.h"
 
 namespace {
 
@@ -381,6 +382,22 @@ public:
 
 std::unique_ptr<CalibrationFrame> MainWindowCalibrationFrame(VelmoraStudio* window) {
   return std::make_unique<MainCalibrationFrame>(window);
+}
+
+// The 3D orientation view.
+
+namespace {
+
+class MainTrackerFrame : public MainNodeDialogFrame<TrackerFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  wxColour GetNodeColour(uint32_t node) override { return window_->GetNodeColour(node); }
+};
+
+}  // namespace
+
+std::unique_ptr<TrackerFrame> MainWindowTrackerFrame(VelmoraStudio* window) {
+  return std::make_unique<MainTrackerFrame>(window);
 }
 
 // Conversion and its settings dialogs.

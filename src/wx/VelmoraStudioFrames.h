@@ -21,6 +21,7 @@ class LoggingFrame;
 class NodeConfirmFrame;
 class NodeDialogFrame;
 class SchedulerFrame;
+class TrackerFrame;
 class VelmoraStudio;
 class WatcherFrame;
 class wxEvtHandler;
@@ -86,6 +87,9 @@ std::unique_ptr<IOConfigFrame> MainWindowIOConfigFrame(VelmoraStudio* window);
 
 // The calibration dialog.
 std::unique_ptr<CalibrationFrame> MainWindowCalibrationFrame(VelmoraStudio* window);
+
+// The 3D orientation view.
+std::unique_ptr<TrackerFrame> MainWindowTrackerFrame(VelmoraStudio* window);
 
 // Conversion and its settings dialogs.
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);
