@@ -23,6 +23,7 @@
 #include "wx/logging/LoggingFrame.h"
 #include "wx/nodeconfirm/NodeConfirmFrame.h"
 #include "wx/scheduler/SchedulerFrame.h"
+#include "wx/status/StatusFrame.h"
 #include "wx/tracker/TrackerFrame.h"
 
 namespace {
@@ -398,6 +399,25 @@ public:
 
 std::unique_ptr<TrackerFrame> MainWindowTrackerFrame(VelmoraStudio* window) {
   return std::make_unique<MainTrackerFrame>(window);
+}
+
+// The detailed status window.
+
+namespace {
+
+class MainStatusFrame : public MainPlotWindowFrame<StatusFrame> {
+public:
+  using MainPlotWindowFrame::MainPlotWindowFrame;
+  void SendStatusRequest(uint32_t node, const wxString& port) override {
+    window_->SendStatusRequest(node, port);
+  }
+  void ApplyPlotSettings() override { window_->ApplyPlotSettings(); }
+};
+
+}  // namespace
+
+std::unique_ptr<StatusFrame> MainWindowStatusFrame(VelmoraStudio* window) {
+  return std::make_unique<MainStatusFrame>(window);
 }
 
 // Conversion and its settings dialogs.

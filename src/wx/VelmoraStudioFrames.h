@@ -21,6 +21,7 @@ class LoggingFrame;
 class NodeConfirmFrame;
 class NodeDialogFrame;
 class SchedulerFrame;
+class StatusFrame;
 class TrackerFrame;
 class VelmoraStudio;
 class WatcherFrame;
@@ -90,6 +91,9 @@ std::unique_ptr<CalibrationFrame> MainWindowCalibrationFrame(VelmoraStudio* wind
 
 // The 3D orientation view.
 std::unique_ptr<TrackerFrame> MainWindowTrackerFrame(VelmoraStudio* window);
+
+// The detailed status window.
+std::unique_ptr<StatusFrame> MainWindowStatusFrame(VelmoraStudio* window);
 
 // Conversion and its settings dialogs.
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);
