@@ -27,7 +27,7 @@
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/SensorSettingsBase.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/calibration/CalibrationLayout.h"
 #include "wx/calibration/CalibrationRules.h"
 
@@ -74,12 +74,14 @@ int CalibrationControlId(const XrcControl& control) {
 
 }  // namespace
 
-CalibrationWindow::CalibrationWindow(VelmoraStudio* mainWindow) : mainWindow_(mainWindow) {
-  if (!wxXmlResource::Get()->LoadDialog(this, mainWindow, layout::kObject))
-    Create(mainWindow, wxID_ANY, "Calibration");
+CalibrationWindow::CalibrationWindow(std::unique_ptr<CalibrationFrame> frame)
+    : frame_(std::move(frame)) {
+  wxWindow* parent = frame_->Window();
+  if (!wxXmlResource::Get()->LoadDialog(this, parent, layout::kObject))
+    Create(parent, wxID_ANY, "Calibration");
   auto* top = FindLayoutControl<wxWindow>(this, layout::kInfoBarTop);
   auto* bottom = FindLayoutControl<wxWindow>(this, layout::kInfoBarBottom);
-  const bool onTop = mainWindow_->GetSettings().infobarOnTop;
+  const bool onTop = frame_->GetSettings().infobarOnTop;
   // Only the placeholder in use counts: the other one may be missing.
   if (!(onTop ? top : bottom)) {
     Report("Constructor");
@@ -126,17 +128,16 @@ CalibrationWindow::~CalibrationWindow() {
 
 ControlLookup CalibrationWindow::Lookup() {
   return ControlLookup(this, "CalibrationDialog", [this](int level, const wxString& text) {
-    mainWindow_->AddStatusMessage(level, text);
+    frame_->AddStatusMessage(level, text);
   });
 }
 
 void CalibrationWindow::Report(const char* operation) {
-  mainWindow_->AddStatusMessage(4, MissingControlText("CalibrationDialog", operation));
+  frame_->AddStatusMessage(4, MissingControlText("CalibrationDialog", operation));
 }
 
 bool CalibrationWindow::ShowsGyroscope() const {
-  return mainWindow_->GetUserMode() >= kExpertMode ||
-         mainWindow_->GetSettings().calibrationShowGyro;
+  return frame_->GetUserMode() >= kExpertMode || frame_->GetSettings().calibrationShowGyro;
 }
 
 void CalibrationWindow::ShowInfoMessage(const wxString& text, int flags) {
@@ -172,7 +173,7 @@ void CalibrationWindow::OnButtonCalibrate(wxCommandEvent&) {
   }
   if (check.csv) ShowInfoMessage(calibration_rules::CsvWarning(), wxICON_WARNING);
 
-  VelmoraStudioConfig& settings = mainWindow_->GetSettings();
+  VelmoraStudioConfig& settings = frame_->GetSettings();
   // The library keeps one calibration per file: the previous file's goes, a
   // run on the same file updates its own.
   if (path != settings.calibrationFile)
@@ -224,7 +225,7 @@ void CalibrationWindow::UpdateGUI() {
   // stands, or the user's choice would be read as another node.
   if (!std::is_permutation(nodes.begin(), nodes.end(), nodeIDs_.begin(), nodeIDs_.end()))
     nodeIDs_ = nodes;
-  mainWindow_->UpdateNodeChoice(choice, nodeIDs_, -2, mainWindow_->GetSettings().calibrationFile);
+  frame_->UpdateNodeChoice(choice, nodeIDs_, -2, frame_->GetSettings().calibrationFile);
   const bool usable = UpdateResults();
   plot->Enable(any);
   use->Enable(any && usable);
@@ -237,8 +238,8 @@ int CalibrationWindow::GetSensor() {
   if (!look.Complete("GetSensor")) return 0;
   const int selection = book->GetSelection();
   if (selection < 0 || selection >= layout::kResultPages) {
-    mainWindow_->AddStatusMessage(
-        4, wxString::Format("CalibrationDialog: unknown sensor %d", selection));
+    frame_->AddStatusMessage(4,
+                             wxString::Format("CalibrationDialog: unknown sensor %d", selection));
     return 0;
   }
   return selection;
@@ -297,7 +298,7 @@ void CalibrationWindow::OnButtonShowPlot(wxCommandEvent&) {
   if (const auto n = results_.find(node); n != results_.end()) {
     if (const auto s = n->second.find(sensor); s != n->second.end()) result = s->second;
   }
-  VelmoraStudioConfig& settings = mainWindow_->GetSettings();
+  VelmoraStudioConfig& settings = frame_->GetSettings();
   std::vector<double> times, normalized, calibrated;
   velmora::CalibrateGetData(settings.calibrationFile.ToStdWstring(), node,
                             static_cast<velmora::CalibrationSensor>(sensor), times, normalized,
@@ -311,7 +312,7 @@ void CalibrationWindow::OnButtonShowPlot(wxCommandEvent&) {
   const bool replace = graphDialog_ != nullptr;
   const wxSize size = replace ? graphDialog_->GetSize() : wxDefaultSize;
   const wxPoint position = replace ? graphDialog_->GetPosition() : wxDefaultPosition;
-  graphDialog_ = std::make_shared<GraphDialog>(mainWindow_, this, "Calibration Plot", label);
+  graphDialog_ = std::make_shared<GraphDialog>(*frame_, this, "Calibration Plot", label);
   if (replace) {
     graphDialog_->SetSize(size);
     graphDialog_->Move(position);
@@ -328,8 +329,8 @@ void CalibrationWindow::OnButtonUseResult(wxCommandEvent&) {
   const int sensor = GetSensor();
   const uint32_t node = GetNodeID();
   if (node == kNoNode) return;
-  const wxString port = mainWindow_->GetSelectedPort();
-  const auto& states = mainWindow_->GetSettings().portStates;
+  const wxString port = frame_->GetSelectedPort();
+  const auto& states = frame_->GetSettings().portStates;
   const auto state = states.find(port);
   if (port.empty() || state == states.end() || state->second != kPortOpen) {
     Prompter::Ask(wxString::Format(
@@ -337,7 +338,7 @@ void CalibrationWindow::OnButtonUseResult(wxCommandEvent&) {
                   "Message", wxOK | wxCENTRE);
     return;
   }
-  auto& sensorDialog = mainWindow_->GetSensorConfigDialog();
+  SensorConfigDialog* sensorDialog = frame_->SensorDialog();
   if (!sensorDialog) return;
   velmora::CalibrationResults result;
   if (const auto n = results_.find(node); n != results_.end()) {
@@ -362,7 +363,7 @@ void CalibrationWindow::LoadSettings(bool withFile) {
   ControlLookup look = Lookup();
   const CalibrationInputs inputs = FindCalibrationInputs(look);
   if (!look.Complete("LoadSettings")) return;
-  const VelmoraStudioConfig& settings = mainWindow_->GetSettings();
+  const VelmoraStudioConfig& settings = frame_->GetSettings();
   if (withFile) inputs.file->ChangeValue(settings.calibrationFile);
   inputs.filters[0]->SetValue(settings.calibrationAccelFilter);
   inputs.filters[1]->SetValue(settings.calibrationCompassFilter);
@@ -381,7 +382,7 @@ void CalibrationWindow::LoadSettings(bool withFile) {
 }
 
 void CalibrationWindow::OnButtonLoadDefaults(wxCommandEvent&) {
-  calibration_rules::LoadDefaults(mainWindow_->GetSettings());
+  calibration_rules::LoadDefaults(frame_->GetSettings());
   LoadSettings(false);
 }
 
@@ -411,7 +412,7 @@ void CalibrationWindow::OnButtonFileSource(wxCommandEvent&) {
 
 void CalibrationWindow::OnButtonClose(wxCommandEvent&) {
   graphDialog_.reset();
-  velmora::CalibrateRemove(mainWindow_->GetSettings().calibrationFile.ToStdWstring());
+  velmora::CalibrateRemove(frame_->GetSettings().calibrationFile.ToStdWstring());
   results_.clear();
   UpdateGUI();
   Hide();

@@ -24,6 +24,8 @@
 #include "wx/CalibrationDialog.h"
 #include "wx/ControlLookup.h"
 #include "wx/DialogInfoBar.h"
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/calibration/CalibrationFrame.h"
 
 class GraphDialog;
 class VelmoraStudio;
@@ -35,7 +37,9 @@ public:
   // 1 compass, 2 gyroscope).
   using Results = std::map<uint32_t, std::map<int, velmora::CalibrationResults>>;
 
-  explicit CalibrationWindow(VelmoraStudio* mainWindow);
+  explicit CalibrationWindow(std::unique_ptr<CalibrationFrame> frame);
+  explicit CalibrationWindow(VelmoraStudio* window)
+      : CalibrationWindow(MainWindowCalibrationFrame(window)) {}
   ~CalibrationWindow() override;
 
   // The controls from the settings; the log file's path only when asked.
@@ -78,7 +82,7 @@ private:
   // Whether the user mode or the settings show the gyroscope.
   bool ShowsGyroscope() const;
 
-  VelmoraStudio* mainWindow_;
+  std::unique_ptr<CalibrationFrame> frame_;
   std::shared_ptr<GraphDialog> graphDialog_;
   wxInfoBarGeneric* infoBar_ = nullptr;
   std::vector<uint32_t> nodeIDs_;

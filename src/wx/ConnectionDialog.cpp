@@ -25,7 +25,8 @@
 #include "wx/DipScaling.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/ResourceImages.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/connection/ConnectionDialogLayout.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/shell/PortLabels.h"
@@ -73,11 +74,13 @@ ConnectionAdvancedControls FindConnectionAdvancedControls(ControlLookup& look) {
 
 }  // namespace
 
-ConnectionDialog::ConnectionDialog(VelmoraStudio* frame, std::unique_ptr<KeepAwake> keepAwake,
+ConnectionDialog::ConnectionDialog(std::unique_ptr<ConnectionFrame> frame,
+                                   std::unique_ptr<KeepAwake> keepAwake,
                                    AvailablePorts::Sources sources)
-    : frame_(frame), keepAwake_(std::move(keepAwake)), sources_(std::move(sources)) {
-  if (!wxXmlResource::Get()->LoadDialog(this, frame, connection_controls::kObject))
-    Create(frame, wxID_ANY, "Connections");
+    : frame_(std::move(frame)), keepAwake_(std::move(keepAwake)), sources_(std::move(sources)) {
+  wxWindow* parent = frame_->Window();
+  if (!wxXmlResource::Get()->LoadDialog(this, parent, connection_controls::kObject))
+    Create(parent, wxID_ANY, "Connections");
   ControlLookup look(this, "Connection",
                      [this](int level, const wxString& text) { Post(level, text); });
   auto* panel = look.Find<wxPanel>(connection_controls::kListPanel);
@@ -303,9 +306,9 @@ void ConnectionDialog::UpdateImageList() {
   if (!list_) return;
   const int side = ScaleFromDIP(this, 16);
   images_ = new wxImageList(side, side, true, 2);
-  images_->Add(VelmoraStudio::CreateTransparentBitmap(wxSize(side, side)));
-  images_->Add(VelmoraStudio::CreateTransparentBitmap(wxSize(side, side)));
-  VelmoraStudio::ReplaceImageListBitmap(images_, "green-dot", wxSize(side, side), 1, false);
+  images_->Add(ResourceImages::CreateTransparentBitmap(wxSize(side, side)));
+  images_->Add(ResourceImages::CreateTransparentBitmap(wxSize(side, side)));
+  ResourceImages::ReplaceImageListBitmap(images_, "green-dot", wxSize(side, side), 1, false);
   list_->AssignImageList(images_, wxIMAGE_LIST_SMALL);
 }
 

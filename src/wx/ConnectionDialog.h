@@ -25,12 +25,15 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "dll/ConnectionSettings.h"
 #include "wx/PortInfo.h"
 #include "wx/PortSwitch.h"
+#include "wx/VelmoraStudioFrames.h"
 #include "wx/connection/AvailablePorts.h"
+#include "wx/connection/ConnectionFrame.h"
 #include "wx/connection/ConnectionRules.h"
 #include "wx/connection/KeepAwake.h"
 
@@ -42,12 +45,17 @@ class wxCollapsiblePaneEvent;
 
 class ConnectionDialog : public wxDialog, public PortSwitch {
 public:
-  // Loads the layout with the main window as parent; the list gets its
+  // Loads the layout with the frame's window as parent; the list gets its
   // columns from LoadConnections. keepAwake and sources replace the system's
   // inhibitor and the library's port lists.
-  explicit ConnectionDialog(VelmoraStudio* frame,
+  explicit ConnectionDialog(std::unique_ptr<ConnectionFrame> frame,
                             std::unique_ptr<KeepAwake> keepAwake = KeepAwake::System(),
                             AvailablePorts::Sources sources = AvailablePorts::LibrarySources());
+  explicit ConnectionDialog(VelmoraStudio* window,
+                            std::unique_ptr<KeepAwake> keepAwake = KeepAwake::System(),
+                            AvailablePorts::Sources sources = AvailablePorts::LibrarySources())
+      : ConnectionDialog(MainWindowConnectionFrame(window), std::move(keepAwake),
+                         std::move(sources)) {}
   // Releases a keep-awake request still held.
   ~ConnectionDialog() override;
 
@@ -122,7 +130,7 @@ private:
   void OnColumnClicked(wxListEvent& event);
   void OnCollapsiblePaneChanged(wxCollapsiblePaneEvent& event);
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<ConnectionFrame> frame_;
   std::unique_ptr<KeepAwake> keepAwake_;
   AvailablePorts::Sources sources_;
   bool startUpPending_ = true;

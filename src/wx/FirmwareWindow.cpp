@@ -4,27 +4,35 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/collheaderctrl.h>
+#include <wx/event.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/wupdlock.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <array>
 
+#include "data/ServiceMessage.h"
 #include "dll/DebugLog.h"
 #include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
-#include "wx/FirmwareMainFrame.h"
 #include "wx/MyTreeCtrl.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/ResourceImages.h"
+#include "wx/VelmoraStudioConfig.h"
+#include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/firmware/FirmwareComponents.h"
 #include "wx/firmware/FirmwareControlRules.h"
+#include "wx/firmware/FirmwareFrame.h"
 #include "wx/firmware/FirmwareLayout.h"
+#include "wx/firmware/FirmwareProgress.h"
 
 namespace fw_layout = firmware_layout;
 
@@ -62,10 +70,11 @@ velmora::FirmwareSettings FirmwareSettingsFor(const FirmwareChecks& checks, bool
 
 }  // namespace
 
-FirmwareWindow::FirmwareWindow(VelmoraStudio* frame, FirmwareCalls calls)
-    : frame_(frame), rules_(std::make_unique<FirmwareMainFrame>(frame)), calls_(std::move(calls)) {
-  if (!wxXmlResource::Get()->LoadDialog(this, frame, fw_layout::kObject))
-    Create(frame, wxID_ANY, "Firmware Update");
+FirmwareWindow::FirmwareWindow(std::unique_ptr<FirmwareWindowFrame> frame, FirmwareCalls calls)
+    : frame_(std::move(frame)), calls_(std::move(calls)) {
+  wxWindow* parent = frame_->Window();
+  if (!wxXmlResource::Get()->LoadDialog(this, parent, fw_layout::kObject))
+    Create(parent, wxID_ANY, "Firmware Update");
   ControlLookup look = Lookup();
   auto* fileText = look.Find<wxTextCtrl>(fw_layout::kFileText);
   look.Find<wxStaticText>(fw_layout::kDetailsText);
@@ -109,14 +118,14 @@ FirmwareWindow::FirmwareWindow(VelmoraStudio* frame, FirmwareCalls calls)
   if (wxSizer* sizer = detailsPanel->GetSizer()) sizer->Add(detailsHeader_, 1, wxEXPAND);
 
   const wxSize buttonImage(20, 20);
-  clear->SetBitmap(VelmoraStudio::GetBitmapBundle(fw_layout::kClearImage, buttonImage, false),
+  clear->SetBitmap(ResourceImages::GetBitmapBundle(fw_layout::kClearImage, buttonImage, false),
                    wxLEFT);
   clear->SetBitmapDisabled(
-      VelmoraStudio::GetBitmapBundle(fw_layout::kClearImage, buttonImage, true));
-  refresh->SetBitmap(VelmoraStudio::GetBitmapBundle(fw_layout::kRefreshImage, buttonImage, false),
+      ResourceImages::GetBitmapBundle(fw_layout::kClearImage, buttonImage, true));
+  refresh->SetBitmap(ResourceImages::GetBitmapBundle(fw_layout::kRefreshImage, buttonImage, false),
                      wxLEFT);
   refresh->SetBitmapDisabled(
-      VelmoraStudio::GetBitmapBundle(fw_layout::kRefreshImage, buttonImage, true));
+      ResourceImages::GetBitmapBundle(fw_layout::kRefreshImage, buttonImage, true));
 
   deviceTree_ = new MyTreeCtrl(this);
   if (auto* placeholder = FindLayoutControl<wxStaticText>(this, fw_layout::kTreePlaceholder)) {
@@ -200,13 +209,13 @@ void FirmwareWindow::UpdateImageList() {
   const wxSize size(side, side);
   imageList_.Create(side, side, true, kFirmwareIconCount);
   for (int i = 0; i < kFirmwareIconCount; ++i)
-    imageList_.Add(VelmoraStudio::CreateTransparentBitmap(size));
+    imageList_.Add(ResourceImages::CreateTransparentBitmap(size));
   for (size_t i = 0; i < fw_layout::kTreeImages.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
     // From index 3 on each link's greyed image follows its normal one.
     const bool greyed = index >= kFirmwareIconUsb && (index - kFirmwareIconUsb) % 2 == 1;
-    VelmoraStudio::ReplaceImageListBitmap(&imageList_, fw_layout::kTreeImages[i], size, index,
-                                          greyed);
+    ResourceImages::ReplaceImageListBitmap(&imageList_, fw_layout::kTreeImages[i], size, index,
+                                           greyed);
   }
   if (deviceTree_) deviceTree_->SetImageList(&imageList_);
 }
@@ -415,7 +424,7 @@ void FirmwareWindow::UpdateControlsState() {
   inputs.notValidated = device.notValidated;
   inputs.resetLocked = device.resetLocked;
   inputs.fileExists = !device.fileName.empty() && wxFileName::FileExists(device.fileName);
-  inputs.portOpen = FirmwarePortOpen(port, rules_->GetPortState(port));
+  inputs.portOpen = FirmwarePortOpen(port, frame_->GetPortState(port));
   inputs.resetChecked = reset->IsChecked();
   inputs.allChecksChecked = all->IsChecked();
   const FirmwareControlStates states = FirmwareControls(inputs);
@@ -462,4 +471,288 @@ void FirmwareWindow::OnComponentDetails(wxCommandEvent& event) {
   SetMinSize(GetSize());
   SetSize(std::max(width, GetSize().x), GetSize().y);
   if (event.GetId() != 0) ScheduleValidate();
+}
+
+// The firmware dialog's component list: the package's components beside the
+// device's, with a box for each one the user may send.
+
+namespace {
+
+// The list's columns after the check column, in order, with the table field
+// each shows.
+struct FirmwareComponentColumn {
+  const char* heading;
+  FirmwareComponentRow::Field field;
+};
+constexpr FirmwareComponentColumn kFirmwareComponentColumns[] = {
+    {"Index", FirmwareComponentRow::kIndex},
+    {"Device Name", FirmwareComponentRow::kDeviceName},
+    {"File Name", FirmwareComponentRow::kFileName},
+    {"Device Version", FirmwareComponentRow::kDeviceVersion},
+    {"File Version", FirmwareComponentRow::kFileVersion},
+    {"Device PCA", FirmwareComponentRow::kDevicePca},
+    {"File PCA", FirmwareComponentRow::kFilePca},
+    {"Data Name", FirmwareComponentRow::kDataName},
+};
+constexpr int kFirmwareDataNameColumn = 8;
+
+long FirmwareRowIndex(const wxCheckedListCtrl& list, long row) {
+  return static_cast<long>(static_cast<wxIntPtr>(list.GetItemData(row)));
+}
+
+}  // namespace
+
+void FirmwareWindow::CreateList() {
+  auto* panel = FindLayoutControl<wxPanel>(this, firmware_layout::kComponentsPanel);
+  if (!panel || !panel->GetSizer()) {
+    Report("CreateList");
+    return;
+  }
+  componentList_ = new wxCheckedListCtrl(panel, wxID_ANY, wxDefaultPosition,
+                                         ScaleSizeFromDIP(this, wxSize(-1, 100)), 0,
+                                         wxDefaultValidator, "listCtrl");
+  componentList_->DisableHeaderCheck();
+  componentList_->Bind(wxEVT_LIST_COL_BEGIN_DRAG, &FirmwareWindow::OnListColumnDrag, this);
+  // The list reports a box the user checked or unchecked as these two.
+  componentList_->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, &FirmwareWindow::OnListItemChecked, this);
+  componentList_->Bind(wxEVT_LIST_END_LABEL_EDIT, &FirmwareWindow::OnListItemChecked, this);
+  panel->GetSizer()->Add(componentList_, 1, wxEXPAND);
+  panel->Layout();
+  componentList_->InsertCheckColumn(wxString(), -1);
+  long column = 1;
+  for (const FirmwareComponentColumn& c : kFirmwareComponentColumns)
+    componentList_->InsertColumn(column++, c.heading, 1);
+  AutoSizeColumns();
+}
+
+void FirmwareWindow::FillComponentList(FirmwareDevice& device) {
+  if (!componentList_) return;
+  wxCheckedListCtrl& list = *componentList_;
+  list.DeleteAllItems();
+  FirmwareComponentTable table =
+      ParseFirmwareComponents(device.infoTexts[FirmwareDevice::kComponentTable]);
+  ApplyFirmwareComponentChoices(table, device.components);
+  for (const FirmwareComponentRow& row : table.rows) {
+    const long at = list.InsertItem(list.GetItemCount(), wxString());
+    if (at < 0) continue;
+    list.SetItemPtrData(at, static_cast<wxUIntPtr>(static_cast<wxIntPtr>(row.index)));
+    long column = 1;
+    for (const FirmwareComponentColumn& c : kFirmwareComponentColumns) {
+      const wxString& field = row.fields[c.field];
+      const bool pca =
+          c.field == FirmwareComponentRow::kDevicePca || c.field == FirmwareComponentRow::kFilePca;
+      list.SetItem(at, static_cast<int>(column++), pca ? FirmwarePcaText(field) : field);
+    }
+    list.EnableItem(at, row.hasIndex);
+    list.Check(at, row.checked);
+  }
+  // A malformed line leaves what was filled as it is.
+  if (!table.complete) return;
+  list.SetColumnWidth(kFirmwareDataNameColumn, table.anyDataName ? 1 : 0);
+  list.SortItems(CompareItemData, 1);
+  AutoSizeColumns();
+}
+
+std::vector<uint32_t> FirmwareWindow::GetSelectedTargets(const FirmwareDevice& device) const {
+  std::vector<FirmwareListedComponent> rows;
+  if (componentList_) {
+    for (long row = 0; row < componentList_->GetItemCount(); ++row)
+      rows.push_back({FirmwareRowIndex(*componentList_, row), componentList_->IsChecked(row)});
+  }
+  return FirmwareSelectedTargets(rows, device.components);
+}
+
+void FirmwareWindow::AutoSizeColumns() {
+  if (!componentList_ || !IsShown()) return;
+  wxWindowUpdateLocker frozen(componentList_);
+  for (int column = 0; column < componentList_->GetColumnCount(); ++column) {
+    // A hidden column stays hidden.
+    if (componentList_->GetColumnWidth(column) == 0) continue;
+    componentList_->SetColumnWidth(column, wxLIST_AUTOSIZE);
+    const int content = componentList_->GetColumnWidth(column);
+    componentList_->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+    const int heading = componentList_->GetColumnWidth(column);
+    componentList_->SetColumnWidth(column, std::max(content, heading));
+  }
+}
+
+void FirmwareWindow::OnListColumnDrag(wxListEvent& event) { event.Veto(); }
+
+void FirmwareWindow::OnListItemChecked(wxListEvent& event) {
+  if (!componentList_) return;
+  FirmwareDevice& device = GetDevice(0);
+  const long index = FirmwareRowIndex(*componentList_, event.GetIndex());
+  device.components[static_cast<int>(index)].checked =
+      event.GetEventType() == wxEVT_LIST_BEGIN_LABEL_EDIT;
+  ValidateFile(GetDevice(0));
+}
+
+// The firmware dialog's devices and their tree: the main window's node and
+// port reports, the refresh, and the tree kept in line with the devices.
+
+namespace {
+
+wxTreeItemId FirmwareTreeChild(const MyTreeCtrl& tree, const wxTreeItemId& parent,
+                               const std::function<bool(const wxTreeItemId&)>& match) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
+       child = tree.GetNextChild(parent, cookie)) {
+    if (match(child)) return child;
+  }
+  return {};
+}
+
+}  // namespace
+
+void FirmwareWindow::NodeUpdate(const wxString& port, int node, bool removed) {
+  if (!devices_.NodeUpdate(*frame_, port, node, removed)) return;
+  UpdateTree(false);
+}
+
+void FirmwareWindow::SerialUpdate(const wxString& port, bool open, bool statusChange) {
+  // A port merely selected in the main window changes nothing here.
+  if (!statusChange) return;
+  devices_.SerialUpdate(port, open);
+  bool selectedOnPort = false;
+  if (deviceTree_) {
+    const wxTreeItemId selected = deviceTree_->GetSelection();
+    const wxTreeItemId parent =
+        selected.IsOk() ? deviceTree_->GetItemParent(selected) : wxTreeItemId();
+    selectedOnPort = parent.IsOk() && deviceTree_->GetItemText(parent) == port;
+  }
+  UpdateTree(selectedOnPort);
+}
+
+void FirmwareWindow::OnButtonRefresh(wxCommandEvent&) {
+  devices_.KeepUpdating();
+  treeModel_.Clear();
+  if (deviceTree_) deviceTree_->DeleteAllItems();
+  FirmwareDevice cleared;
+  ValidateFile(cleared);
+  for (const auto& [port, nodes] : frame_->GetPortNodes()) {
+    for (const uint32_t node : nodes) NodeUpdate(port, static_cast<int>(node), false);
+  }
+}
+
+void FirmwareWindow::SelectTreeItem(const wxTreeItemId& item) {
+  // The rebuild decides itself whether the selection is validated again.
+  wxEventBlocker quiet(deviceTree_, wxEVT_TREE_SEL_CHANGED);
+  quiet.Block(wxEVT_TREE_SEL_CHANGING);
+  deviceTree_->SelectItem(item);
+}
+
+void FirmwareWindow::UpdateTree(bool force) {
+  if (!deviceTree_) return;
+  MyTreeCtrl& tree = *deviceTree_;
+  tree.Freeze();
+  int previousNode = -1;
+  wxString previousPort;
+  const wxTreeItemId selected = tree.GetSelection();
+  if (const NodeTreeItem* data = tree.GetNodeItem(selected)) previousNode = data->key.nodeID;
+  if (selected.IsOk()) {
+    const wxTreeItemId parent = tree.GetItemParent(selected);
+    if (parent.IsOk()) previousPort = tree.GetItemText(parent);
+  }
+  wxTreeItemId root = tree.GetRootItem();
+  if (!root.IsOk()) root = tree.AddRoot("Root", -1, -1, new NodeTreeItem(FirmwareTreeKey{}));
+
+  const auto choice =
+      treeModel_.Update(devices_.Devices(), frame_->GetUserMode(), previousPort, previousNode);
+  wxTreeItemId chosen;
+  for (const FirmwareTreeModel::PortItem& port : treeModel_.Ports()) {
+    wxTreeItemId portItem = FirmwareTreeChild(
+        tree, root, [&](const wxTreeItemId& item) { return tree.GetItemText(item) == port.text; });
+    if (!portItem.IsOk()) {
+      portItem = tree.AppendItem(root, port.text, -1, -1, new NodeTreeItem(port.key));
+      tree.SetItemBold(portItem);
+    }
+    tree.SetItemImage(portItem, port.icon);
+    for (const FirmwareTreeModel::DeviceItem& device : port.devices) {
+      wxTreeItemId item = FirmwareTreeChild(tree, portItem, [&](const wxTreeItemId& child) {
+        const NodeTreeItem* data = tree.GetNodeItem(child);
+        return data && data->key.nodeID == device.key.nodeID;
+      });
+      if (!item.IsOk()) {
+        item = tree.AppendItem(portItem, device.text, -1, -1, new NodeTreeItem(device.key));
+      } else if (auto* data = dynamic_cast<NodeTreeItem*>(tree.GetItemData(item))) {
+        data->key = device.key;
+      }
+      tree.SetItemText(item, device.text);
+      tree.SetItemImage(item, device.icon);
+      if (choice && choice->port == port.text && choice->nodeID == device.key.nodeID) chosen = item;
+    }
+    tree.SortChildren(portItem);
+  }
+  tree.SortChildren(root);
+  tree.ExpandAll();
+  if (chosen.IsOk()) SelectTreeItem(chosen);
+  UpdatePageTitle(GetDevice(0));
+  UpdateControlsState();
+  const int chosenNode = choice ? choice->nodeID : -1;
+  if (IsShown() && (force || chosenNode != previousNode)) {
+    wxTreeEvent changed(wxEVT_TREE_SEL_CHANGED, &tree, chosen);
+    OnTreeSelChanged(changed);
+  }
+  tree.Thaw();
+}
+
+void FirmwareWindow::VetoPortItem(wxTreeEvent& event) {
+  const wxTreeItemId item = event.GetItem();
+  if (item.IsOk() && deviceTree_ && deviceTree_->GetItemParent(item) == deviceTree_->GetRootItem())
+    event.Veto();
+}
+
+void FirmwareWindow::OnTreeSelChanged(wxTreeEvent&) { ValidateFile(GetDevice(0)); }
+
+// The firmware dialog's progress display: the library's reports filed into
+// the device they concern, and a device's texts shown.
+
+void FirmwareWindow::ReceivedServiceResponse(const wxString& port, uint32_t node,
+                                             std::shared_ptr<velmora::ServiceResponse> response) {
+  if (!response || response->GetGroup() != velmora::ServiceGroup::Reprogramming ||
+      response->GetType() != 1)
+    return;
+  const auto report = std::dynamic_pointer_cast<velmora::RRPProgress>(response);
+  if (!report) return;
+  // A package checked alone reports as node 0: it belongs to the record of
+  // no device, never to whatever device is selected meanwhile.
+  FirmwareDevice* found = node == 0 ? nullptr : devices_.Find(node);
+  FirmwareDevice& device = found ? *found : noDevice_;
+  const FirmwareReportEffect effect =
+      FileFirmwareReport(device, static_cast<uint32_t>(report->type), report->success,
+                         report->message, frame_->GetUserMode() < 2);
+  if (effect.dropNode) frame_->UpdateNodeList(port, node, true, false);
+  // The record of no device is shown only while no device is selected.
+  if (found || GetSelectedNodeID() <= 0) ShowDeviceInfo(device, false);
+  UpdateControlsState();
+}
+
+void FirmwareWindow::ShowDeviceInfo(FirmwareDevice& device, bool force) {
+  namespace fw_layout = firmware_layout;
+  ControlLookup look = Lookup();
+  auto* reset = look.Find<wxCheckBox>(fw_layout::kResetFactory);
+  std::array<wxStaticText*, FirmwareDevice::kInfoTexts> labels{};
+  for (size_t i = 0; i < labels.size(); ++i) {
+    if (fw_layout::kInfoLabels[i]) labels[i] = look.Find<wxStaticText>(*fw_layout::kInfoLabels[i]);
+  }
+  if (!look.Complete("ShowDeviceInfo")) return;
+  if (device.nodeID != 0 && static_cast<int>(device.nodeID) != GetSelectedNodeID()) return;
+  if (FirmwareIdentityRedrawn(device, force)) {
+    reset->SetValue(device.factoryReset);
+    for (size_t i = FirmwareDevice::kDeviceHardware; i <= FirmwareDevice::kFormatVersion; ++i)
+      labels[i]->SetLabel(device.infoTexts[i]);
+    if (FirmwareComponentsRefilled(device, force)) FillComponentList(device);
+    Layout();
+  }
+  for (size_t i = FirmwareDevice::kValidateLine; i <= FirmwareDevice::kReprogramLine; ++i)
+    labels[i]->SetLabel(device.infoTexts[i]);
+  const auto notice = FirmwareResetNoticeFor(device, force);
+  if (!notice) return;
+  const wxString name = frame_->GetNodeName(device.nodeID, GetDevicePort(device), false);
+  frame_->AddStatusMessage(notice->level, wxString::Format(notice->status, name));
+  if (notice->validateLine) labels[FirmwareDevice::kValidateLine]->SetLabel(*notice->validateLine);
+  if (notice->askRestart) {
+    Prompter::Ask("Please restart the device for the changes to take effect!", "Message",
+                  wxOK | wxCENTRE);
+  }
 }

@@ -17,15 +17,17 @@
 #include <wx/treebase.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "wx/FirmwareDialog.h"
+#include "wx/VelmoraStudioFrames.h"
 #include "wx/firmware/FirmwareCalls.h"
 #include "wx/firmware/FirmwareDeviceList.h"
+#include "wx/firmware/FirmwareFrame.h"
 #include "wx/firmware/FirmwareTreeModel.h"
 
 class ControlLookup;
-class FirmwareFrame;
 class MyTreeCtrl;
 class VelmoraStudio;
 class wxCheckedListCtrl;
@@ -37,7 +39,10 @@ class wxTreeEvent;
 
 class FirmwareWindow : public wxDialog, public FirmwareDialog {
 public:
-  explicit FirmwareWindow(VelmoraStudio* frame, FirmwareCalls calls = FirmwareCalls::Library());
+  explicit FirmwareWindow(std::unique_ptr<FirmwareWindowFrame> frame,
+                          FirmwareCalls calls = FirmwareCalls::Library());
+  explicit FirmwareWindow(VelmoraStudio* window, FirmwareCalls calls = FirmwareCalls::Library())
+      : FirmwareWindow(MainWindowFirmwareFrame(window), std::move(calls)) {}
   ~FirmwareWindow() override;
 
   // From the main window.
@@ -108,8 +113,7 @@ private:
   void OnListColumnDrag(wxListEvent& event);
   void OnListItemChecked(wxListEvent& event);
 
-  VelmoraStudio* frame_;
-  std::unique_ptr<FirmwareFrame> rules_;
+  std::unique_ptr<FirmwareWindowFrame> frame_;
   FirmwareCalls calls_;
   wxCheckedListCtrl* componentList_ = nullptr;
   wxCollapsibleHeaderCtrl* detailsHeader_ = nullptr;

@@ -1,7 +1,7 @@
 #include "wx/GraphDialog.h"
 
 #include "wx/DipScaling.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleX.h"
@@ -10,13 +10,12 @@
 
 #include <wx/sizer.h>
 
-GraphDialog::GraphDialog(VelmoraStudio* mainWindow, wxWindow* parent, const wxString& title,
+GraphDialog::GraphDialog(DialogFrame& frame, wxWindow* parent, const wxString& title,
                          const wxString& yAxisTitle)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
-               "dialog"),
-      mainWindow_(mainWindow) {
+               "dialog") {
   plot_ = new mpWindow(this, title);
-  const VelmoraStudioConfig& settings = mainWindow_->GetSettings();
+  const VelmoraStudioConfig& settings = frame.GetSettings();
 
   auto* scaleX = new mpScaleX("Time (h:m:s)", settings.xAxisGrid);
   scaleX->SetLabelMode(4);  // elapsed hours:minutes:seconds

@@ -9,6 +9,9 @@
 
 #include <vector>
 
+#include "wx/DialogFrame.h"
+#include "wx/VelmoraStudioFrames.h"
+
 class VelmoraStudio;
 class mpFXYVector;
 class mpWindow;
@@ -18,9 +21,13 @@ class wxSizeEvent;
 
 class GraphDialog : public wxDialog {
 public:
-  // The plot takes its look from the main window's settings.
-  GraphDialog(VelmoraStudio* mainWindow, wxWindow* parent, const wxString& title,
+  // The plot takes its look from the settings of the frame of the window
+  // that made it.
+  GraphDialog(DialogFrame& frame, wxWindow* parent, const wxString& title,
               const wxString& yAxisTitle);
+  GraphDialog(VelmoraStudio* window, wxWindow* parent, const wxString& title,
+              const wxString& yAxisTitle)
+      : GraphDialog(*MainWindowDialogFrame(window), parent, title, yAxisTitle) {}
   ~GraphDialog() override;
 
   // Adds one series (the vectors are copied) and fits the view to every
@@ -39,7 +46,6 @@ private:
   void FitAgain();
 
   mpWindow* plot_ = nullptr;
-  VelmoraStudio* mainWindow_;
   std::vector<mpFXYVector*> series_;
   bool maximized_ = false;
   bool closed_ = false;

@@ -213,3 +213,13 @@ wxString GetGraphGroupLabel(uint32_t group) {
                                                      "Norm",         "Custom"};
   return group < labels.size() ? wxString(labels[group]) : wxString();
 }
+
+bool HasIntegerValues(const GraphSpec& spec) {
+  constexpr uint32_t kStatusLostSamples = 5;
+  const bool plain =
+      spec.valueFunction == ValueFunction::None && spec.groupFunction == GroupFunction::None;
+  const bool gps =
+      spec.valueType == ValueType::GPS && (spec.index == 6 || spec.index == 12 || spec.index == 13);
+  const bool lost = spec.valueType == ValueType::Status && spec.index == kStatusLostSamples;
+  return plain && (gps || lost);
+}

@@ -57,6 +57,11 @@ private:
   mutable bool tokensValid_ = false;
 };
 
+// Whether a graph's values are whole numbers, so that its value axis shows
+// whole-number ticks only: the plain GNSS values 6, 12 and 13 and the plain
+// status value 5 (lost samples); never a norm, Euler angles or a spectrum.
+bool HasIntegerValues(const GraphSpec& spec);
+
 // Name of a value type ("Acceleration", "PDR"); empty for 13 and unknown values.
 wxString GetGraphTypeName(uint32_t valueType);
 // 1 "Norm", 2 "Euler"; empty otherwise.

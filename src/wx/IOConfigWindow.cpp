@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/infobar.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
@@ -15,6 +16,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
@@ -29,10 +31,13 @@
 #include "wx/DialogFit.h"
 #include "wx/DialogInfoBar.h"
 #include "wx/Prompter.h"
+#include "wx/ResourceImages.h"
 #include "wx/SensorSettingsBase.h"
-#include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/ioconfig/IOConfigFrame.h"
 #include "wx/ioconfig/IOConfigLayout.h"
+#include "wx/ioconfig/IOModePageRules.h"
+#include "wx/ioconfig/IOVoltageRules.h"
 
 namespace io_layout = io_config_layout;
 
@@ -60,8 +65,8 @@ velmora::VelmoraConfig IOWindowConfigRequest(bool factoryDefault) {
 
 }  // namespace
 
-IOConfigWindow::IOConfigWindow(VelmoraStudio* frame) : frame_(frame) {
-  wxXmlResource::Get()->LoadDialog(this, frame, io_layout::kObject);
+IOConfigWindow::IOConfigWindow(std::unique_ptr<IOConfigFrame> frame) : frame_(std::move(frame)) {
+  wxXmlResource::Get()->LoadDialog(this, frame_->Window(), io_layout::kObject);
   const bool onTop = frame_->GetSettings().infobarOnTop;
   ControlLookup look(this, "IOConfigDialog",
                      [this](int level, const wxString& text) { Post(level, text); });
@@ -121,8 +126,8 @@ IOConfigWindow::IOConfigWindow(VelmoraStudio* frame) : frame_(frame) {
       {request, "view-refresh"}, {store, "document-save-5"}, {restore, "edit-undo-7-red"}};
   for (const auto& [button, name] : images) {
     button->SetBitmap(wxBitmapBundle(), wxLEFT);
-    button->SetBitmap(VelmoraStudio::GetBitmapBundle(name, side, false), wxLEFT);
-    button->SetBitmapDisabled(VelmoraStudio::GetBitmapBundle(name, side, true));
+    button->SetBitmap(ResourceImages::GetBitmapBundle(name, side, false), wxLEFT);
+    button->SetBitmapDisabled(ResourceImages::GetBitmapBundle(name, side, true));
   }
   for (wxWindow* button : {static_cast<wxWindow*>(apply), static_cast<wxWindow*>(request),
                            static_cast<wxWindow*>(store), static_cast<wxWindow*>(restore)}) {
@@ -215,7 +220,7 @@ void IOConfigWindow::InitToolbar() {
   const IOConfigDescriptors& node = SelectedConfiguration();
   const std::vector<wxString> labels = IOPortToolLabels(&node, IsExpert());
   const int side = IOPortToolImageSize(frame_->GetSettings().toolbarBitmapSize);
-  const wxBitmapBundle image = VelmoraStudio::GetBitmapBundle("bnc-port", {side, side}, false);
+  const wxBitmapBundle image = ResourceImages::GetBitmapBundle("bnc-port", {side, side}, false);
   if (!portToolbar_) {
     portToolbar_ = new wxAuiToolBar(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                     wxAUI_TB_TEXT | wxAUI_TB_PLAIN_BACKGROUND);
@@ -520,7 +525,7 @@ void IOConfigWindow::OnButtonApply(wxCommandEvent&) {
           wxString::Format("Are you sure you want to send the I/O configuration to %s?", name),
           "Confirm", wxYES_NO) != wxYES)
     return;
-  auto& sensor = frame_->GetSensorConfigDialog();
+  SensorConfigDialog* sensor = frame_->SensorDialog();
   if (sensor && sensor->SendIOConfiguration(port, node, settings)) {
     Post(3, "I/O Configuration sent successfully.");
   } else {
@@ -530,7 +535,7 @@ void IOConfigWindow::OnButtonApply(wxCommandEvent&) {
 
 void IOConfigWindow::OnButtonRequest(wxCommandEvent&) {
   const uint32_t node = GetSelectedNodeID();
-  if (auto& sensor = frame_->GetSensorConfigDialog()) {
+  if (SensorConfigDialog* sensor = frame_->SensorDialog()) {
     sensor->MarkIOCapabilityPending(node);
     sensor->SendConfig(frame_->GetSelectedPort(), IOWindowConfigRequest(false), node);
   }
@@ -543,7 +548,7 @@ void IOConfigWindow::OnButtonRestore(wxCommandEvent&) {
                             frame_->GetNodeName(node, port, false) +
                             " to the factory-default settings?";
   if (Prompter::Ask(question, "Confirm", wxYES_NO) != wxYES) return;
-  if (auto& sensor = frame_->GetSensorConfigDialog())
+  if (SensorConfigDialog* sensor = frame_->SensorDialog())
     sensor->SendConfig(port, IOWindowConfigRequest(true), node);
 }
 
@@ -618,9 +623,7 @@ void IOConfigWindow::UpdateIOToolbar() {
   shown->SetValue(frame_->GetSettings().toolbarShowIOButtons);
 }
 
-void IOConfigWindow::OnOutputToolbar(wxCommandEvent& event) {
-  frame_->ToggleToolbarIOButtons(event);
-}
+void IOConfigWindow::OnOutputToolbar(wxCommandEvent&) { frame_->ToggleToolbarIOButtons(); }
 
 void IOConfigWindow::OnInputToolbar(wxCommandEvent&) {
   // The main toolbar has no input buttons: the box has nothing to show.
@@ -636,7 +639,7 @@ namespace {
 
 // Sends one I/O command and reports the outcome: `sent` on success, the
 // refusal at level 0 otherwise.
-void SendIOWindowCommand(VelmoraStudio& frame, const wxString& port, uint32_t node,
+void SendIOWindowCommand(DialogFrame& frame, const wxString& port, uint32_t node,
                          std::shared_ptr<velmora::VelmoraCommand> request, const wxString& sent) {
   if (velmora::SendCommand(port.ToStdWstring(), velmora::VelmoraCommands(std::move(request)),
                            node)) {
@@ -669,4 +672,574 @@ void IOConfigWindow::ReadInput(const wxString& port, uint32_t node, uint32_t ioP
   SendIOWindowCommand(
       *frame_, port, node, std::make_shared<velmora::IOConfigInputReadRequest>(ioID),
       wxString::Format("Reading %s Port %u...", frame_->GetNodeName(node, port, false), ioID + 1u));
+}
+
+// The trigger and sync mode pages, loaded from what the node
+// reported and read back for Apply.
+
+namespace {
+
+// A control the port cannot use: disabled, and hidden in default mode.
+void IOModesGate(wxWindow* control, bool usable, bool expert) {
+  control->Enable(usable);
+  control->Show(expert || usable);
+}
+
+// A received value that the box's list lacks joins the list for good.
+void IOModesSetCombo(wxComboBox* box, const wxString& text) {
+  if (box->FindString(text, false) == wxNOT_FOUND) box->Append(text);
+  box->SetValue(text);
+}
+
+void IOModesFill(wxChoice* choice, const IOChoiceItems& items) {
+  choice->Clear();
+  for (const wxString& item : items.items) choice->Append(item);
+  choice->SetSelection(items.selection ? static_cast<int>(*items.selection) : wxNOT_FOUND);
+}
+
+// The input part of the trigger page or of the sync page's input.
+struct IOModesInputControls {
+  wxCheckBox* invert;
+  wxCheckBox* fiftyOhm;
+  wxCheckBox* lowEnable;
+  wxComboBox* low;
+  wxCheckBox* highEnable;
+  wxComboBox* high;
+};
+
+void IOModesLoadInput(const IOModesInputControls& c, const velmora::IOModeDescriptorInput& input,
+                      const velmora::IOCapabilityDescriptor& capability, bool expert) {
+  IOModesGate(c.invert, capability.capInputPolarityInverse, expert);
+  c.invert->SetValue(input.invertPolarity);
+  IOModesGate(c.fiftyOhm, capability.capInput50imp, expert);
+  c.fiftyOhm->SetValue(input.enable50OhmImp);
+  IOModesGate(c.lowEnable, capability.capInputLowThreshold, expert);
+  c.lowEnable->SetValue(input.setLowLevelThreshold);
+  IOModesSetCombo(c.low, IOThresholdText(input.lowLevelThreshold));
+  IOModesGate(c.low, capability.capInputLowThreshold, expert);
+  IOModesGate(c.highEnable, capability.capInputHighThreshold, expert);
+  c.highEnable->SetValue(input.setHighLevelThreshold);
+  IOModesSetCombo(c.high, IOThresholdText(input.highLevelThreshold));
+  IOModesGate(c.high, capability.capInputHighThreshold, expert);
+}
+
+IOInputValues IOModesReadInput(const IOModesInputControls& c) {
+  return {c.invert->GetValue(),     c.fiftyOhm->GetValue(), c.lowEnable->GetValue(),
+          c.highEnable->GetValue(), c.low->GetValue(),      c.high->GetValue()};
+}
+
+// The output part of the trigger page or of the sync page's output.
+struct IOModesOutputControls {
+  wxCheckBox* invert;
+  wxCheckBox* fiftyOhm;
+  wxChoice* voltage;
+};
+
+IOOutputValues IOModesReadOutput(const IOModesOutputControls& c) {
+  return {c.invert->GetValue(), c.fiftyOhm->GetValue(), c.voltage->GetStringSelection()};
+}
+
+}  // namespace
+
+bool IOConfigWindow::LoadIOModeTrigger() {
+  auto* direction = FindLayoutControl<wxRadioBox>(this, io_layout::kTriggerInOut);
+  return direction && direction->GetSelection() == 0 ? LoadIOModeTriggerInput()
+                                                     : LoadIOModeTriggerOutput();
+}
+
+bool IOConfigWindow::LoadIOModeTriggerInput() {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kInputInvertPolarity),
+                                   look.Find<wxCheckBox>(io_layout::kInput50Ohm),
+                                   look.Find<wxCheckBox>(io_layout::kInputLowEnable),
+                                   look.Find<wxComboBox>(io_layout::kInputLow),
+                                   look.Find<wxCheckBox>(io_layout::kInputHighEnable),
+                                   look.Find<wxComboBox>(io_layout::kInputHigh)};
+  auto* enable = look.Find<wxCheckBox>(io_layout::kInputTriggerEnable);
+  auto* type = look.Find<wxChoice>(io_layout::kInputTriggerType);
+  auto* startLog = look.Find<wxCheckBox>(io_layout::kInputStartLog);
+  auto* stopLog = look.Find<wxCheckBox>(io_layout::kInputStopLog);
+  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kInputResetFrame);
+  auto* timestamp = look.Find<wxCheckBox>(io_layout::kInputSendTimestamp);
+  auto* holdOff = look.Find<wxComboBox>(io_layout::kInputHoldOff);
+  auto* read = look.Find<wxButton>(io_layout::kInputRead);
+  auto* setHigh = look.Find<wxButton>(io_layout::kOutputSetHigh);
+  auto* setLow = look.Find<wxButton>(io_layout::kOutputSetLow);
+  if (!look.Complete("LoadIOModeTriggerInput")) return false;
+
+  const long ioID = IOPortIoID(GetSelectedPortLabel());
+  const IOReceivedModes modes = GetIOReceivedModes(SelectedConfiguration(), ioID);
+  const velmora::IOCapabilityDescriptor capability = IOPortCapability(SelectedCapabilities(), ioID);
+  IOModesLoadInput(input, modes.input, capability, IsExpert());
+  IOModesFill(
+      type, IOTriggerInputTypeItems(capability, modes.hasTriggerInput
+                                                    ? std::optional(modes.triggerInput.triggerType)
+                                                    : std::nullopt));
+  enable->SetValue(modes.hasTriggerInput);
+  startLog->SetValue(modes.triggerInput.startLogging);
+  stopLog->SetValue(modes.triggerInput.stopLogging);
+  resetFrame->SetValue(modes.triggerInput.resetFrameCounter);
+  timestamp->SetValue(modes.triggerInput.sendTimestampMessage);
+  IOModesSetCombo(holdOff, IORealText(modes.triggerInput.holdOffTime));
+  read->Enable();
+  setHigh->Disable();
+  setLow->Disable();
+  wxCommandEvent none;
+  OnTriggerInput(none);
+  if (capability.capInput50imp || capability.capInputPolarityInverse ||
+      capability.capInputHighThreshold || capability.capInputLowThreshold)
+    return true;
+  ShowInfoMessage(kIOModeNotSupported, wxICON_WARNING);
+  return false;
+}
+
+bool IOConfigWindow::LoadIOModeTriggerOutput() {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  const IOModesOutputControls output{look.Find<wxCheckBox>(io_layout::kOutputInvertPolarity),
+                                     look.Find<wxCheckBox>(io_layout::kOutput50Ohm),
+                                     look.Find<wxChoice>(io_layout::kOutputVoltage)};
+  auto* enable = look.Find<wxCheckBox>(io_layout::kOutputTriggerEnable);
+  auto* type = look.Find<wxChoice>(io_layout::kOutputTriggerType);
+  auto* startLog = look.Find<wxCheckBox>(io_layout::kOutputStartLog);
+  auto* stopLog = look.Find<wxCheckBox>(io_layout::kOutputStopLog);
+  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kOutputResetFrame);
+  auto* pulse = look.Find<wxComboBox>(io_layout::kOutputPulse);
+  auto* resetStopLog = look.Find<wxCheckBox>(io_layout::kOutputResetStopLog);
+  auto* resetGpio = look.Find<wxCheckBox>(io_layout::kOutputResetGpio);
+  auto* read = look.Find<wxButton>(io_layout::kInputRead);
+  auto* setHigh = look.Find<wxButton>(io_layout::kOutputSetHigh);
+  auto* setLow = look.Find<wxButton>(io_layout::kOutputSetLow);
+  if (!look.Complete("LoadIOModeTriggerOutput")) return false;
+
+  UpdateIOToggleButton(false, false);
+  const long ioID = IOPortIoID(GetSelectedPortLabel());
+  const IOReceivedModes modes = GetIOReceivedModes(SelectedConfiguration(), ioID);
+  const velmora::IOCapabilityDescriptor capability = IOPortCapability(SelectedCapabilities(), ioID);
+  const bool expert = IsExpert();
+  const bool anyHighImpedance = IOAnyVoltageRange(capability, false);
+  const bool anyFiftyOhm = IOAnyVoltageRange(capability, true);
+  IOModesGate(output.invert, capability.capOutputPolarityInverse, expert);
+  output.invert->SetValue(modes.output.invertPolarity);
+  IOModesGate(output.fiftyOhm, anyFiftyOhm, expert);
+  output.fiftyOhm->SetValue(modes.output.enable50OhmImp);
+  const IOChoiceItems voltages = IOVoltageItems(capability, modes.output);
+  IOModesFill(output.voltage, voltages);
+  IOModesGate(output.voltage, voltages.offered, expert);
+  CheckVoltage(ioID, output.voltage->GetStringSelection(), modes.output.enable50OhmImp);
+  IOModesFill(
+      type, IOTriggerOutputTypeItems(
+                capability, modes.hasTriggerOutput ? std::optional(modes.triggerOutput.triggerType)
+                                                   : std::nullopt));
+  enable->SetValue(modes.hasTriggerOutput);
+  startLog->SetValue(modes.triggerOutput.startLogging);
+  stopLog->SetValue(modes.triggerOutput.stopLogging);
+  resetFrame->SetValue(modes.triggerOutput.resetFrameCounter);
+  IOModesSetCombo(pulse, IORealText(modes.triggerOutput.pulseDuration));
+  resetStopLog->SetValue(modes.triggerOutput.levelResetStopLogging);
+  resetGpio->SetValue(modes.triggerOutput.levelResetGPIOReset);
+  read->Disable();
+  setHigh->Enable(modes.hasTriggerOutput);
+  setLow->Enable(modes.hasTriggerOutput);
+  wxCommandEvent none;
+  OnTriggerOutput(none);
+  if (capability.capOutputPolarityInverse || anyHighImpedance || anyFiftyOhm) return true;
+  ShowInfoMessage(kIOModeNotSupported, wxICON_WARNING);
+  return false;
+}
+
+bool IOConfigWindow::LoadIOModeSync() {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  auto* direction = look.Find<wxRadioBox>(io_layout::kSyncInOut);
+  auto* book = look.Find<wxSimplebook>(io_layout::kSyncInOutBook);
+  const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kSyncInInvertPolarity),
+                                   look.Find<wxCheckBox>(io_layout::kSyncIn50Ohm),
+                                   look.Find<wxCheckBox>(io_layout::kSyncInLowEnable),
+                                   look.Find<wxComboBox>(io_layout::kSyncInLow),
+                                   look.Find<wxCheckBox>(io_layout::kSyncInHighEnable),
+                                   look.Find<wxComboBox>(io_layout::kSyncInHigh)};
+  auto* inFreq = look.Find<wxComboBox>(io_layout::kSyncInFreq);
+  auto* inPhase = look.Find<wxComboBox>(io_layout::kSyncInPhase);
+  const IOModesOutputControls output{look.Find<wxCheckBox>(io_layout::kSyncOutInvertPolarity),
+                                     look.Find<wxCheckBox>(io_layout::kSyncOut50Ohm),
+                                     look.Find<wxChoice>(io_layout::kSyncOutVoltage)};
+  auto* outFreq = look.Find<wxComboBox>(io_layout::kSyncOutFreq);
+  auto* outPhase = look.Find<wxComboBox>(io_layout::kSyncOutPhase);
+  if (!look.Complete("LoadIOModeSync")) return false;
+
+  const long ioID = IOPortIoID(GetSelectedPortLabel());
+  const IOReceivedModes modes = GetIOReceivedModes(SelectedConfiguration(), ioID);
+  const velmora::IOCapabilityDescriptor capability = IOPortCapability(SelectedCapabilities(), ioID);
+  const bool expert = IsExpert();
+  direction->SetSelection(modes.inputDirection ? 0 : 1);
+  book->SetSelection(static_cast<size_t>(direction->GetSelection()));
+  IOModesLoadInput(input, modes.input, capability, expert);
+  const bool anyHighImpedance = IOAnyVoltageRange(capability, false);
+  const bool anyFiftyOhm = IOAnyVoltageRange(capability, true);
+  IOModesGate(output.invert, capability.capOutputPolarityInverse, expert);
+  output.invert->SetValue(modes.output.invertPolarity);
+  IOModesGate(output.fiftyOhm, anyFiftyOhm, expert);
+  output.fiftyOhm->SetValue(modes.output.enable50OhmImp);
+  const IOChoiceItems voltages = IOVoltageItems(capability, modes.output);
+  IOModesFill(output.voltage, voltages);
+  IOModesGate(output.voltage, voltages.offered, expert);
+  CheckVoltage(ioID, output.voltage->GetStringSelection(), modes.output.enable50OhmImp);
+  const wxString frequency = IORealText(modes.sync.syncFreq);
+  const wxString phase = IORealText(modes.sync.phaseShift);
+  for (auto [box, text, usable] : {std::tuple{inFreq, frequency, capability.capSyncInput},
+                                   {outFreq, frequency, capability.capSyncOutput},
+                                   {inPhase, phase, capability.capSyncInput},
+                                   {outPhase, phase, capability.capSyncOutput}}) {
+    IOModesSetCombo(box, text);
+    IOModesGate(box, usable, expert);
+  }
+  if (capability.capSyncInput || (capability.capSyncOutput && (anyHighImpedance || anyFiftyOhm)))
+    return true;
+  ShowInfoMessage(kIOModeNotSupported, wxICON_WARNING);
+  return false;
+}
+
+std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::TakeReading(
+    const IOPageReading& reading, const std::map<IOPageField, wxWindow*>& fields) {
+  for (const IOFieldMark& mark : reading.marks) {
+    const auto field = fields.find(mark.field);
+    if (field == fields.end()) continue;
+    field->second->SetBackgroundColour(mark.invalid ? wxColour(255, 0, 0) : wxNullColour);
+    field->second->Refresh();
+  }
+  Refresh();
+  if (!reading.errors.empty()) {
+    ShowInfoMessage(reading.errors, wxICON_ERROR);
+    return nullptr;
+  }
+  wxCommandEvent none;
+  OnInfoBarHide(none);
+  return reading.settings;
+}
+
+std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTrigger() {
+  auto* direction = FindLayoutControl<wxRadioBox>(this, io_layout::kTriggerInOut);
+  return direction && direction->GetSelection() == 0 ? GetIOModeTriggerInput()
+                                                     : GetIOModeTriggerOutput();
+}
+
+std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTriggerInput() {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kInputInvertPolarity),
+                                   look.Find<wxCheckBox>(io_layout::kInput50Ohm),
+                                   look.Find<wxCheckBox>(io_layout::kInputLowEnable),
+                                   look.Find<wxComboBox>(io_layout::kInputLow),
+                                   look.Find<wxCheckBox>(io_layout::kInputHighEnable),
+                                   look.Find<wxComboBox>(io_layout::kInputHigh)};
+  auto* enable = look.Find<wxCheckBox>(io_layout::kInputTriggerEnable);
+  auto* type = look.Find<wxChoice>(io_layout::kInputTriggerType);
+  auto* startLog = look.Find<wxCheckBox>(io_layout::kInputStartLog);
+  auto* stopLog = look.Find<wxCheckBox>(io_layout::kInputStopLog);
+  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kInputResetFrame);
+  auto* timestamp = look.Find<wxCheckBox>(io_layout::kInputSendTimestamp);
+  auto* holdOff = look.Find<wxComboBox>(io_layout::kInputHoldOff);
+  if (!look.Complete("GetIOModeTriggerInput")) return nullptr;
+  const std::optional<uint8_t> ioID = IOAddressablePort(GetSelectedPortLabel());
+  if (!ioID) return nullptr;
+
+  IOTriggerInputValues page;
+  page.input = IOModesReadInput(input);
+  page.trigger = enable->GetValue();
+  page.type = type->GetStringSelection();
+  page.startLog = startLog->GetValue();
+  page.stopLog = stopLog->GetValue();
+  page.resetFrame = resetFrame->GetValue();
+  page.sendTimestamp = timestamp->GetValue();
+  page.holdOff = holdOff->GetValue();
+  return TakeReading(ReadIOTriggerInput(*ioID, page), {{IOPageField::LowThreshold, input.low},
+                                                       {IOPageField::HighThreshold, input.high},
+                                                       {IOPageField::HoldOff, holdOff}});
+}
+
+std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTriggerOutput() {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  const IOModesOutputControls output{look.Find<wxCheckBox>(io_layout::kOutputInvertPolarity),
+                                     look.Find<wxCheckBox>(io_layout::kOutput50Ohm),
+                                     look.Find<wxChoice>(io_layout::kOutputVoltage)};
+  auto* enable = look.Find<wxCheckBox>(io_layout::kOutputTriggerEnable);
+  auto* type = look.Find<wxChoice>(io_layout::kOutputTriggerType);
+  auto* startLog = look.Find<wxCheckBox>(io_layout::kOutputStartLog);
+  auto* stopLog = look.Find<wxCheckBox>(io_layout::kOutputStopLog);
+  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kOutputResetFrame);
+  auto* pulse = look.Find<wxComboBox>(io_layout::kOutputPulse);
+  auto* resetStopLog = look.Find<wxCheckBox>(io_layout::kOutputResetStopLog);
+  auto* resetGpio = look.Find<wxCheckBox>(io_layout::kOutputResetGpio);
+  if (!look.Complete("GetIOModeTriggerOutput")) return nullptr;
+  const std::optional<uint8_t> ioID = IOAddressablePort(GetSelectedPortLabel());
+  if (!ioID) return nullptr;
+
+  IOTriggerOutputValues page;
+  page.output = IOModesReadOutput(output);
+  CheckVoltage(*ioID, page.output.voltage, page.output.fiftyOhm);
+  page.trigger = enable->GetValue();
+  page.type = type->GetStringSelection();
+  page.startLog = startLog->GetValue();
+  page.stopLog = stopLog->GetValue();
+  page.resetFrame = resetFrame->GetValue();
+  page.pulse = pulse->GetValue();
+  page.resetStopLog = resetStopLog->GetValue();
+  page.resetGpio = resetGpio->GetValue();
+  return TakeReading(ReadIOTriggerOutput(*ioID, page), {{IOPageField::Pulse, pulse}});
+}
+
+std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeSync() {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  auto* direction = look.Find<wxRadioBox>(io_layout::kSyncInOut);
+  const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kSyncInInvertPolarity),
+                                   look.Find<wxCheckBox>(io_layout::kSyncIn50Ohm),
+                                   look.Find<wxCheckBox>(io_layout::kSyncInLowEnable),
+                                   look.Find<wxComboBox>(io_layout::kSyncInLow),
+                                   look.Find<wxCheckBox>(io_layout::kSyncInHighEnable),
+                                   look.Find<wxComboBox>(io_layout::kSyncInHigh)};
+  auto* inFreq = look.Find<wxComboBox>(io_layout::kSyncInFreq);
+  auto* inPhase = look.Find<wxComboBox>(io_layout::kSyncInPhase);
+  const IOModesOutputControls output{look.Find<wxCheckBox>(io_layout::kSyncOutInvertPolarity),
+                                     look.Find<wxCheckBox>(io_layout::kSyncOut50Ohm),
+                                     look.Find<wxChoice>(io_layout::kSyncOutVoltage)};
+  auto* outFreq = look.Find<wxComboBox>(io_layout::kSyncOutFreq);
+  auto* outPhase = look.Find<wxComboBox>(io_layout::kSyncOutPhase);
+  if (!look.Complete("GetIOModeSync")) return nullptr;
+  const std::optional<uint8_t> ioID = IOAddressablePort(GetSelectedPortLabel());
+  if (!ioID) return nullptr;
+
+  IOSyncValues page;
+  page.input = direction->GetSelection() == 0;
+  wxComboBox* frequency = page.input ? inFreq : outFreq;
+  wxComboBox* phase = page.input ? inPhase : outPhase;
+  if (page.input) {
+    page.inputs = IOModesReadInput(input);
+  } else {
+    page.outputs = IOModesReadOutput(output);
+    CheckVoltage(*ioID, page.outputs.voltage, page.outputs.fiftyOhm);
+  }
+  page.frequency = frequency->GetValue();
+  page.phase = phase->GetValue();
+  return TakeReading(ReadIOSync(*ioID, page, SelectedConfiguration()),
+                     {{IOPageField::LowThreshold, input.low},
+                      {IOPageField::HighThreshold, input.high},
+                      {IOPageField::Frequency, frequency},
+                      {IOPageField::Phase, phase}});
+}
+
+// The disabled and analog mode pages, and the display-only
+// common and capabilities pages.
+
+bool IOConfigWindow::LoadIOModeAnalog() {
+  const velmora::IOCapabilityDescriptor capability =
+      IOPortCapability(SelectedCapabilities(), IOPortIoID(GetSelectedPortLabel()));
+  const bool usable = capability.capADC || capability.capDAC;
+  if (!usable) ShowInfoMessage(kIOModeNotSupported, wxICON_WARNING);
+  return usable;
+}
+
+std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeDisabled() {
+  const std::optional<uint8_t> ioID = IOAddressablePort(GetSelectedPortLabel());
+  if (!ioID) return nullptr;
+  auto settings = std::make_shared<velmora::IOConfiguration>();
+  settings->ioConfigs.push_back(
+      std::make_shared<velmora::IOConfigurationDescriptorSpecific>(*ioID));
+  return settings;
+}
+
+std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeAnalog() {
+  // The analog page carries no settings: there is nothing to send.
+  return nullptr;
+}
+
+bool IOConfigWindow::LoadIOCommon() {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  auto* select6v6 = look.Find<wxCheckBox>(io_layout::kCommon5Over6v6);
+  if (!look.Complete("LoadIOCommon")) return false;
+  const auto sync = IOFirstGatewaySync(SelectedConfiguration());
+  select6v6->SetValue(sync && sync->select6v6Over5v);
+  return sync.has_value();
+}
+
+bool IOConfigWindow::LoadCapabilities() {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  std::vector<wxCheckBox*> boxes;
+  for (const XrcControl& box : io_layout::kCapabilityBoxes)
+    boxes.push_back(look.Find<wxCheckBox>(box));
+  if (!look.Complete("LoadCapabilities")) return false;
+
+  const long ioID = IOPortIoID(GetSelectedPortLabel());
+  const IOCapabilityDescriptors& held = SelectedCapabilities();
+  if (!IOHasPortCapability(held, ioID)) {
+    // Asked for once per load, after this handler: the node's answer comes
+    // back through ConfigUpdate.
+    CallAfter([this, port = wxString(frame_->GetSelectedPort()), node = GetSelectedNodeID()] {
+      if (SensorConfigDialog* sensor = frame_->SensorDialog())
+        sensor->RequestIOCapability(port, node);
+    });
+  }
+  const velmora::IOCapabilityDescriptor capability = IOPortCapability(held, ioID);
+  const auto& flags = velmora::IOCapabilityDescriptor::Flags();
+  for (size_t i = 0; i < flags.size(); ++i) boxes[i]->SetValue(capability.*(flags[i].member));
+  return false;
+}
+
+// The output voltage choices and their warnings, and the
+// trigger controls the port's capability enables.
+
+void IOConfigWindow::CheckVoltage(long ioID, const wxString& voltage, bool is50Ohm) {
+  const wxString warning = IOVoltageWarning(&SelectedConfiguration(), ioID, voltage, is50Ohm);
+  if (!warning.empty()) {
+    ShowInfoMessage(warning, wxICON_WARNING);
+    return;
+  }
+  wxCommandEvent none;
+  OnInfoBarHide(none);
+}
+
+void IOConfigWindow::UpdateVoltageChoice(bool is50Ohm, wxChoice* choice) {
+  const long ioID = IOPortIoID(GetSelectedPortLabel());
+  const velmora::IOCapabilityDescriptor capability = IOPortCapability(SelectedCapabilities(), ioID);
+  const wxString remembered = choice->GetStringSelection();
+  choice->Clear();
+  for (const wxString& range : IOOfferedVoltageRanges(capability, is50Ohm)) choice->Append(range);
+  choice->Enable(choice->GetCount() > 0);
+  if (!choice->SetStringSelection(remembered) && choice->GetCount() > 0) choice->SetSelection(0);
+  CheckVoltage(ioID, choice->GetStringSelection(), is50Ohm);
+  if (is50Ohm) {
+    ShowInfoMessage("This will double the effective output voltage.", wxICON_WARNING);
+  } else {
+    wxCommandEvent none;
+    OnInfoBarHide(none);
+  }
+}
+
+void IOConfigWindow::OnTriggerImpedanceEnable(wxCommandEvent&) {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kOutput50Ohm);
+  auto* voltage = look.Find<wxChoice>(io_layout::kOutputVoltage);
+  if (!look.Complete("OnTriggerImpedanceEnable")) return;
+  UpdateVoltageChoice(fiftyOhm->GetValue(), voltage);
+}
+
+void IOConfigWindow::OnSyncImpedanceEnable(wxCommandEvent&) {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kSyncOut50Ohm);
+  auto* voltage = look.Find<wxChoice>(io_layout::kSyncOutVoltage);
+  if (!look.Complete("OnSyncImpedanceEnable")) return;
+  UpdateVoltageChoice(fiftyOhm->GetValue(), voltage);
+}
+
+void IOConfigWindow::OnTriggerVoltageSelect(wxCommandEvent&) {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kOutput50Ohm);
+  auto* voltage = look.Find<wxChoice>(io_layout::kOutputVoltage);
+  if (!look.Complete("OnTriggerVoltageSelect")) return;
+  CheckVoltage(IOPortIoID(GetSelectedPortLabel()), voltage->GetStringSelection(),
+               fiftyOhm->GetValue());
+}
+
+void IOConfigWindow::OnSyncVoltageSelect(wxCommandEvent&) {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kSyncOut50Ohm);
+  auto* voltage = look.Find<wxChoice>(io_layout::kSyncOutVoltage);
+  if (!look.Complete("OnSyncVoltageSelect")) return;
+  CheckVoltage(IOPortIoID(GetSelectedPortLabel()), voltage->GetStringSelection(),
+               fiftyOhm->GetValue());
+}
+
+namespace {
+
+// Enables each control as its rule says and, in default mode, shows it as
+// the capability says; the page is laid out again for what it now shows.
+void IOVoltageApplyView(const std::vector<std::pair<wxWindow*, std::pair<bool, bool>>>& controls,
+                        bool expert) {
+  for (const auto& [control, view] : controls) {
+    control->Enable(view.first);
+    if (!expert) control->Show(view.second);
+  }
+  if (!controls.empty() && controls.front().first->GetParent())
+    controls.front().first->GetParent()->Layout();
+}
+
+}  // namespace
+
+void IOConfigWindow::OnTriggerInput(wxCommandEvent&) {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  auto* enable = look.Find<wxCheckBox>(io_layout::kInputTriggerEnable);
+  auto* typeText = look.Find<wxStaticText>(io_layout::kInputTriggerTypeText);
+  auto* type = look.Find<wxChoice>(io_layout::kInputTriggerType);
+  auto* actionText = look.Find<wxStaticText>(io_layout::kInputActionText);
+  auto* startLog = look.Find<wxCheckBox>(io_layout::kInputStartLog);
+  auto* stopLog = look.Find<wxCheckBox>(io_layout::kInputStopLog);
+  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kInputResetFrame);
+  auto* timestamp = look.Find<wxCheckBox>(io_layout::kInputSendTimestamp);
+  auto* holdOffText = look.Find<wxStaticText>(io_layout::kInputHoldOffText);
+  auto* holdOff = look.Find<wxComboBox>(io_layout::kInputHoldOff);
+  if (!look.Complete("OnTriggerInput")) return;
+
+  const IOTriggerInputView view = IOTriggerInputRules(
+      IOPortCapability(SelectedCapabilities(), IOPortIoID(GetSelectedPortLabel())),
+      enable->GetValue(), type->GetStringSelection());
+  const auto& on = view.enabled;
+  const auto& shown = view.shown;
+  IOVoltageApplyView({{enable, {on.enable, shown.enable}},
+                      {typeText, {on.type, shown.type}},
+                      {type, {on.type, shown.type}},
+                      {actionText, {on.actions, shown.actions}},
+                      {startLog, {on.startLog, shown.startLog}},
+                      {stopLog, {on.stopLog, shown.stopLog}},
+                      {resetFrame, {on.resetFrame, shown.resetFrame}},
+                      {timestamp, {on.sendTimestamp, shown.sendTimestamp}},
+                      {holdOffText, {on.holdOff, shown.holdOff}},
+                      {holdOff, {on.holdOff, shown.holdOff}}},
+                     IsExpert());
+}
+
+void IOConfigWindow::OnTriggerOutput(wxCommandEvent&) {
+  ControlLookup look(this, "IOConfigDialog",
+                     [this](int level, const wxString& text) { Post(level, text); });
+  auto* enable = look.Find<wxCheckBox>(io_layout::kOutputTriggerEnable);
+  auto* typeText = look.Find<wxStaticText>(io_layout::kOutputTriggerTypeText);
+  auto* type = look.Find<wxChoice>(io_layout::kOutputTriggerType);
+  auto* actionText = look.Find<wxStaticText>(io_layout::kOutputActionText);
+  auto* startLog = look.Find<wxCheckBox>(io_layout::kOutputStartLog);
+  auto* stopLog = look.Find<wxCheckBox>(io_layout::kOutputStopLog);
+  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kOutputResetFrame);
+  auto* pulseText = look.Find<wxStaticText>(io_layout::kOutputPulseText);
+  auto* pulse = look.Find<wxComboBox>(io_layout::kOutputPulse);
+  auto* resetText = look.Find<wxStaticText>(io_layout::kOutputResetText);
+  auto* resetStopLog = look.Find<wxCheckBox>(io_layout::kOutputResetStopLog);
+  auto* resetGpio = look.Find<wxCheckBox>(io_layout::kOutputResetGpio);
+  if (!look.Complete("OnTriggerOutput")) return;
+
+  const IOTriggerOutputView view = IOTriggerOutputRules(
+      IOPortCapability(SelectedCapabilities(), IOPortIoID(GetSelectedPortLabel())),
+      enable->GetValue(), type->GetStringSelection());
+  const auto& on = view.enabled;
+  const auto& shown = view.shown;
+  IOVoltageApplyView({{enable, {on.enable, shown.enable}},
+                      {typeText, {on.type, shown.type}},
+                      {type, {on.type, shown.type}},
+                      {actionText, {on.actions, shown.actions}},
+                      {startLog, {on.startLog, shown.startLog}},
+                      {stopLog, {on.stopLog, shown.stopLog}},
+                      {resetFrame, {on.resetFrame, shown.resetFrame}},
+                      {pulseText, {on.pulse, shown.pulse}},
+                      {pulse, {on.pulse, shown.pulse}},
+                      {resetText, {on.reset, shown.reset}},
+                      {resetStopLog, {on.reset, shown.reset}},
+                      {resetGpio, {on.reset, shown.reset}}},
+                     IsExpert());
 }

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "wx/IOConfigDialog.h"
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/ioconfig/IOConfigFrame.h"
 #include "wx/ioconfig/IOConfigRules.h"
 #include "wx/ioconfig/IOModePageRules.h"
 
@@ -39,7 +41,9 @@ public:
   template <class List>
   using PerNode = std::map<wxString, std::map<uint32_t, List>>;
 
-  explicit IOConfigWindow(VelmoraStudio* frame);
+  explicit IOConfigWindow(std::unique_ptr<IOConfigFrame> frame);
+  explicit IOConfigWindow(VelmoraStudio* window)
+      : IOConfigWindow(MainWindowIOConfigFrame(window)) {}
   ~IOConfigWindow() override;
 
   // IOConfigDialog.
@@ -138,7 +142,7 @@ private:
   void OnTriggerVoltageSelect(wxCommandEvent& event);
   void OnSyncVoltageSelect(wxCommandEvent& event);
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<IOConfigFrame> frame_;
   wxAuiToolBar* portToolbar_ = nullptr;  // owned by its panel
   wxInfoBarGeneric* infoBar_ = nullptr;  // a child window
   int infoIconFlags_ = 0;

@@ -18,12 +18,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "dll/LogSettings.h"
 #include "wx/LoggingDialog.h"
+#include "wx/VelmoraStudioFrames.h"
 #include "wx/logging/FlashLoggingStates.h"
 #include "wx/logging/LoggingFileRules.h"
+#include "wx/logging/LoggingFrame.h"
 
 class VelmoraStudio;
 class wxAuiToolBar;
@@ -34,7 +37,8 @@ class wxListEvent;
 
 class LoggingWindow : public wxDialog, public LoggingDialog {
 public:
-  explicit LoggingWindow(VelmoraStudio* frame);
+  explicit LoggingWindow(std::unique_ptr<LoggingFrame> frame);
+  explicit LoggingWindow(VelmoraStudio* window) : LoggingWindow(MainWindowLoggingFrame(window)) {}
   ~LoggingWindow() override;
 
   // Both pages.
@@ -116,7 +120,7 @@ private:
   void FitListColumns();
   long FindNodeRow(uint32_t node) const;
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<LoggingFrame> frame_;
   wxAuiToolBar* toolbar_ = nullptr;
   bool constructing_ = true;
   wxInfoBarGeneric* infoBar_ = nullptr;

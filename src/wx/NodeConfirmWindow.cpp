@@ -8,10 +8,12 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
+#include <utility>
+
 #include "data/DeviceInfo.h"
 #include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/nodeconfirm/NodeConfirmLayout.h"
 
@@ -27,9 +29,11 @@ constexpr uint16_t kNodeConfirmBroadcast = 0xffff;
 
 }  // namespace
 
-NodeConfirmWindow::NodeConfirmWindow(VelmoraStudio* frame) : frame_(frame) {
-  if (!wxXmlResource::Get()->LoadDialog(this, frame, confirm_layout::kObject))
-    Create(frame, wxID_ANY, "Confirm");
+NodeConfirmWindow::NodeConfirmWindow(std::unique_ptr<NodeConfirmFrame> frame)
+    : frame_(std::move(frame)) {
+  wxWindow* parent = frame_->Window();
+  if (!wxXmlResource::Get()->LoadDialog(this, parent, confirm_layout::kObject))
+    Create(parent, wxID_ANY, "Confirm");
   ControlLookup look(this, "NodeConfirm", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
@@ -128,14 +132,14 @@ void NodeConfirmWindow::OnButtonYes(wxCommandEvent&) {
   // said about it.
   if (port.empty() || port.StartsWith("log:") || state == states.end() || state->second != 2)
     return;
-  using Send = void (VelmoraStudio::*)(uint32_t, const wxString&);
+  using Send = void (NodeConfirmFrame::*)(uint32_t, const wxString&);
   static constexpr Send kSenders[] = {
-      &VelmoraStudio::SendConfigFormat,  &VelmoraStudio::SendConfigStore,
-      &VelmoraStudio::SendConfigRestore, &VelmoraStudio::SendStatusRequest,
-      &VelmoraStudio::SendPowerDown,
+      &NodeConfirmFrame::SendConfigFormat,  &NodeConfirmFrame::SendConfigStore,
+      &NodeConfirmFrame::SendConfigRestore, &NodeConfirmFrame::SendStatusRequest,
+      &NodeConfirmFrame::SendPowerDown,
   };
   if (action_ < 0 || action_ >= static_cast<int>(std::size(kSenders))) return;
-  for (const uint16_t node : GetNodeIDs()) (frame_->*kSenders[action_])(node, port);
+  for (const uint16_t node : GetNodeIDs()) ((*frame_).*kSenders[action_])(node, port);
 }
 
 void NodeConfirmWindow::NodeUpdate(const wxString& port, int node, bool removed) {

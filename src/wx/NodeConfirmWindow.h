@@ -14,9 +14,12 @@
 #include <wx/dialog.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "wx/NodeConfirm.h"
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/nodeconfirm/NodeConfirmFrame.h"
 #include "wx/nodeconfirm/NodeConfirmRules.h"
 
 class ControlLookup;
@@ -28,7 +31,9 @@ public:
   // No action until the main window sets one.
   static constexpr int kNoAction = 5;
 
-  explicit NodeConfirmWindow(VelmoraStudio* frame);
+  explicit NodeConfirmWindow(std::unique_ptr<NodeConfirmFrame> frame);
+  explicit NodeConfirmWindow(VelmoraStudio* window)
+      : NodeConfirmWindow(MainWindowNodeConfirmFrame(window)) {}
 
   // From the main window.
   void SerialUpdate(bool open) override;
@@ -53,7 +58,7 @@ private:
   std::vector<NodeConfirmRow> Rows() const;
   void InitializeTooltips();
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<NodeConfirmFrame> frame_;
   wxCheckedListCtrl* list_ = nullptr;
   int action_ = kNoAction;
   NodeConfirmChecks checks_;

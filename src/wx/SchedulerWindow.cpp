@@ -9,10 +9,10 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "wx/ControlLookup.h"
 #include "wx/DialogFit.h"
-#include "wx/VelmoraStudio.h"
 #include "wx/scheduler/SchedulerLayout.h"
 #include "wx/scheduler/SchedulerRequests.h"
 #include "wx/shell/NodeNames.h"
@@ -27,9 +27,10 @@ int SchedulerControlId(const XrcControl& control) {
 
 }  // namespace
 
-SchedulerWindow::SchedulerWindow(VelmoraStudio* frame) : frame_(frame) {
-  if (!wxXmlResource::Get()->LoadDialog(this, frame, scheduler_controls::kObject))
-    Create(frame, wxID_ANY, "Scheduler");
+SchedulerWindow::SchedulerWindow(std::unique_ptr<SchedulerFrame> frame) : frame_(std::move(frame)) {
+  wxWindow* parent = frame_->Window();
+  if (!wxXmlResource::Get()->LoadDialog(this, parent, scheduler_controls::kObject))
+    Create(parent, wxID_ANY, "Scheduler");
   BindFirstShowFit(this, {});
   const auto& commands = SchedulerCommandTable();
   for (size_t i = 0; i < commands.size(); ++i) {

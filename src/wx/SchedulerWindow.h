@@ -14,18 +14,24 @@
 
 #include <wx/dialog.h>
 
+#include <memory>
+
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "wx/SchedulerDialog.h"
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/scheduler/SchedulerFrame.h"
 
 class VelmoraStudio;
 class wxRadioButton;
 
 class SchedulerWindow : public wxDialog, public SchedulerDialog {
 public:
-  explicit SchedulerWindow(VelmoraStudio* frame);
+  explicit SchedulerWindow(std::unique_ptr<SchedulerFrame> frame);
+  explicit SchedulerWindow(VelmoraStudio* window)
+      : SchedulerWindow(MainWindowSchedulerFrame(window)) {}
 
   void SerialUpdate() override;
   void NodeUpdate(const wxString& port, int node, bool removed) override;
@@ -43,7 +49,7 @@ private:
   void RemoveNodeID(int node);
   void Post(int level, const wxString& text);
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<SchedulerFrame> frame_;
   std::array<wxRadioButton*, 16> buttons_{};
   std::vector<uint32_t> nodeIDs_;
 };

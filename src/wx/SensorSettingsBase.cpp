@@ -17,8 +17,8 @@
 #include "wx/DialogFit.h"
 #include "wx/DialogInfoBar.h"
 #include "wx/RaiseWindow.h"
-#include "wx/SensorConfigMainFrame.h"
 #include "wx/TreeSelection.h"
+#include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/sensor/SensorConfigRules.h"
 

@@ -18,8 +18,9 @@
 #include "data/config/ConfigChannel.h"
 #include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/ResourceImages.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/novice/NoviceLayout.h"
 #include "wx/novice/NoviceTreeRules.h"
@@ -64,7 +65,7 @@ wxTreeItemId NoviceDialogTopAncestor(const wxTreeCtrl& tree, wxTreeItemId item) 
 
 SensorConfigNoviceDialog::SensorConfigNoviceDialog(VelmoraStudio* mainWindow)
     : SensorConfigDialog(mainWindow) {
-  Build(mainWindow);
+  Build(AsParent(mainWindow));
 }
 
 SensorConfigNoviceDialog::SensorConfigNoviceDialog(std::unique_ptr<SensorConfigFrame> frame)
@@ -177,7 +178,7 @@ void SensorConfigNoviceDialog::CreateBitmapButtons() {
   auto* restoreAll = look.Find<wxBitmapButton>(novice_layout::kRestoreAll);
   auto* storeAll = look.Find<wxBitmapButton>(novice_layout::kStoreAll);
   if (!look.Complete("CreateBitmapButtons")) return;
-  image->SetBitmap(VelmoraStudio::GetBitmapBundle("analog", kNoviceAnalogImageSize, false));
+  image->SetBitmap(ResourceImages::GetBitmapBundle("analog", kNoviceAnalogImageSize, false));
   const std::pair<wxButton*, const char*> buttons[] = {{request, "view-refresh"},
                                                        {restore, "edit-undo-7-red"},
                                                        {requestAll, "view-refresh"},
@@ -186,8 +187,8 @@ void SensorConfigNoviceDialog::CreateBitmapButtons() {
   const wxSize side(kNoviceButtonImageSide, kNoviceButtonImageSide);
   for (const auto& [button, name] : buttons) {
     button->SetBitmap(wxBitmapBundle(), wxLEFT);
-    button->SetBitmap(VelmoraStudio::GetBitmapBundle(name, side, false), wxLEFT);
-    button->SetBitmapDisabled(VelmoraStudio::GetBitmapBundle(name, side, true));
+    button->SetBitmap(ResourceImages::GetBitmapBundle(name, side, false), wxLEFT);
+    button->SetBitmapDisabled(ResourceImages::GetBitmapBundle(name, side, true));
   }
 }
 

@@ -22,8 +22,9 @@
 #include "wx/ControlLookup.h"
 #include "wx/DialogFit.h"
 #include "wx/DialogInfoBar.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/ResourceImages.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/expert/ExpertLayout.h"
 #include "wx/expert/ExpertTreeRules.h"
@@ -97,7 +98,7 @@ SensorConfigExpertDialog::SensorConfigExpertDialog(VelmoraStudio* mainWindow)
 SensorConfigExpertDialog::~SensorConfigExpertDialog() = default;
 
 void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
-  wxXmlResource::Get()->LoadDialog(this, mainWindow, expert_layout::kObject);
+  wxXmlResource::Get()->LoadDialog(this, AsParent(mainWindow), expert_layout::kObject);
   if (!AddPages()) {
     Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "Constructor"));
     return;
@@ -116,7 +117,7 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
   BindControls();
   RegisterMotionPages();
   RegisterAxisPages();
-  image->SetBitmap(VelmoraStudio::GetBitmapBundle("analog", kExpertAnalogImageSize, false));
+  image->SetBitmap(ResourceImages::GetBitmapBundle("analog", kExpertAnalogImageSize, false));
   CreateInfoBar(infoPlaceholder);
   CreateNodeList(panel, placeholder);
   const int list = nodeList_->GetId();

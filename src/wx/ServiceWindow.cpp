@@ -6,12 +6,13 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "dll/Velmora.h"
 #include "wx/ControlLookup.h"
 #include "wx/DialogFit.h"
 #include "wx/Prompter.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/common/DecimalField.h"
 #include "wx/service/ServiceLayout.h"
 #include "wx/service/ServiceReports.h"
@@ -31,10 +32,11 @@ int ServiceControlId(const XrcControl& control) {
 
 }  // namespace
 
-ServiceWindow::ServiceWindow(VelmoraStudio* frame)
-    : frame_(frame), lastPayload_(kServiceDefaultAddressPayload) {
-  if (!wxXmlResource::Get()->LoadDialog(this, frame, service_controls::kObject))
-    Create(frame, wxID_ANY, "Service");
+ServiceWindow::ServiceWindow(std::unique_ptr<NodeDialogFrame> frame)
+    : frame_(std::move(frame)), lastPayload_(kServiceDefaultAddressPayload) {
+  wxWindow* parent = frame_->Window();
+  if (!wxXmlResource::Get()->LoadDialog(this, parent, service_controls::kObject))
+    Create(parent, wxID_ANY, "Service");
   BindFirstShowFit(this, {});
   Bind(wxEVT_BUTTON, &ServiceWindow::OnButtonSend, this, ServiceControlId(service_controls::kSend));
   Bind(wxEVT_BUTTON, &ServiceWindow::OnButtonClear, this,

@@ -17,9 +17,12 @@
 #include <wx/dialog.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "wx/DialogFrame.h"
 #include "wx/ServiceDialog.h"
+#include "wx/VelmoraStudioFrames.h"
 
 class VelmoraStudio;
 namespace velmora {
@@ -28,7 +31,9 @@ struct ServiceRequest;
 
 class ServiceWindow : public wxDialog, public ServiceDialog {
 public:
-  explicit ServiceWindow(VelmoraStudio* frame);
+  explicit ServiceWindow(std::unique_ptr<NodeDialogFrame> frame);
+  explicit ServiceWindow(VelmoraStudio* window)
+      : ServiceWindow(MainWindowNodeDialogFrame(window)) {}
 
   void SerialUpdate() override;
   void NodeUpdate(const wxString& port, int node, bool removed) override;
@@ -51,7 +56,7 @@ private:
   void RemoveNodeID(int node);
   void Post(int level, const wxString& text);
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<NodeDialogFrame> frame_;
   wxString lastPayload_;
   int32_t lastInterfaceID_ = 0;
   std::vector<uint32_t> nodeIDs_;

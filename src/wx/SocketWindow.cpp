@@ -6,13 +6,13 @@
 #include <wx/xrc/xmlres.h>
 
 #include <exception>
+#include <utility>
 
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/ControlLookup.h"
 #include "wx/DialogFit.h"
-#include "wx/VelmoraStudio.h"
 #include "wx/socket/SocketForwardingRules.h"
 #include "wx/socket/SocketLayout.h"
 
@@ -26,9 +26,10 @@ int SocketControlId(const XrcControl& control) {
 
 }  // namespace
 
-SocketWindow::SocketWindow(VelmoraStudio* frame) : frame_(frame) {
-  if (!wxXmlResource::Get()->LoadDialog(this, frame, socket_controls::kObject))
-    Create(frame, wxID_ANY, "TCP Forwarding");
+SocketWindow::SocketWindow(std::unique_ptr<DialogFrame> frame) : frame_(std::move(frame)) {
+  wxWindow* parent = frame_->Window();
+  if (!wxXmlResource::Get()->LoadDialog(this, parent, socket_controls::kObject))
+    Create(parent, wxID_ANY, "TCP Forwarding");
   BindFirstShowFit(this, {});
   Bind(wxEVT_BUTTON, &SocketWindow::OnButtonStart, this, SocketControlId(socket_controls::kStart));
   const auto update = [this](wxCommandEvent&) { UpdateButtons(); };

@@ -18,14 +18,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "wx/DialogFrame.h"
 #include "wx/SocketDialog.h"
+#include "wx/VelmoraStudioFrames.h"
 
 class VelmoraStudio;
 struct SocketForwarding;
 
 class SocketWindow : public wxDialog, public SocketDialog {
 public:
-  explicit SocketWindow(VelmoraStudio* frame);
+  explicit SocketWindow(std::unique_ptr<DialogFrame> frame);
+  explicit SocketWindow(VelmoraStudio* window) : SocketWindow(MainWindowDialogFrame(window)) {}
 
   void Initialize(const boost::program_options::variables_map& options) override;
   std::shared_ptr<velmora::StreamListener> GetStreamListener() const override { return listener_; }
@@ -42,7 +45,7 @@ private:
   void OnButtonStart(wxCommandEvent& event);
   void Post(int level, const wxString& text);
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<DialogFrame> frame_;
   std::shared_ptr<velmora::StreamListener> listener_;
   wxString host_;
   uint32_t port_ = 0;

@@ -8,11 +8,13 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
+#include "wx/GraphSpec.h"
 #include "wx/PlotAxisLocks.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
@@ -35,12 +37,13 @@ void EmptyStatusCurve(mpFXYVector* curve) {
 
 }  // namespace
 
-StatusWindow::StatusWindow(VelmoraStudio* frame)
-    : wxDialog(frame, wxID_ANY, "Detailed Status Overview", wxDefaultPosition, wxDefaultSize,
+StatusWindow::StatusWindow(std::unique_ptr<StatusFrame> frame)
+    : wxDialog(frame->Window(), wxID_ANY, "Detailed Status Overview", wxDefaultPosition,
+               wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
                    wxRESIZE_BORDER,
                "dialog"),
-      frame_(frame),
+      frame_(std::move(frame)),
       feed_(*this) {
   VelmoraStudioConfig& settings = frame_->GetSettings();
   // Read before any size event of the window's making can store another.
@@ -125,7 +128,7 @@ void StatusWindow::CreatePlot(unsigned index) {
   scaleX->SetLabelMode(kStatusTimeLabelMode);
   plot->AddLayer(scaleX);
   auto* scaleY = new mpScaleY(settings.GetGraphLabel(spec, false), settings.yAxisGrid);
-  VelmoraStudio::SetScaleYIntegerTicks(scaleY, spec);
+  scaleY->SetIntegerTicks(HasIntegerValues(spec));
   plot->AddLayer(scaleY);
   plotSizer_->Add(plot, 1, wxEXPAND | wxTOP, ScaleToDIP(this, 2));
   ApplyPlotAxisLocks(*plot, settings, spec);
@@ -250,7 +253,7 @@ void StatusWindow::UpdateAxisLabels() {
       continue;
     }
     scale->SetName(settings.GetGraphLabel(specs[i], false));
-    VelmoraStudio::SetScaleYIntegerTicks(scale, specs[i]);
+    scale->SetIntegerTicks(HasIntegerValues(specs[i]));
     ApplyPlotAxisLocks(*plots_[i], settings, specs[i]);
     plots_[i]->SetDirty();
   }

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "wx/StatusDialog.h"
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/status/StatusFrame.h"
 #include "wx/status/StatusPlotFeed.h"
 
 class GraphSpec;
@@ -38,7 +40,8 @@ class wxSizeEvent;
 
 class StatusWindow : public wxDialog, public StatusDialog, private StatusCurves {
 public:
-  explicit StatusWindow(VelmoraStudio* frame);
+  explicit StatusWindow(std::unique_ptr<StatusFrame> frame);
+  explicit StatusWindow(VelmoraStudio* window) : StatusWindow(MainWindowStatusFrame(window)) {}
   ~StatusWindow() override;
 
   // The main window's calls.
@@ -88,7 +91,7 @@ private:
   void CreatePlot(unsigned index);
   bool RawData() const;
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<StatusFrame> frame_;
   wxCheckBox* autoUpdateCheck_ = nullptr;
   wxCheckBox* rawDataCheck_ = nullptr;
   wxButton* plotsButton_ = nullptr;

@@ -10,6 +10,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "data/SensorInfo.h"
 #include "dll/DebugLog.h"
@@ -18,7 +19,7 @@
 #include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
 #include "wx/Prompter.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/tracker/TrackerLayout.h"
 #include "wx/tracker/TrackerRules.h"
 
@@ -31,8 +32,8 @@ Control* TrackerControl(wxWindow* window, const char* name) {
 
 }  // namespace
 
-TrackerWindow::TrackerWindow(VelmoraStudio* frame) : frame_(frame) {
-  wxXmlResource::Get()->LoadDialog(this, frame, tracker_layout::kObject);
+TrackerWindow::TrackerWindow(std::unique_ptr<TrackerFrame> frame) : frame_(std::move(frame)) {
+  wxXmlResource::Get()->LoadDialog(this, frame_->Window(), tracker_layout::kObject);
   auto* view = TrackerControl<wxChoice>(this, "tracker_view");
   auto* angles = TrackerControl<wxStaticText>(this, "tracker_angles");
   auto* zoom = TrackerControl<wxSlider>(this, "tracker_zoom");

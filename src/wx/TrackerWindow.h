@@ -12,9 +12,12 @@
 #include <wx/dialog.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "wx/TrackerDialog.h"
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/tracker/TrackerFrame.h"
 
 class BasicGLPane;
 class VelmoraStudio;
@@ -24,7 +27,8 @@ class wxShowEvent;
 
 class TrackerWindow : public wxDialog, public TrackerDialog {
 public:
-  explicit TrackerWindow(VelmoraStudio* frame);
+  explicit TrackerWindow(std::unique_ptr<TrackerFrame> frame);
+  explicit TrackerWindow(VelmoraStudio* window) : TrackerWindow(MainWindowTrackerFrame(window)) {}
   ~TrackerWindow() override;
 
   void OnSerialUpdate() override;
@@ -58,7 +62,7 @@ private:
   void UpdateBackgroundColour(const wxColour& colour);
   void Unavailable(const wxString& operation);
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<TrackerFrame> frame_;
   BasicGLPane* pane_ = nullptr;
   bool updateAngles_ = false;
   std::vector<uint32_t> nodeIDs_;

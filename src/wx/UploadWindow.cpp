@@ -9,12 +9,13 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "dll/VelmoraLongOps.h"
 #include "wx/ControlLookup.h"
 #include "wx/DialogFit.h"
 #include "wx/Prompter.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/upload/UploadLayout.h"
 #include "wx/upload/UploadRules.h"
 
@@ -32,9 +33,10 @@ constexpr uint32_t kUploadNoNode = 0xffff;
 
 bool UploadDialog::IsUploadActive() { return !velmora::UploadFlashGetActive(L"", 0).empty(); }
 
-UploadWindow::UploadWindow(VelmoraStudio* frame) : frame_(frame) {
-  if (!wxXmlResource::Get()->LoadDialog(this, frame, up_layout::kObject))
-    Create(frame, wxID_ANY, "Upload");
+UploadWindow::UploadWindow(std::unique_ptr<NodeDialogFrame> frame) : frame_(std::move(frame)) {
+  wxWindow* parent = frame_->Window();
+  if (!wxXmlResource::Get()->LoadDialog(this, parent, up_layout::kObject))
+    Create(parent, wxID_ANY, "Upload");
   ControlLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });

@@ -13,16 +13,20 @@
 #include <wx/dialog.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "wx/DialogFrame.h"
 #include "wx/UploadDialog.h"
+#include "wx/VelmoraStudioFrames.h"
 
 class ControlLookup;
 class VelmoraStudio;
 
 class UploadWindow : public wxDialog, public UploadDialog {
 public:
-  explicit UploadWindow(VelmoraStudio* frame);
+  explicit UploadWindow(std::unique_ptr<NodeDialogFrame> frame);
+  explicit UploadWindow(VelmoraStudio* window) : UploadWindow(MainWindowNodeDialogFrame(window)) {}
 
   // From the main window.
   void SerialUpdate(const wxString& port) override;
@@ -48,6 +52,6 @@ private:
   void OnButtonUploadStop(wxCommandEvent& event);
   void OnButtonUploadDest(wxCommandEvent& event);
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<NodeDialogFrame> frame_;
   std::vector<uint32_t> nodeIDs_;
 };

@@ -475,6 +475,9 @@ public:
   void UpdatePlotBufferSize();
   void RestartFFT();
   bool HasFFTNode(uint32_t node) const;
+  // Forgets the node's spectrum sampling rates, so that its next spectra
+  // take its new rate; the number of rates forgotten.
+  size_t RemoveFFTNode(uint32_t node);
   void UpdateSpectrumPlots();
   // False when the node has no curve.
   bool PlotSpectrum(unsigned plot, uint32_t node, const std::vector<double>& spectrum);

@@ -3,24 +3,41 @@
 // frame names beyond its base.
 #include "wx/VelmoraStudioFrames.h"
 
+#include <algorithm>
+
+#include "data/VelmoraConfig.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/ConvertDialog.h"
 #include "wx/DialogFrame.h"
 #include "wx/FillLossDialog.h"
 #include "wx/GuiListener.h"
+#include "wx/IOConfigDialog.h"
+#include "wx/LoggingDialog.h"
 #include "wx/MATSettings.h"
 #include "wx/MapDialog.h"
 #include "wx/RaiseWindow.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/TrackerDialog.h"
 #include "wx/V3DSettings.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VmlogSettings.h"
 #include "wx/about/AboutFrame.h"
+#include "wx/calibration/CalibrationFrame.h"
+#include "wx/connection/ConnectionFrame.h"
+#include "wx/connection/WatcherFrame.h"
 #include "wx/convert/ConvertFrame.h"
 #include "wx/download/DownloadFrame.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 #include "wx/fillloss/FillLossFrame.h"
+#include "wx/firmware/FirmwareFrame.h"
+#include "wx/ioconfig/IOConfigFrame.h"
+#include "wx/logging/LoggingFrame.h"
+#include "wx/nodeconfirm/NodeConfirmFrame.h"
 #include "wx/preferences/PreferencesFrame.h"
 #include "wx/replay/ReplayFrame.h"
+#include "wx/scheduler/SchedulerFrame.h"
+#include "wx/status/StatusFrame.h"
+#include "wx/tracker/TrackerFrame.h"
 
 namespace {
 
@@ -78,6 +95,343 @@ public:
 }  // namespace
 
 wxWindow* AsParent(VelmoraStudio* window) { return window; }
+
+// Dialogs that use no more of the window than a base.
+
+std::unique_ptr<DialogFrame> MainWindowDialogFrame(VelmoraStudio* window) {
+  return std::make_unique<MainDialogFrame<DialogFrame>>(window);
+}
+
+std::unique_ptr<NodeDialogFrame> MainWindowNodeDialogFrame(VelmoraStudio* window) {
+  return std::make_unique<MainNodeDialogFrame<NodeDialogFrame>>(window);
+}
+
+// Connections.
+
+namespace {
+
+class MainConnectionFrame : public MainDialogFrame<ConnectionFrame> {
+public:
+  using MainDialogFrame::MainDialogFrame;
+  wxString GetSelectedPort() const override { return window_->GetSelectedPort(); }
+  void AddPortMenuItem(const PortInfo& info, bool select) override {
+    window_->AddPortMenuItem(info, select);
+  }
+  void SelectPort(const PortInfo& info, bool force) override { window_->SelectPort(info, force); }
+  void UpdateConnectMenu(const std::vector<PortInfo>& ports) override {
+    window_->UpdateConnectMenu(ports);
+  }
+  void UpdateToolbar() override { window_->UpdateToolbar(); }
+  void ResetNodeData(bool clearAll) override { window_->ResetNodeData(clearAll); }
+};
+
+class MainWatcherFrame : public MainDialogFrame<WatcherFrame> {
+public:
+  using MainDialogFrame::MainDialogFrame;
+  void Post(std::function<void()> call) override { window_->CallAfter(std::move(call)); }
+  ConnectionDialog* Connections() override { return window_->GetConnectionDialog().get(); }
+};
+
+}  // namespace
+
+std::unique_ptr<ConnectionFrame> MainWindowConnectionFrame(VelmoraStudio* window) {
+  return std::make_unique<MainConnectionFrame>(window);
+}
+
+std::unique_ptr<WatcherFrame> MainWindowWatcherFrame(VelmoraStudio* window) {
+  return std::make_unique<MainWatcherFrame>(window);
+}
+
+// The scheduler.
+
+namespace {
+
+class MainSchedulerFrame : public MainNodeDialogFrame<SchedulerFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  wxString SendCommand(const velmora::VelmoraCommands& commands, uint32_t node,
+                       const wxString& port) override {
+    return window_->SendCommand(commands, node, port);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<SchedulerFrame> MainWindowSchedulerFrame(VelmoraStudio* window) {
+  return std::make_unique<MainSchedulerFrame>(window);
+}
+
+// The node confirmation.
+
+namespace {
+
+class MainNodeConfirmFrame : public MainNodeDialogFrame<NodeConfirmFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  void SendConfigFormat(uint32_t node, const wxString& port) override {
+    window_->SendConfigFormat(node, port);
+  }
+  void SendConfigStore(uint32_t node, const wxString& port) override {
+    window_->SendConfigStore(node, port);
+  }
+  void SendConfigRestore(uint32_t node, const wxString& port) override {
+    window_->SendConfigRestore(node, port);
+  }
+  void SendStatusRequest(uint32_t node, const wxString& port) override {
+    window_->SendStatusRequest(node, port);
+  }
+  void SendPowerDown(uint32_t node, const wxString& port) override {
+    window_->SendPowerDown(node, port);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<NodeConfirmFrame> MainWindowNodeConfirmFrame(VelmoraStudio* window) {
+  return std::make_unique<MainNodeConfirmFrame>(window);
+}
+
+// The sensor configuration dialogs.
+
+SensorConfigMainFrame::SensorConfigMainFrame(VelmoraStudio* window, wxEvtHandler* poster)
+    : window_(window), poster_(poster) {}
+
+void SensorConfigMainFrame::AddStatusMessage(int level, const wxString& text) {
+  window_->AddStatusMessage(level, text);
+}
+
+wxString SensorConfigMainFrame::GetSelectedPort() const { return window_->GetSelectedPort(); }
+
+int SensorConfigMainFrame::GetPortState(const wxString& port) const {
+  const auto& states = window_->GetSettings().portStates;
+  const auto it = states.find(port);
+  return it == states.end() ? 0 : it->second;
+}
+
+velmora::DeviceInfo SensorConfigMainFrame::GetDeviceInfo(const wxString& port, uint32_t node) {
+  return window_->GetDeviceInfo(port, node);
+}
+
+wxString SensorConfigMainFrame::GetNodeName(uint32_t node, const wxString& port, bool shortForm) {
+  return window_->GetNodeName(node, port, shortForm);
+}
+
+std::vector<uint32_t> SensorConfigMainFrame::GetNodeIDs(const wxString& port) {
+  return window_->GetNodeIDs(port);
+}
+
+VelmoraStudioConfig& SensorConfigMainFrame::GetSettings() { return window_->GetSettings(); }
+
+void SensorConfigMainFrame::StartStoreConfigTimer(const wxString& port, uint32_t node, int seconds,
+                                                  bool announce) {
+  window_->StartStoreConfigTimer(port, node, static_cast<uint32_t>(std::max(seconds, 0)),
+                                 announce ? 1 : 0);
+}
+
+void SensorConfigMainFrame::SendConfigStore(uint32_t node, const wxString& port) {
+  window_->SendConfigStore(node, port);
+}
+
+void SensorConfigMainFrame::CancelStoreConfigTimer(const wxString& port, uint32_t node) {
+  window_->CancelStoreConfigTimer(port, node);
+}
+
+bool SensorConfigMainFrame::IsFlashLogging(const wxString& port, uint32_t node) {
+  auto& logging = window_->GetLoggingDialog();
+  return logging && logging->IsFlashLogging(port, node);
+}
+
+size_t SensorConfigMainFrame::RemoveFFTNode(uint32_t node) { return window_->RemoveFFTNode(node); }
+
+void SensorConfigMainFrame::UpdatePlotBufferSize() { window_->UpdatePlotBufferSize(); }
+
+void SensorConfigMainFrame::IOConfigUpdate(const wxString& port, uint32_t node,
+                                           std::shared_ptr<velmora::VelmoraConfig> config) {
+  if (auto& dialog = window_->GetIOConfigDialog()) dialog->ConfigUpdate(port, node, config);
+}
+
+void SensorConfigMainFrame::Post(std::function<void()> call) {
+  poster_->CallAfter(std::move(call));
+}
+
+// The firmware dialog and its device rules.
+
+namespace {
+
+class MainFirmwareFrame : public FirmwareWindowFrame {
+public:
+  explicit MainFirmwareFrame(VelmoraStudio* window) : window_(window) {}
+
+  wxWindow* Window() override { return window_; }
+  VelmoraStudioConfig& GetSettings() override { return window_->GetSettings(); }
+
+  void AddStatusMessage(int level, const wxString& text) override {
+    window_->AddStatusMessage(level, text);
+  }
+  std::optional<int> GetPortState(const wxString& port) const override {
+    const auto& states = window_->GetSettings().portStates;
+    const auto it = states.find(port);
+    if (it == states.end()) return std::nullopt;
+    return it->second;
+  }
+  velmora::DeviceInfo GetDeviceInfo(const wxString& port, uint32_t node) override {
+    return window_->GetDeviceInfo(port, node);
+  }
+  wxString GetNodeName(uint32_t node, const wxString& port, bool shortForm) override {
+    return window_->GetNodeName(node, port, shortForm);
+  }
+  std::vector<uint32_t> GetNodeIDs(const wxString& port) override {
+    return window_->GetNodeIDs(port);
+  }
+  std::map<wxString, std::set<uint32_t>> GetPortNodes() const override {
+    return window_->GetPortNodes();
+  }
+  int GetUserMode() const override { return window_->GetUserMode(); }
+  void UpdateNodeList(const wxString& port, uint32_t node, bool removed, bool force) override {
+    window_->UpdateNodeList(port.ToStdWstring(), node, removed, force);
+  }
+
+private:
+  VelmoraStudio* window_;
+};
+
+}  // namespace
+
+std::unique_ptr<FirmwareWindowFrame> MainWindowFirmwareFrame(VelmoraStudio* window) {
+  return std::make_unique<MainFirmwareFrame>(window);
+}
+
+// The logging dialog.
+
+namespace {
+
+class MainLoggingFrame : public MainNodeDialogFrame<LoggingFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  void SendLoggingStart(uint32_t node, const wxString& port) override {
+    window_->SendLoggingStart(node, port);
+  }
+  void SendLoggingStop(uint32_t node, const wxString& port) override {
+    window_->SendLoggingStop(node, port);
+  }
+  void SendLoggingState(uint32_t node, const wxString& port) override {
+    window_->SendLoggingState(node, port);
+  }
+  void StartFileLogTimer(const wxString& port, int64_t seconds) override {
+    window_->StartFileLogTimer(port, seconds);
+  }
+  bool StopFileLogTimer(const wxString& port, bool forget) override {
+    return window_->StopFileLogTimer(port, forget);
+  }
+  void StartFlashLogTimer(const wxString& port, uint32_t node, int64_t seconds) override {
+    window_->StartFlashLogTimer(port, node, seconds);
+  }
+  void CancelFlashLogTimer(const wxString& port, int64_t node) override {
+    window_->CancelFlashLogTimer(port, node);
+  }
+  void RecordMenuChanged() override {
+    wxCommandEvent noItem(wxEVT_MENU, wxID_NONE);
+    window_->OnRecordMenu(noItem);
+  }
+  void UpdateToolbar() override { window_->UpdateToolbar(); }
+  void ShowConvertDialog() override {
+    wxCommandEvent event(wxEVT_MENU, wxID_NONE);
+    window_->OnLoggingConvert(event);
+  }
+  SensorConfigDialog* SensorDialog() override { return window_->GetSensorConfigDialog().get(); }
+  FillLossDialog* FillLoss() override { return window_->GetFillLossDialog().get(); }
+  ConvertDialog* Convert() override { return window_->GetConvertDialog().get(); }
+  wxString PortDescription(const wxString& port) override {
+    auto& connections = window_->GetConnectionDialog();
+    return connections ? connections->GetPortDescription(port) : wxString();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<LoggingFrame> MainWindowLoggingFrame(VelmoraStudio* window) {
+  return std::make_unique<MainLoggingFrame>(window);
+}
+
+// The I/O configuration dialog.
+
+namespace {
+
+class MainIOConfigFrame : public MainNodeDialogFrame<IOConfigFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  void AddOutputPorts(uint32_t node, const std::vector<uint32_t>& ioPorts) override {
+    window_->AddOutputPorts(node, ioPorts);
+  }
+  void ToggleToolbarIOButtons() override {
+    wxCommandEvent event(wxEVT_CHECKBOX, wxID_NONE);
+    window_->ToggleToolbarIOButtons(event);
+  }
+  void SendConfigStore(uint32_t node, const wxString& port) override {
+    window_->SendConfigStore(node, port);
+  }
+  void CancelStoreConfigTimer(const wxString& port, uint32_t node) override {
+    window_->CancelStoreConfigTimer(port, node);
+  }
+  SensorConfigDialog* SensorDialog() override { return window_->GetSensorConfigDialog().get(); }
+};
+
+}  // namespace
+
+std::unique_ptr<IOConfigFrame> MainWindowIOConfigFrame(VelmoraStudio* window) {
+  return std::make_unique<MainIOConfigFrame>(window);
+}
+
+// The calibration dialog.
+
+namespace {
+
+class MainCalibrationFrame : public MainNodeDialogFrame<CalibrationFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  SensorConfigDialog* SensorDialog() override { return window_->GetSensorConfigDialog().get(); }
+};
+
+}  // namespace
+
+std::unique_ptr<CalibrationFrame> MainWindowCalibrationFrame(VelmoraStudio* window) {
+  return std::make_unique<MainCalibrationFrame>(window);
+}
+
+// The 3D orientation view.
+
+namespace {
+
+class MainTrackerFrame : public MainNodeDialogFrame<TrackerFrame> {
+public:
+  using MainNodeDialogFrame::MainNodeDialogFrame;
+  wxColour GetNodeColour(uint32_t node) override { return window_->GetNodeColour(node); }
+};
+
+}  // namespace
+
+std::unique_ptr<TrackerFrame> MainWindowTrackerFrame(VelmoraStudio* window) {
+  return std::make_unique<MainTrackerFrame>(window);
+}
+
+// The detailed status window.
+
+namespace {
+
+class MainStatusFrame : public MainPlotWindowFrame<StatusFrame> {
+public:
+  using MainPlotWindowFrame::MainPlotWindowFrame;
+  void SendStatusRequest(uint32_t node, const wxString& port) override {
+    window_->SendStatusRequest(node, port);
+  }
+  void ApplyPlotSettings() override { window_->ApplyPlotSettings(); }
+};
+
+}  // namespace
+
+std::unique_ptr<StatusFrame> MainWindowStatusFrame(VelmoraStudio* window) {
+  return std::make_unique<MainStatusFrame>(window);
+}
 
 // Conversion and its settings dialogs.
 

@@ -196,13 +196,7 @@ void VelmoraStudio::SetPlotBackgroundWhite(bool white) {
 }
 
 void VelmoraStudio::SetScaleYIntegerTicks(mpScaleY* scale, const GraphSpec& spec) {
-  if (!scale) return;
-  const bool plain = spec.valueFunction == ValueFunction::None &&
-                     spec.groupFunction == velmora::GroupFunction::None;
-  const bool gps =
-      spec.valueType == ValueType::GPS && (spec.index == 6 || spec.index == 12 || spec.index == 13);
-  const bool lost = spec.valueType == ValueType::Status && spec.index == kStatusLost;
-  scale->SetIntegerTicks(plain && (gps || lost));
+  if (scale) scale->SetIntegerTicks(HasIntegerValues(spec));
 }
 
 void VelmoraStudio::SetPlotLabelMode(mpWindow* plot) {

@@ -33,6 +33,10 @@ void VelmoraStudio::RestartFFT() {
 
 bool VelmoraStudio::HasFFTNode(uint32_t node) const { return plotArea_->spectra.HasNode(node); }
 
+size_t VelmoraStudio::RemoveFFTNode(uint32_t node) {
+  return plotArea_->spectra.ForgetSamplingFrequencies(node);
+}
+
 void VelmoraStudio::UpdateSpectrumPlots() {
   if (!settings_.visualizeData) return;
   const wxString port = selectedPort_;

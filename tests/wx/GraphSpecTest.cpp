@@ -172,4 +172,26 @@ TEST(GraphSpec, NameTables) {
   }
 }
 
+TEST(GraphSpec, WholeNumberValuesArePlainGnssCountsAndLostSamples) {
+  using enum ValueType;
+  struct Case {
+    GraphSpec spec;
+    bool integer;
+  };
+  const Case cases[] = {
+      {GraphSpec(GPS, 6, GroupFunction::None, ValueFunction::None), true},
+      {GraphSpec(GPS, 12, GroupFunction::None, ValueFunction::None), true},
+      {GraphSpec(GPS, 13, GroupFunction::None, ValueFunction::None), true},
+      {GraphSpec(GPS, 7, GroupFunction::None, ValueFunction::None), false},
+      {GraphSpec(GPS, 6, GroupFunction::None, ValueFunction::FFT), false},
+      {GraphSpec(Status, 5, GroupFunction::None, ValueFunction::None), true},
+      {GraphSpec(Status, 5, GroupFunction::Norm, ValueFunction::None), false},
+      {GraphSpec(Status, 4, GroupFunction::None, ValueFunction::None), false},
+      {GraphSpec(Acceleration, 5, GroupFunction::None, ValueFunction::None), false},
+      {GraphSpec(), false},
+  };
+  for (const Case& row : cases)
+    EXPECT_EQ(HasIntegerValues(row.spec), row.integer) << row.spec.ToString();
+}
+
 }  // namespace velmora::graph_spec_test

@@ -1,14 +1,16 @@
 #include "wx/controls/ConnectionWatcher.h"
 
+#include <utility>
+
 #include "data/TextEscape.h"
 #include "dll/DebugLog.h"
 #include "wx/ConnectionDialog.h"
-#include "wx/VelmoraStudio.h"
 #include "wx/connection/DeviceChangeRule.h"
 #include "wx/connection/DeviceMonitor.h"
 #include "wx/shell/PortLabels.h"
 
-ConnectionWatcher::ConnectionWatcher(VelmoraStudio* frame) : frame_(frame) {
+ConnectionWatcher::ConnectionWatcher(std::unique_ptr<WatcherFrame> frame)
+    : frame_(std::move(frame)) {
   monitor_ =
       std::make_unique<DeviceMonitor>([this](const DeviceEvent& event) { OnDeviceEvent(event); });
 }
@@ -18,7 +20,7 @@ void ConnectionWatcher::OnDeviceEvent(const DeviceEvent& event) {
   if (!change) return;
   // The rescan takes time and belongs to the GUI thread: posted, with a
   // copy of the name that no other thread shares.
-  frame_->CallAfter([this, port = wxString(change->port.wc_str()), arrived = change->arrived] {
+  frame_->Post([this, port = wxString(change->port.wc_str()), arrived = change->arrived] {
     OnDeviceChange(port, arrived);
   });
 }
@@ -34,7 +36,7 @@ bool ConnectionWatcher::IsListening() const { return monitor_ && monitor_->IsLis
 void ConnectionWatcher::OnDeviceChange(const wxString& port, bool arrived) {
   deviceChanged_ = true;
   wxString description;
-  if (auto& dialog = frame_->GetConnectionDialog()) {
+  if (ConnectionDialog* dialog = frame_->Connections()) {
     dialog->RefreshAvailablePorts(false);
     description = dialog->GetPortInfo(port).description;
   }

@@ -17,6 +17,9 @@
 
 #include <memory>
 
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/connection/WatcherFrame.h"
+
 class DeviceMonitor;
 class VelmoraStudio;
 struct DeviceEvent;
@@ -24,7 +27,9 @@ struct DeviceEvent;
 class ConnectionWatcher {
 public:
   // Starts the monitor thread.
-  explicit ConnectionWatcher(VelmoraStudio* frame);
+  explicit ConnectionWatcher(std::unique_ptr<WatcherFrame> frame);
+  explicit ConnectionWatcher(VelmoraStudio* window)
+      : ConnectionWatcher(MainWindowWatcherFrame(window)) {}
   ~ConnectionWatcher();
   ConnectionWatcher(const ConnectionWatcher&) = delete;
   ConnectionWatcher& operator=(const ConnectionWatcher&) = delete;
@@ -43,7 +48,7 @@ public:
   bool HasDeviceChanged() const { return deviceChanged_; }
 
 private:
-  VelmoraStudio* frame_;
+  std::unique_ptr<WatcherFrame> frame_;
   bool deviceChanged_ = false;
   std::unique_ptr<DeviceMonitor> monitor_;
 };

@@ -7,7 +7,7 @@
 
 #include "wx/DipScaling.h"
 #include "wx/NodeInfo.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/ResourceImages.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 
@@ -86,7 +86,7 @@ wxSize LegendListCtrl::ImageSize() const { return images_ ? images_->GetSize() :
 void LegendListCtrl::EnsureImageSlots() {
   const wxSize size = ImageSize();
   while (static_cast<size_t>(images_->GetImageCount()) < records_.Size() + kFirstSwatchImage)
-    images_->Add(VelmoraStudio::CreateTransparentBitmap(size));
+    images_->Add(ResourceImages::CreateTransparentBitmap(size));
 }
 
 void LegendListCtrl::LoadImages() {
@@ -94,10 +94,10 @@ void LegendListCtrl::LoadImages() {
   const wxSize size = ScaleSizeFromDIP(this, wxSize(side, side));
   auto images = std::make_unique<wxImageList>(size.x, size.y, true, kFirstSwatchImage);
   for (size_t i = 0; i < records_.Size() + kFirstSwatchImage; ++i)
-    images->Add(VelmoraStudio::CreateTransparentBitmap(size));
+    images->Add(ResourceImages::CreateTransparentBitmap(size));
   for (int i = 1; i < kFirstSwatchImage; ++i)
-    VelmoraStudio::ReplaceImageListBitmap(images.get(), IconNames()[static_cast<size_t>(i)], size,
-                                          i, false);
+    ResourceImages::ReplaceImageListBitmap(images.get(), IconNames()[static_cast<size_t>(i)], size,
+                                           i, false);
   SetImageList(images.get(), wxIMAGE_LIST_SMALL);
   images_ = std::move(images);
   for (size_t k = 0; k < records_.Size(); ++k) {

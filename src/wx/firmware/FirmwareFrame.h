@@ -17,6 +17,9 @@
 
 #include "data/DeviceInfo.h"
 
+class VelmoraStudioConfig;
+class wxWindow;
+
 class FirmwareFrame {
 public:
   // The state a port has while it is open.
@@ -38,4 +41,12 @@ public:
   virtual int GetUserMode() const = 0;
   // Adds or drops a node of a port; the node-listing dialogs hear of it.
   virtual void UpdateNodeList(const wxString& port, uint32_t node, bool removed, bool force) = 0;
+};
+
+// What the firmware dialog's window uses beyond its rules: its parent and
+// the settings that keep the chosen file and the details pane's state.
+class FirmwareWindowFrame : public FirmwareFrame {
+public:
+  virtual wxWindow* Window() = 0;
+  virtual VelmoraStudioConfig& GetSettings() = 0;
 };

@@ -195,3 +195,14 @@ wxString RecordingWildcard(const std::vector<velmora::LogFileType>& supported, b
   if (offers(LogFileType::MAT)) wildcard += "MAT (Matlab) File (*.mat)|*.mat;*.MAT|";
   return wildcard + "All Files (*.*)|*.*";
 }
+
+wxString LoggingNodeNames(const std::map<uint32_t, bool>& nodes,
+                          const std::function<wxString(uint32_t)>& name) {
+  wxString names;
+  for (const auto& [node, fine] : nodes) {
+    if (fine) continue;
+    if (!names.empty()) names += ", ";
+    names += name(node);
+  }
+  return names;
+}

@@ -10,6 +10,8 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -120,3 +122,8 @@ FileStartButton FileStartButtonState(const wxString& port, bool connected, bool 
 // The file dialog's filters for the types the library writes: BVH (only
 // when enabled), CSV, native, MAT, then all files.
 wxString RecordingWildcard(const std::vector<velmora::LogFileType>& supported, bool bvhEnabled);
+
+// The names (by `name`) of the nodes a start question is about, those marked
+// false, in node order, joined by ", "; empty when every node is fine.
+wxString LoggingNodeNames(const std::map<uint32_t, bool>& nodes,
+                          const std::function<wxString(uint32_t)>& name);

@@ -27,12 +27,16 @@ SpectrumPoint PointAt(const std::vector<double>& spectrum, std::size_t k, double
 // Infinite (and, from a degenerate spectrum, undefined) points are skipped.
 bool IsFinite(const SpectrumPoint& p) { return std::isfinite(p.x) && std::isfinite(p.a); }
 
+// The number of entries erased.
 template <class Map>
-void EraseIf(Map& map, uint32_t value, bool byNode) {
+size_t EraseIf(Map& map, uint32_t value, bool byNode) {
+  size_t erased = 0;
   for (auto it = map.begin(); it != map.end();) {
     const uint32_t key = byNode ? it->first.first : it->first.second;
+    erased += key == value;
     it = key == value ? map.erase(it) : std::next(it);
   }
+  return erased;
 }
 
 }  // namespace
@@ -86,6 +90,8 @@ void SpectrumTables::SetSamplingFrequency(uint32_t node, uint32_t plot, double f
 void SpectrumTables::ForgetSamplingFrequency(uint32_t node, uint32_t plot) {
   fs_.erase({node, plot});
 }
+
+size_t SpectrumTables::ForgetSamplingFrequencies(uint32_t node) { return EraseIf(fs_, node, true); }
 
 bool SpectrumTables::HasNode(uint32_t node) const {
   return std::any_of(fs_.begin(), fs_.end(),

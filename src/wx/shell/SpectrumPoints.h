@@ -47,6 +47,9 @@ public:
   std::optional<double> SamplingFrequency(uint32_t node, uint32_t plot) const;
   void SetSamplingFrequency(uint32_t node, uint32_t plot, double fs);
   void ForgetSamplingFrequency(uint32_t node, uint32_t plot);
+  // Forgets the node's rate in every plot (its curves stay); the number of
+  // rates forgotten.
+  size_t ForgetSamplingFrequencies(uint32_t node);
   SpectrumCurve& Curve(uint32_t node, uint32_t plot) { return curves_[{node, plot}]; }
   bool HasNode(uint32_t node) const;
   void ForgetNode(uint32_t node);

@@ -10,6 +10,7 @@
 // the first web view that registered it, so each case that shows the map
 // is a suite of its own (each suite runs in a process of its own).
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>

@@ -9,6 +9,7 @@
 // registered it, so each case with a web view is a suite of its own (each
 // suite runs in a process of its own).
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/ffile.h>

@@ -37,6 +37,7 @@
 #include "wx/ReplayDialog.h"
 #include "wx/StatusDialog.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/LegendListCtrl.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
@@ -802,6 +803,12 @@ TEST_F(LiveDataEndToEnd, APlotFollowsTheNewestOfSamplesStreamedAt100Hz) {
   ASSERT_NE(spectrum, nullptr);
   EXPECT_EQ(spectrum->GetSize(), 33u);
   EXPECT_TRUE(window->HasFFTNode(5));
+  // A new configuration of the node makes the sensor dialogs forget its
+  // rate through the main window's frame: its next spectra take the new one.
+  SensorConfigMainFrame sensorFrame(window, window);
+  EXPECT_EQ(sensorFrame.RemoveFFTNode(5), 1u);
+  EXPECT_FALSE(window->HasFFTNode(5));
+  EXPECT_EQ(sensorFrame.RemoveFFTNode(5), 0u);
   mpFXYVector* layer = window->GetNodeLayer(0, 5);
   ASSERT_NE(layer, nullptr);
   // Pulls made before the node's samples were timed are dropped whole; the

@@ -1,9 +1,10 @@
 // The sensor configuration dialog's base on the display: a test dialog laid
 // out in code (a panel with the node list's placeholder, the info bar's
 // placeholder in the top sizer, a tree) records every slot call; the main
-// window of the program is its frame, with the frame services the window
-// does not have yet recorded. End to end, a simulated gateway on the external
-// pipe supplies the nodes and receives what the dialog sends.
+// window of the program is its frame, with three frame services that reach
+// into the window's plots and countdowns recorded. End to end, a simulated
+// gateway on the external pipe supplies the nodes and receives what the
+// dialog sends.
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -44,11 +45,13 @@
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "wx/IOConfigDialog.h"
-#include "wx/SensorConfigMainFrame.h"
 #include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/sensor/SensorConfigStore.h"
+#include "wx/shell/StoreConfigCountdowns.h"
 
 namespace velmora::sensor_config_dialog_test {
 
@@ -64,7 +67,8 @@ std::string Line(const Parts&... parts) {
 
 std::string Text(const wxString& text) { return text.utf8_string(); }
 
-// The main window's services, with the three it does not have yet noted.
+// The main window's services, with three that reach into the window's
+// plots and countdowns noted instead.
 struct RecordingFrame : SensorConfigMainFrame {
   RecordingFrame(VelmoraStudio* window, wxEvtHandler* poster, Lines& journal)
       : SensorConfigMainFrame(window, poster), journal_(journal) {}
@@ -659,6 +663,62 @@ TEST_F(SensorConfigDialogShell, CalibrationResultsGoToTheSensorsRecord) {
   EXPECT_FALSE(dialog->ApplyGyroCalibration(port, 5, results));
   EXPECT_TRUE(dialog->IsShown());
   EXPECT_EQ(dialog->Taken(), Lines{});
+  TearDownConnection();
+}
+
+// The main window's own frame, end to end: a store that sends through it
+// starts the window's countdown to the node's store request, the
+// announcement flag set, restarted by a second send.
+TEST_F(SensorConfigDialogShell, ASentConfigurationStartsTheWindowsStoreCountdown) {
+  OpenGateway({5});
+  auto& settings = window->GetSettings();
+  settings.autoStoreSettings = true;
+  settings.timeoutStoreConfig = 7;
+  window->CancelStoreConfigTimer("", -1);
+  SensorConfigMainFrame frame(window, dialog);
+  SensorConfigStore store(frame);
+  ASSERT_TRUE(store.SendConfig(port, Set({Sampling(100)}), 5));
+  const std::vector<StoreConfigCountdown> started{{port, 5, 7, 1}};
+  EXPECT_EQ(window->GetStoreConfigCountdowns().Entries(), started);
+  settings.timeoutStoreConfig = 9;
+  ASSERT_TRUE(store.SendConfig(port, Set({Sampling(100)}), 5));
+  const std::vector<StoreConfigCountdown> restarted{{port, 5, 9, 1}};
+  EXPECT_EQ(window->GetStoreConfigCountdowns().Entries(), restarted);
+  // A plain request changes nothing to be stored.
+  VelmoraConfig request;
+  request.SetIsRequest(true);
+  request.AddConfig(ConfigType::RadioConfig, -1, AxisConfigDescriptorType::Configuration);
+  ASSERT_TRUE(store.SendConfig(port, request, 5));
+  EXPECT_EQ(window->GetStoreConfigCountdowns().Entries(), restarted);
+  window->CancelStoreConfigTimer("", -1);
+  AnswersIn();
+  TearDownConnection();
+}
+
+// The plot buffers follow the selected port's highest rate when the dialog
+// asks the main window's own frame to: history × rate samples, twice the
+// rate a fetch, never below 10000 and 3200.
+TEST_F(SensorConfigDialogShell, ThePlotBuffersFollowTheHighestRateThroughTheWindowsFrame) {
+  OpenGateway({5, 6});
+  auto& settings = window->GetSettings();
+  settings.plotHistorySeconds = 10;
+  SensorConfigMainFrame frame(window, dialog);
+  struct Case {
+    uint16_t rate5, rate6;
+    int32_t buffer, maxFetch;
+  };
+  for (const Case& row : {Case{4000, 2000, 40000, 8000}, Case{100, 500, 10000, 3200},
+                          Case{1000, 1800, 18000, 3600}}) {
+    SCOPED_TRACE(row.rate5);
+    dialog->ConfigUpdate(port, 5, Shared(Set({Sampling(row.rate5)})));
+    dialog->ConfigUpdate(port, 6, Shared(Set({Sampling(row.rate6)})));
+    settings.plotUpdateBuffer = 0;
+    settings.plotUpdateMaxFetch = 0;
+    frame.UpdatePlotBufferSize();
+    EXPECT_EQ(settings.plotUpdateBuffer, row.buffer);
+    EXPECT_EQ(settings.plotUpdateMaxFetch, row.maxFetch);
+  }
+  AnswersIn();
   TearDownConnection();
 }
 

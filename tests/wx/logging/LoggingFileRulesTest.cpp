@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,21 @@ TEST(LoggingFileRules, DurationsReadAsHoursMinutesAndSeconds) {
   EXPECT_EQ(HoursMinutesSeconds(300), "00:05:00");
   EXPECT_EQ(HoursMinutesSeconds(3725), "01:02:05");
   EXPECT_EQ(HoursMinutesSeconds(360000), "100:00:00");
+}
+
+TEST(LoggingFileRules, TheStartQuestionNamesTheNodesThatAreNotFineInNodeOrder) {
+  const auto name = [](uint32_t node) { return wxString::Format("Node %u", node); };
+  struct Case {
+    std::map<uint32_t, bool> nodes;
+    const char* names;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{{5, true}, {6, true}}, ""},
+      {{{9, false}, {5, true}, {2, false}}, "Node 2, Node 9"},
+      {{{7, false}}, "Node 7"},
+  };
+  for (const Case& row : cases) EXPECT_EQ(LoggingNodeNames(row.nodes, name), row.names);
 }
 
 }  // namespace velmora::logging_file_rules_test

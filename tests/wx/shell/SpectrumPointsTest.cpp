@@ -115,6 +115,16 @@ TEST(SpectrumPoints, TablesForgetByNodeAndByPlot) {
   EXPECT_FALSE(tables.SamplingFrequency(6, 3));
   EXPECT_EQ(tables.Curve(5, 3).Count(), 0u);
   EXPECT_EQ(tables.SamplingFrequency(5, 0), 100.0);
+  // A node's rates go in every plot; its curves stay.
+  tables.SetSamplingFrequency(5, 3, 200);
+  tables.Curve(5, 3).Add(Spectrum(4, [](size_t) { return 1.0; }), 4, {});
+  tables.SetSamplingFrequency(7, 3, 50);
+  EXPECT_EQ(tables.ForgetSamplingFrequencies(5), 2u);
+  EXPECT_FALSE(tables.SamplingFrequency(5, 0));
+  EXPECT_FALSE(tables.SamplingFrequency(5, 3));
+  EXPECT_EQ(tables.ForgetSamplingFrequencies(7), 1u);
+  EXPECT_EQ(tables.Curve(5, 3).Count(), 1u);
+  EXPECT_EQ(tables.ForgetSamplingFrequencies(5), 0u);
   tables.ForgetNode(5);
   EXPECT_FALSE(tables.HasNode(5));
   tables.SetSamplingFrequency(6, 1, 50);
