@@ -26,6 +26,7 @@
 #include "support/TempDir.h"
 #include "wx/BVHSettingsWindow.h"
 #include "wx/CSVSettingsWindow.h"
+#include "wx/ConvertDialog.h"
 #include "wx/MATSettingsWindow.h"
 #include "wx/V3DSettingsWindow.h"
 #include "wx/exportsettings/BVHSettingsLayout.h"
@@ -419,14 +420,27 @@ TEST_F(ExportSettingsDialogs, MatNameAndCountAreMarkedByTheirRules) {
   CloseWindow();
 }
 
+// The export dialog as the V3D dialog sees it: how often it was told to
+// follow the settings.
+struct CountingConvert : ConvertDialog {
+  void OnProgressUpdate(const wxString&, int, int, const wxString&) override {}
+  void StartConvert(const wxString&, bool) override {}
+  void AddSourceFile(const wxString&) override {}
+  bool IsConvertActive() override { return false; }
+  std::vector<wxString> GetSourceFiles() override { return {}; }
+  void UpdateConvertGUIItems() override { ++refreshes; }
+  int refreshes = 0;
+};
+
 TEST_F(ExportSettingsDialogs, V3dFieldsAreCheckedAndApplyStoresWhatIsValid) {
   StartIn(0);
+  CountingConvert convert;
   settings.v3dSettings.columns.gps = true;
   settings.v3dSettings.owner = L"LAB";
   settings.mergeEnable = true;
   settings.mergeUseSourceName = false;
   settings.mergeFileName = "merged.vmlog";
-  auto dialog = Make<V3DSettingsWindow>(0);
+  auto dialog = Make<V3DSettingsWindow>(0, &convert);
   dialog->Show();
   Settle();
   EXPECT_EQ(Text(dialog.get(), v3d::kOwner), "LAB");
@@ -440,6 +454,9 @@ TEST_F(ExportSettingsDialogs, V3dFieldsAreCheckedAndApplyStoresWhatIsValid) {
   Tick(dialog.get(), v3d::kUsePrevious, true);
   Click(dialog.get(), v3d::kApply);
   EXPECT_TRUE(dialog->IsShown());
+  // The export dialog follows the merge settings Apply stored, also with a
+  // field invalid.
+  EXPECT_EQ(convert.refreshes, 1);
   EXPECT_EQ(settings.v3dSettings.owner, L"LAB");
   EXPECT_EQ(settings.v3dSettings.emptyValue, L"");
   EXPECT_TRUE(settings.v3dSettings.usePrevious);

@@ -41,7 +41,9 @@ public:
   }
   VelmoraStudioConfig& GetSettings() override { return settings_; }
   int GetUserMode() const override { return mode_; }
-  ConvertDialog* Convert() override { return nullptr; }
+  ConvertDialog* Convert() override { return convert; }
+
+  ConvertDialog* convert = nullptr;  // none unless a test hands one in
 
 private:
   wxWindow* parent_;
@@ -80,9 +82,10 @@ protected:
   }
   // A window of the dialog's class on a frame of the test's own.
   template <class Window>
-  std::unique_ptr<Window> Make(int mode) {
-    return std::make_unique<Window>(
-        std::make_unique<TestExportFrame>(window, settings, mode, statuses));
+  std::unique_ptr<Window> Make(int mode, ConvertDialog* convert = nullptr) {
+    auto frame = std::make_unique<TestExportFrame>(window, settings, mode, statuses);
+    frame->convert = convert;
+    return std::make_unique<Window>(std::move(frame));
   }
   // The status lines of level 4 (missing controls, invalid selections).
   Lines Missing() const {
