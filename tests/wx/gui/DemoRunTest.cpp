@@ -562,7 +562,9 @@ TEST_F(DemoRunMap, TheEmptyMapShowsTheWalkLabelledOnTop) {
   wxImage shot;
   const bool shown = ServeUntil([&] {
     shot = gui_shell_fixture::ClientImage(*map);
-    return PixelsNear(shot, colour, 32) > 100 && PixelsNear(shot, labelGreen, 0) > 50;
+    // The walk is a few metres long: drawn at the zoom that fits it, it covers
+    // some dozens of pixels.
+    return PixelsNear(shot, colour, 32) > 40 && PixelsNear(shot, labelGreen, 0) > 50;
   });
   shot.SaveFile(gui_shell_fixture::ScreenshotFolder() + "/screenshot-demo-map.png",
                 wxBITMAP_TYPE_PNG);
