@@ -802,7 +802,13 @@ TEST_F(LiveDataEndToEnd, APlotFollowsTheNewestOfSamplesStreamedAt100Hz) {
   mpFXYVector* spectrum = window->GetNodeLayer(2, 5);
   ASSERT_NE(spectrum, nullptr);
   EXPECT_EQ(spectrum->GetSize(), 33u);
-  EXPECT_TRUE(window->HasFFTNode(5));
+  // A configuration the node sends makes the sensor dialog forget the node's
+  // rate (below); the next spectrum tick takes it again.
+  for (int tick = 0; tick < 50 && !window->HasFFTNode(5); ++tick) {
+    window->RunTimerTick();
+    Settle();
+  }
+  ASSERT_TRUE(window->HasFFTNode(5));
   // A new configuration of the node makes the sensor dialogs forget its
   // rate through the main window's frame: its next spectra take the new one.
   SensorConfigMainFrame sensorFrame(window, window);
