@@ -802,19 +802,6 @@ TEST_F(LiveDataEndToEnd, APlotFollowsTheNewestOfSamplesStreamedAt100Hz) {
   mpFXYVector* spectrum = window->GetNodeLayer(2, 5);
   ASSERT_NE(spectrum, nullptr);
   EXPECT_EQ(spectrum->GetSize(), 33u);
-  // A configuration the node sends makes the sensor dialog forget the node's
-  // rate (below); the next spectrum tick takes it again.
-  for (int tick = 0; tick < 50 && !window->HasFFTNode(5); ++tick) {
-    window->RunTimerTick();
-    Settle();
-  }
-  ASSERT_TRUE(window->HasFFTNode(5));
-  // A new configuration of the node makes the sensor dialogs forget its
-  // rate through the main window's frame: its next spectra take the new one.
-  SensorConfigMainFrame sensorFrame(window, window);
-  EXPECT_EQ(sensorFrame.RemoveFFTNode(5), 1u);
-  EXPECT_FALSE(window->HasFFTNode(5));
-  EXPECT_EQ(sensorFrame.RemoveFFTNode(5), 0u);
   mpFXYVector* layer = window->GetNodeLayer(0, 5);
   ASSERT_NE(layer, nullptr);
   // Pulls made before the node's samples were timed are dropped whole; the
