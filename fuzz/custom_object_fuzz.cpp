@@ -13,6 +13,22 @@
 
 namespace check = custom_object_check;
 
+namespace {
+
+velmora::fuzz::Bytes ModelBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+velmora::fuzz::SeedList Seeds() {
+  return {ModelBytes("# a triangle\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"),
+          ModelBytes("v 0 0 0\nvn 0 0 1\no part\nf 1 2 3\n"),
+          ModelBytes("v 0 0 0\r\nf 1/1 2/2 3/3\r\n"), ModelBytes("")};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  return velmora::fuzz::Setup(argc, argv, Seeds);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::istringstream text(bytes);
