@@ -124,6 +124,8 @@ struct CurveInCell {
   // before the shot (a loaded machine paints late).
   bool startInView = false;
   double startLead = 0;  // seconds until the start leaves the view
+  int firstPoint = 0;    // where the view puts the start now
+  double pixelsPerSecond = 0;
 };
 
 CurveInCell CurvePixels(const wxImage& shot, const wxRect& cell, const wxColour& colour) {
@@ -233,6 +235,8 @@ TEST_F(DemoRun, EveryPlotDrawsTheDemoAndScrollsWithTheWallClock) {
       if (layer->GetSize() > 0) {
         const PlotView& view = plot.GetView();
         found.back().startLead = layer->GetX(0) - view.GetPosX();
+        found.back().firstPoint = view.XToScreen(layer->GetX(0));
+        found.back().pixelsPerSecond = view.GetScaleX();
         found.back().startInView = found.back().startLead > 0.5;
       }
     }
