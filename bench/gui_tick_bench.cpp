@@ -42,8 +42,8 @@
 #include "wx/MyApp.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
-#include "wx/controls/mpWindow.h"
 
 namespace velmora {
 namespace {

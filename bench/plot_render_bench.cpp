@@ -30,10 +30,10 @@
 #include <memory>
 #include <vector>
 
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
-#include "wx/controls/mpWindow.h"
 
 namespace {
 

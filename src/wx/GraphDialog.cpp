@@ -2,11 +2,11 @@
 
 #include "wx/DipScaling.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
-#include "wx/controls/mpWindow.h"
 
 #include <wx/sizer.h>
 

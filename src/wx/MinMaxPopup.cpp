@@ -1,6 +1,6 @@
 #include "wx/MinMaxPopup.h"
 
-#include "wx/controls/mpWindow.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/plot/MinMaxPopupLayout.h"
 
 #include <wx/button.h>

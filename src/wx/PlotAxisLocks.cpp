@@ -4,7 +4,7 @@
 
 #include "wx/GraphSpec.h"
 #include "wx/VelmoraStudioConfig.h"
-#include "wx/controls/mpWindow.h"
+#include "wx/controls/MathPlot.h"
 
 namespace {
 

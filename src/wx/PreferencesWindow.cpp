@@ -32,7 +32,7 @@
 #include "wx/TrackerDialog.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/VelmoraStudioFrames.h"
-#include "wx/controls/mpWindow.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/preferences/BodyPartRules.h"
 #include "wx/preferences/CustomObjectCheck.h"
 #include "wx/preferences/ParameterRules.h"

@@ -15,10 +15,10 @@
 #include "wx/GraphSpec.h"
 #include "wx/PlotAxisLocks.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
-#include "wx/controls/mpWindow.h"
 #include "wx/map/MapPlotRules.h"
 #include "wx/status/StatusPlotRules.h"
 

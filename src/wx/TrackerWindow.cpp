@@ -15,11 +15,11 @@
 #include "data/SensorInfo.h"
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
-#include "wx/BasicGLPane.h"
 #include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/controls/GlPane.h"
 #include "wx/tracker/TrackerLayout.h"
 #include "wx/tracker/TrackerRules.h"
 

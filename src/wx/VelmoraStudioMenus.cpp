@@ -39,8 +39,8 @@
 #include "wx/V3DSettings.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VmlogSettings.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/PlotWindowRegistry.h"
-#include "wx/controls/mpWindow.h"
 
 namespace {
 

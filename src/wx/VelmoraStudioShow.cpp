@@ -10,8 +10,8 @@
 #include "wx/MapDialog.h"
 #include "wx/StatusDialog.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
-#include "wx/controls/mpWindow.h"
 #include "wx/shell/PlotAreaState.h"
 #include "wx/shell/SampleIntervalRule.h"
 

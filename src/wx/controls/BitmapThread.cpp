@@ -1,6 +1,6 @@
 #include "wx/controls/BitmapThread.h"
 
-#include "wx/controls/mpWindow.h"
+#include "wx/controls/MathPlot.h"
 
 #include <wx/utils.h>
 

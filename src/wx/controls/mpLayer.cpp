@@ -1,8 +1,8 @@
 #include "wx/controls/mpLayer.h"
 
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/PlotSpanPainter.h"
 #include "wx/controls/mpFXYVector.h"
-#include "wx/controls/mpWindow.h"
 
 #include <wx/dc.h>
 #include <wx/graphics.h>

@@ -1,7 +1,7 @@
 #include "wx/controls/mpScaleY.h"
 
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/PlotAxisLines.h"
-#include "wx/controls/mpWindow.h"
 #include "wx/plot/PlotTicks.h"
 
 #include <wx/dc.h>

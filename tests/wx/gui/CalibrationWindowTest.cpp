@@ -45,8 +45,8 @@
 #include "wx/Prompter.h"
 #include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
-#include "wx/controls/mpWindow.h"
 #include "wx/gui/GuiShellFixture.h"
 
 namespace velmora::calibration_window_test {

@@ -41,14 +41,14 @@
 #include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
-#include "wx/BasicGLPane.h"
 #include "wx/MapWindow.h"
 #include "wx/OrientationScene.h"
 #include "wx/TrackerWindow.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/controls/GlPane.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
-#include "wx/controls/mpWindow.h"
 #include "wx/gui/GuiShellFixture.h"
 
 extern char** environ;

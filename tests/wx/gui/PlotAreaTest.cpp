@@ -39,10 +39,10 @@
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioFrames.h"
 #include "wx/controls/LegendListCtrl.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
-#include "wx/controls/mpWindow.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/shell/MainFrameLayout.h"
 

@@ -17,11 +17,11 @@
 #include "wx/MinMaxPopup.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
-#include "wx/controls/mpWindow.h"
 #include "wx/gui/GuiShellFixture.h"
 
 namespace velmora::plot_windows_shell_test {

@@ -37,7 +37,7 @@
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/VelmoraStudioFrames.h"
-#include "wx/controls/mpWindow.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/preferences/PreferencesFrame.h"
 #include "wx/preferences/PreferencesLayout.h"

@@ -3,8 +3,8 @@
 
 #include "wx/MyTreeCtrl.h"
 #include "wx/ResourceImages.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/PlotWindowRegistry.h"
-#include "wx/controls/mpWindow.h"
 #include "wx/gui/GuiShellFixture.h"
 
 namespace velmora::static_registries_test {

@@ -35,10 +35,10 @@
 #include "support/SimulatedGateway.h"
 #include "wx/StatusWindow.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
-#include "wx/controls/mpWindow.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/status/StatusPlotRules.h"
 

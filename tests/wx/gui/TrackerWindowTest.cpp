@@ -16,10 +16,10 @@
 
 #include "data/SensorInfo.h"
 #include "dll/VelmoraLongOps.h"
-#include "wx/BasicGLPane.h"
 #include "wx/OrientationScene.h"
 #include "wx/TrackerWindow.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/GlPane.h"
 #include "wx/gui/GuiShellFixture.h"
 
 namespace velmora::tracker_window_test {

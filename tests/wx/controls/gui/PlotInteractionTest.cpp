@@ -1,9 +1,9 @@
 #include "wx/MinMaxPopup.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
-#include "wx/controls/mpWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

@@ -1,8 +1,8 @@
 #include "wx/Prompter.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
-#include "wx/controls/mpWindow.h"
 #include "wx/plot/PlotRenderers.h"
 
 #include <gtest/gtest.h>

@@ -10,10 +10,10 @@
 // image may hold a few stray pixels more.
 //
 // VELMORA_WRITE_PLOT_GOLDEN=1 writes the reference images instead.
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
-#include "wx/controls/mpWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

@@ -1,7 +1,7 @@
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
-#include "wx/controls/mpWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>

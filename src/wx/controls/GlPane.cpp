@@ -1,4 +1,4 @@
-#include "wx/BasicGLPane.h"
+#include "wx/controls/GlPane.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,4 +1,4 @@
-#include "wx/controls/mpWindow.h"
+#include "wx/controls/MathPlot.h"
 
 #include "wx/MinMaxPopup.h"
 #include "wx/controls/BitmapThread.h"

@@ -4,9 +4,9 @@
 #include "wx/DipScaling.h"
 #include "wx/MinMaxPopup.h"
 #include "wx/ResourceImages.h"
+#include "wx/controls/MathPlot.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleX.h"
-#include "wx/controls/mpWindow.h"
 
 #include <wx/image.h>
 

@@ -3,8 +3,8 @@
 // coordinates to pixels. The view arithmetic is PlotView's; this window feeds
 // it the client size and the margins, keeps the layers and mirrors the axis
 // locks into its menu and scales. It renders off screen on the owner's paint
-// step (mpWindowRender.cpp) and answers the mouse and its context menu
-// (mpWindowMouse.cpp).
+// step (MathPlotRender.cpp) and answers the mouse and its context menu
+// (MathPlotMouse.cpp).
 #pragma once
 
 #include "wx/controls/PlotTextImage.h"
