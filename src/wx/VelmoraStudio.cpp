@@ -249,15 +249,18 @@ void VelmoraStudio::UpdateTitle() {
                            config_ ? VelmoraStudioConfig::GetProfilePath(*config_) : wxString()));
 }
 
+ControlLookup VelmoraStudio::Lookup() {
+  return ControlLookup(this, "VelmoraStudio",
+                       [this](int level, const wxString& text) { AddStatusMessage(level, text); });
+}
+
 void VelmoraStudio::InitializeTooltips() {
-  auto* zoom = FindLayoutControl<wxSlider>(this, frame_controls::kZoomSlider);
-  auto* pan = FindLayoutControl<wxSlider>(this, frame_controls::kPanSlider);
-  auto* rtcSet = FindLayoutControl<wxButton>(this, frame_controls::kButtonRtcSet);
-  auto* rtcGet = FindLayoutControl<wxButton>(this, frame_controls::kButtonRtcGet);
-  if (!zoom || !pan || !rtcSet || !rtcGet) {
-    AddStatusMessage(4, MissingControlText("VelmoraStudio", "InitializeTooltips"));
-    return;
-  }
+  ControlLookup find = Lookup();
+  auto* zoom = find.Find<wxSlider>(frame_controls::kZoomSlider);
+  auto* pan = find.Find<wxSlider>(frame_controls::kPanSlider);
+  auto* rtcSet = find.Find<wxButton>(frame_controls::kButtonRtcSet);
+  auto* rtcGet = find.Find<wxButton>(frame_controls::kButtonRtcGet);
+  if (!find.Complete("InitializeTooltips")) return;
   zoom->SetToolTip("Zoom the X-axis of the plots in or out.");
   pan->SetToolTip("Pan the X-axis of the plots.");
   rtcSet->SetToolTip(
@@ -419,15 +422,12 @@ void VelmoraStudio::ReplaceImageListBitmap(wxImageList* list, const wxString& na
 }
 
 void VelmoraStudio::UpdateSplitters(bool restore) {
-  auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, frame_controls::kSplitterMain);
-  auto* splitterLogLegend =
-      FindLayoutControl<wxSplitterWindow>(this, frame_controls::kSplitterLogLegend);
-  auto* container = FindLayoutControl<wxPanel>(this, frame_controls::kPanelContainer);
-  auto* toolbox = FindLayoutControl<wxPanel>(this, frame_controls::kPanelToolbox);
-  if (!splitterMain || !splitterLogLegend || !container || !toolbox) {
-    AddStatusMessage(4, MissingControlText("VelmoraStudio", "UpdateSplitters"));
-    return;
-  }
+  ControlLookup find = Lookup();
+  auto* splitterMain = find.Find<wxSplitterWindow>(frame_controls::kSplitterMain);
+  auto* splitterLogLegend = find.Find<wxSplitterWindow>(frame_controls::kSplitterLogLegend);
+  auto* container = find.Find<wxPanel>(frame_controls::kPanelContainer);
+  auto* toolbox = find.Find<wxPanel>(frame_controls::kPanelToolbox);
+  if (!find.Complete("UpdateSplitters")) return;
   if (restore) {
     splitterMain->SetSashPosition(ScaleFromDIP(this, settings_.splitterPosMain), true);
     splitterLogLegend->SetSashPosition(ScaleFromDIP(this, settings_.splitterPosLogLegend), true);

@@ -47,6 +47,7 @@ class mpScaleY;
 class GraphSpec;
 struct PlotAreaState;
 class StatusListCtrl;
+class ControlLookup;
 
 class AboutDialog;
 class BVHSettings;
@@ -545,6 +546,8 @@ private:
   // The View menu's marks in line with the settings.
   void CheckViewMenu();
   void ReportMissing(const char* handler);
+  // The window's own control lookup: a missing control reports as "VelmoraStudio: <handler> ...".
+  ControlLookup Lookup();
   void RefreshLayoutMenu();
   void UpdateSplitters(bool restore);
   // The countdowns of recording and configuration storing, once a second.
