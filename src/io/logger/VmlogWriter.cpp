@@ -70,15 +70,8 @@ VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& 
     // appended at the first write would sit where the chunks go.
     headerDone = true;
   }
-  const auto it = streams.find(0);
-  if (it == streams.end()) {
-    VM_LOG(0, "no logstream");
-    return;
-  }
-  if (!it->second) {
-    VM_LOG(0, "no output");
-    return;
-  }
+  CompressedWriter* const out = OpenedStream();
+  if (!out) return;
   if (rawFile) {
     headerDone = true;
     return;
@@ -86,7 +79,7 @@ VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& 
   const std::vector<uint8_t> identity = CreateDeviceInfoRecords(nodeID, deviceInfo, false);
   if (!identity.empty()) {
     headerDone = true;
-    Put(*it->second, identity.data(), identity.size());
+    Put(*out, identity.data(), identity.size());
     rawFileInfo.dataOffset += identity.size();
   }
   if (flashFile.filename == L"CONFIG.CFG") {
@@ -95,7 +88,7 @@ VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& 
     record.length = static_cast<uint32_t>(flashFile.filesize + VmlogRecordHead::kSize);
     record.type = static_cast<uint8_t>(VmlogRecordType::ConfigFile);
     const std::vector<uint8_t> head = VmlogBytes(record);
-    Put(*it->second, head.data(), head.size());
+    Put(*out, head.data(), head.size());
     rawFileInfo.dataOffset += head.size();
   }
 }
@@ -266,31 +259,23 @@ void VmlogWriter::OpenVmlogFile(bool rotation) {
     headerDone = true;
     return;
   }
-  const auto it = streams.find(0);
-  if (it == streams.end()) {
-    VM_LOG(0, "no logstream");
-    return;
-  }
-  if (!it->second) {
-    VM_LOG(0, "no output");
-    return;
-  }
+  CompressedWriter* const out = OpenedStream();
+  if (!out) return;
   if (!created && settings_.fileSettings.existBehaviour == ExistBehaviour::Append) {
     std::error_code error;
-    fileBytes_ =
-        std::filesystem::file_size(std::filesystem::path(it->second->GetFileName()), error);
+    fileBytes_ = std::filesystem::file_size(std::filesystem::path(out->GetFileName()), error);
     if (error) {
       VM_LOG(0, "std::filesystem::file_size failed: " << error.message());
       fileBytes_ = 0;
     }
   }
   if (created || settings_.fileSettings.existBehaviour != ExistBehaviour::Append) {
-    Put(*it->second, reinterpret_cast<const uint8_t*>(kVmlogMagic), sizeof kVmlogMagic);
+    Put(*out, reinterpret_cast<const uint8_t*>(kVmlogMagic), sizeof kVmlogMagic);
     rawFileInfo.dataOffset += sizeof kVmlogMagic;
     const std::vector<uint8_t> info = DataProtocolHeader::encodeInfo(settings_.sourceInfo);
     if (writeSourceInfo && !info.empty()) {
       const std::vector<uint8_t> record = CreateRecord(info, VmlogRecordType::SourceInfo);
-      Put(*it->second, record.data(), record.size());
+      Put(*out, record.data(), record.size());
       rawFileInfo.dataOffset += record.size();
     }
   }
@@ -388,17 +373,20 @@ bool VmlogWriter::LimitReached() {
   return rotate;
 }
 
-void VmlogWriter::AppendToStream(std::span<const uint8_t> bytes) {
+CompressedWriter* VmlogWriter::OpenedStream(std::source_location caller) {
   const auto it = streams.find(0);
   if (it == streams.end()) {
-    VM_LOG(0, "no logstream");
-    return;
+    VM_LOG_AT(caller, 0, "no logstream");
+    return nullptr;
   }
-  if (!it->second) {
-    VM_LOG(0, "no output");
-    return;
-  }
-  Put(*it->second, bytes.data(), bytes.size());
+  if (!it->second) VM_LOG_AT(caller, 0, "no output");
+  return it->second.get();
+}
+
+void VmlogWriter::AppendToStream(std::span<const uint8_t> bytes) {
+  CompressedWriter* const out = OpenedStream();
+  if (!out) return;
+  Put(*out, bytes.data(), bytes.size());
 }
 
 void VmlogWriter::WriteNodeInfo() {
@@ -430,15 +418,8 @@ void VmlogWriter::WriteNodeInfo() {
 }
 
 void VmlogWriter::WriteChunk(std::span<const uint8_t> bytes, uint64_t offset) {
-  const auto it = streams.find(0);
-  if (it == streams.end()) {
-    VM_LOG(0, "no logstream");
-    return;
-  }
-  if (!it->second) {
-    VM_LOG(0, "no output");
-    return;
-  }
+  CompressedWriter* const stream = OpenedStream();
+  if (!stream) return;
   if (HasKnownSize() && offset >= rawFileInfo.fileSize) {
     // A chunk outside the listed file would grow the file past its size and
     // never count towards completion.
@@ -447,7 +428,7 @@ void VmlogWriter::WriteChunk(std::span<const uint8_t> bytes, uint64_t offset) {
                                  << " bytes; dropped");
     return;
   }
-  CompressedWriter& out = *it->second;
+  CompressedWriter& out = *stream;
   if (GetCompressionType(out.GetFileName()) != CompressionType::None) {
     // Seeking would leave a compressed stream failed and lose every later
     // record: the chunk alone is refused.

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <source_location>
 #include <span>
 #include <string>
 #include <vector>
@@ -124,6 +125,8 @@ private:
   bool LimitReached();
   // Writes to the end of stream 0 and counts the file's bytes.
   void Put(CompressedWriter& out, const uint8_t* data, size_t size);
+  // Stream 0, or null with the reason logged at the caller's place.
+  CompressedWriter* OpenedStream(std::source_location caller = std::source_location::current());
   // Appends bytes to stream 0, logging when there is none.
   void AppendToStream(std::span<const uint8_t> bytes);
   void WriteChunk(std::span<const uint8_t> bytes, uint64_t offset);

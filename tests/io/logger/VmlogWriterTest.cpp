@@ -5,6 +5,7 @@
 // out of order, beyond the size, under compressed names; the node's times).
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -430,6 +431,13 @@ TEST(VmlogWriterDownload, ConfigurationFileBecomesOneConfigurationRecord) {
   EXPECT_TRUE(log.Contains("rawfile " + n(d.path) + " is complete"));
   d.writer->WriteToFile(content, 0);
   EXPECT_TRUE(log.Contains("no logstream"));
+  // The shared stream check reports where the chunk was refused, not itself.
+  const auto sites = log.Sites();
+  const auto refusal = std::find_if(sites.begin(), sites.end(), [](const LogCapture::Site& site) {
+    return site.message.find("no logstream") != std::string::npos;
+  });
+  ASSERT_NE(refusal, sites.end());
+  EXPECT_EQ(refusal->function, "velmora::VmlogWriter::WriteChunk");
 
   // The node's identity is never routed in a download of its own file.
   EXPECT_EQ(ReadFileBytes(d.path),
