@@ -74,6 +74,17 @@ ControlLookup SensorConfigDialog::Lookup() {
   });
 }
 
+void SensorConfigDialog::ClearSensorTree(const XrcControl& treeControl) {
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(treeControl);
+  if (!look.Complete("ClearSensorTree")) return;
+  if (clearingTree_) return;
+  clearingTree_ = true;
+  const wxTreeItemId root = tree->GetRootItem();
+  if (root.IsOk() && tree->ItemHasChildren(root)) tree->DeleteChildren(root);
+  clearingTree_ = false;
+}
+
 void SensorConfigDialog::CreateInfoBar(wxWindow* placeholder) {
   infoBar_ = new wxInfoBarGeneric(this);
   // "Hide" takes the place of the bar's own close button, which a bar with

@@ -31,6 +31,7 @@
 class ControlLookup;
 class SensorConfigFrame;
 class VelmoraStudio;
+struct XrcControl;
 class wxCheckedListCtrl;
 class wxInfoBarGeneric;
 class wxListEvent;
@@ -153,6 +154,9 @@ public:
   // Selects the first item below the root, depth first, whose text is the
   // label; a missing tree is reported at level 4.
   bool SelectInTree(wxTreeCtrl* tree, const wxString& label);
+  // Deletes every item below the root of the dialog's tree (its layout row),
+  // but not while a deletion runs; a missing tree is reported at level 4.
+  void ClearSensorTree(const XrcControl& tree);
 
   // --- Sending (the store's, see SensorConfigStore).
   bool SendConfig(const wxString& port, const velmora::VelmoraConfig& config, uint32_t node);
@@ -245,6 +249,7 @@ protected:
   wxString storeFailureText_;
 
 private:
+  bool clearingTree_ = false;
   bool ApplyCalibrationTo(velmora::CalibrationSensor sensor, const wxString& port, uint32_t node,
                           const velmora::CalibrationResults& results);
   long FindNodeItem(uint32_t node) const;

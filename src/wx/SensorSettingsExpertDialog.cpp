@@ -303,14 +303,7 @@ bool SensorConfigExpertDialog::IsConfigSelected(ConfigType type) {
 }
 
 void SensorConfigExpertDialog::ClearSensorTree() {
-  ControlLookup look = Lookup();
-  auto* tree = look.Find<wxTreeCtrl>(expert_layout::kTree);
-  if (!look.Complete("ClearSensorTree")) return;
-  if (clearingTree_) return;
-  clearingTree_ = true;
-  const wxTreeItemId root = tree->GetRootItem();
-  if (root.IsOk() && tree->ItemHasChildren(root)) tree->DeleteChildren(root);
-  clearingTree_ = false;
+  SensorConfigDialog::ClearSensorTree(expert_layout::kTree);
 }
 
 std::vector<uint32_t> SensorConfigExpertDialog::CustomChannelNumbers(const wxString& port,
