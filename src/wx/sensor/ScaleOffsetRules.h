@@ -1,7 +1,7 @@
 // The scale and offset fields of the sensor pages without a window: the
 // limits a record's wire form puts on them, the checks of a typed value, the
-// raw counts a physical offset becomes, the offsets a new range carries over
-// and the messages of rejected fields.
+// raw counts a physical offset becomes, the offsets a new range carries over,
+// the messages of rejected fields, and a record's block as values and back.
 //
 // Two record families: the legacy motion records send scales as 16-bit fixed
 // point with 11 fraction bits (magnitudes below 16) and offsets as signed
