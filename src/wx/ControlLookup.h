@@ -3,6 +3,8 @@
 #pragma once
 
 #include <wx/string.h>
+#include <wx/window.h>
+#include <wx/xrc/xmlres.h>
 
 #include <functional>
 
@@ -31,6 +33,20 @@ public:
     T* found = FindLayoutControl<T>(dialog_, control);
     missing_ = missing_ || !found;
     return found;
+  }
+  // The control named prefix + suffix (a page's block by its prefix), of
+  // class T.
+  template <class T>
+  T* Named(const wxString& prefix, const char* suffix) {
+    T* found = NamedIfAny<T>(prefix, suffix);
+    missing_ = missing_ || !found;
+    return found;
+  }
+  // The same for a control a page may lack: null then, and no fault.
+  template <class T>
+  T* NamedIfAny(const wxString& prefix, const char* suffix) const {
+    if (!dialog_) return nullptr;
+    return dynamic_cast<T*>(dialog_->FindWindow(wxXmlResource::GetXRCID(prefix + suffix)));
   }
   bool Complete(const wxString& operation);
 

@@ -82,9 +82,7 @@ std::optional<std::array<T, 2>> ExpertAdcRead(const std::array<wxComboBox*, 2>& 
 }  // namespace
 
 bool SensorConfigExpertDialog::UseADCConfig(const VelmoraConfig& config) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   const ExpertAdcControls c(lookup);
   if (!lookup.Complete("UseADCConfig")) return false;
   if (!config.HasConfig(ConfigType::ADCConfig)) return false;
@@ -114,9 +112,7 @@ bool SensorConfigExpertDialog::UseADCConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetADCConfig(uint32_t node) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   const ExpertAdcControls c(lookup);
   if (!lookup.Complete("GetADCConfig")) return {};
   wxString lines;

@@ -14,6 +14,7 @@
 
 #include "data/config/ConfigChannel.h"
 #include "wx/ControlLookup.h"
+#include "wx/ExpertPageControls.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/expert/ExpertCustomChannelRules.h"
@@ -27,10 +28,6 @@ namespace expert_layout = sensor_config_expert_layout;
 namespace {
 
 const wxString kExpertCustomGroup = "Custom Channels";
-
-wxColour ExpertCustomColour(FieldMark mark) {
-  return mark == FieldMark::Rejected ? kRejectedField : wxNullColour;
-}
 
 // The page's nine fields.
 struct ExpertCustomFields {
@@ -78,9 +75,7 @@ void SensorConfigExpertDialog::RegisterCustomChannelPage() {
 }
 
 bool SensorConfigExpertDialog::UseCustomChannel(int32_t channel) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   const ExpertCustomFields f(lookup);
   auto* remove = lookup.Find<wxButton>(expert_layout::kCustomRemove);
   if (!lookup.Complete("UseCustomChannel")) return false;
@@ -114,9 +109,7 @@ bool SensorConfigExpertDialog::UseCustomChannel(int32_t channel) {
 }
 
 bool SensorConfigExpertDialog::ApplyCustomChannel(uint32_t node, int32_t channel) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   const ExpertCustomFields f(lookup);
   if (!lookup.Complete("ApplyCustomChannel")) return false;
 
@@ -131,13 +124,13 @@ bool SensorConfigExpertDialog::ApplyCustomChannel(uint32_t node, int32_t channel
   texts.dataType = f.dataType->GetSelection();
   texts.configType = f.configType->GetSelection();
   const CustomChannelRead read = ReadCustomChannel(texts);
-  f.channel->SetBackgroundColour(ExpertCustomColour(read.channelMark));
-  f.wordSize->SetBackgroundColour(ExpertCustomColour(read.wordSizeMark));
-  f.values->SetBackgroundColour(ExpertCustomColour(read.valuesMark));
-  f.fixedPoint->SetBackgroundColour(ExpertCustomColour(read.fixedPointQMark));
-  f.conversion->SetBackgroundColour(ExpertCustomColour(read.conversionMark));
-  f.sensorID->SetBackgroundColour(ExpertCustomColour(read.sensorIDMark));
-  f.modulo->SetBackgroundColour(ExpertCustomColour(read.moduloMark));
+  f.channel->SetBackgroundColour(ExpertFieldColour(read.channelMark));
+  f.wordSize->SetBackgroundColour(ExpertFieldColour(read.wordSizeMark));
+  f.values->SetBackgroundColour(ExpertFieldColour(read.valuesMark));
+  f.fixedPoint->SetBackgroundColour(ExpertFieldColour(read.fixedPointQMark));
+  f.conversion->SetBackgroundColour(ExpertFieldColour(read.conversionMark));
+  f.sensorID->SetBackgroundColour(ExpertFieldColour(read.sensorIDMark));
+  f.modulo->SetBackgroundColour(ExpertFieldColour(read.moduloMark));
   Refresh();
   ShowPageLines(read.lines, !read.valid);
   if (!read.valid) return false;
@@ -174,9 +167,7 @@ void SensorConfigExpertDialog::OnCustomChannelRemoveAll(wxCommandEvent&) {
 }
 
 void SensorConfigExpertDialog::OnCustomChannelDataType(wxCommandEvent&) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   auto* fixedPoint = lookup.Find<wxComboBox>(expert_layout::kCustomFixedPoint);
   auto* fixedPointText = lookup.Find<wxStaticText>(expert_layout::kCustomFixedPointText);
   auto* dataType = lookup.Find<wxChoice>(expert_layout::kCustomDataType);

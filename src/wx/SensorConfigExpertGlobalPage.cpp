@@ -17,6 +17,7 @@
 #include "dll/DebugLog.h"
 #include "wx/ControlLookup.h"
 #include "wx/DialogInfoBar.h"
+#include "wx/ExpertPageControls.h"
 #include "wx/LayoutLookup.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
@@ -30,15 +31,6 @@ using velmora::GlobalSamplingConfig;
 using velmora::VelmoraConfig;
 
 namespace {
-
-wxColour ExpertGlobalColour(FieldMark mark) {
-  switch (mark) {
-    case FieldMark::Adjusted: return kAdjustedField;
-    case FieldMark::Rejected: return kRejectedField;
-    case FieldMark::Default: break;
-  }
-  return wxNullColour;
-}
 
 // A value the choice has no item for leaves it without a selection, so an
 // unedited page never sends another value in its place.
@@ -95,18 +87,8 @@ void SensorConfigExpertDialog::ShowPageLines(const wxString& lines, bool refused
 }
 
 bool SensorConfigExpertDialog::UseGlobalConfig(const VelmoraConfig& config) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* sampling = lookup.Find<wxCheckBox>(expert_layout::kGlobalEnableSampling);
-  auto* transmit = lookup.Find<wxCheckBox>(expert_layout::kGlobalEnableTransmit);
-  auto* zeroPackets = lookup.Find<wxCheckBox>(expert_layout::kGlobalEnableZeroPackets);
-  auto* rate = lookup.Find<wxComboBox>(expert_layout::kGlobalSamplingRate);
-  auto* frameSize = lookup.Find<wxComboBox>(expert_layout::kGlobalFrameSize);
-  auto* transmitType = lookup.Find<wxChoice>(expert_layout::kGlobalTransmitType);
-  auto* trigger = lookup.Find<wxChoice>(expert_layout::kGlobalTriggerSource);
-  auto* timer = lookup.Find<wxChoice>(expert_layout::kGlobalTimerSource);
-  auto* timerText = lookup.Find<wxStaticText>(expert_layout::kGlobalTimerSourceText);
+  ControlLookup lookup = Lookup();
+  const ExpertGlobalPage page(lookup);
   if (!lookup.Complete("UseGlobalConfig")) return false;
   uint32_t node = 0;
   if (!config.HasConfig(ConfigType::GlobalSamplingConfig) || !GetSelectedNode(node)) return false;
@@ -115,69 +97,60 @@ bool SensorConfigExpertDialog::UseGlobalConfig(const VelmoraConfig& config) {
   const expert_global::RadioTerms radio =
       expert_global::RadioTerms::Of(ExpertGlobalRadio(ExpertGlobalNodeSet(Store(), port, node)));
   // Only the first radio generation lets the user pick the timer.
-  timer->Show(radio.version == 0);
-  timerText->Show(radio.version == 0);
+  page.timer->Show(radio.version == 0);
+  page.timerText->Show(radio.version == 0);
 
-  rate->Clear();
+  page.rate->Clear();
   const GlobalNodeKind kind = GlobalNodeKind::Of(Frame().GetDeviceInfo(port, node));
   for (const wxString& proposal :
        expert_global::ProposedGlobalRates(kind, ExpertGlobalRadio(&config)))
-    rate->Append(proposal);
+    page.rate->Append(proposal);
 
   const GlobalSamplingConfig& record = config.GetGlobalSamplingConfig();
-  frameSize->ChangeValue(wxString::Format("%u", unsigned{record.frameSize}));
+  page.frameSize->ChangeValue(wxString::Format("%u", unsigned{record.frameSize}));
   // Showing is no edit: no samples per message are proposed for it.
-  rate->ChangeValue(wxString::Format("%u", unsigned{record.freq}));
-  sampling->SetValue(record.globalEnable);
-  transmit->SetValue(record.transmitEnable);
-  zeroPackets->SetValue(record.zeroPackets);
-  ExpertGlobalSelect(transmitType, record.transmitTypes & 7);
-  ExpertGlobalSelect(timer, record.timerSource);
-  ExpertGlobalSelect(trigger, record.triggerSource);
-  rate->SetBackgroundColour(wxNullColour);
-  frameSize->SetBackgroundColour(wxNullColour);
+  page.rate->ChangeValue(wxString::Format("%u", unsigned{record.freq}));
+  page.sampling->SetValue(record.globalEnable);
+  page.transmit->SetValue(record.transmitEnable);
+  page.zeroPackets->SetValue(record.zeroPackets);
+  ExpertGlobalSelect(page.transmitType, record.transmitTypes & 7);
+  ExpertGlobalSelect(page.timer, record.timerSource);
+  ExpertGlobalSelect(page.trigger, record.triggerSource);
+  page.rate->SetBackgroundColour(wxNullColour);
+  page.frameSize->SetBackgroundColour(wxNullColour);
   return true;
 }
 
 ExpertRecord SensorConfigExpertDialog::GetGlobalConfig(uint32_t node) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* sampling = lookup.Find<wxCheckBox>(expert_layout::kGlobalEnableSampling);
-  auto* transmit = lookup.Find<wxCheckBox>(expert_layout::kGlobalEnableTransmit);
-  auto* zeroPackets = lookup.Find<wxCheckBox>(expert_layout::kGlobalEnableZeroPackets);
-  auto* rate = lookup.Find<wxComboBox>(expert_layout::kGlobalSamplingRate);
-  auto* frameSize = lookup.Find<wxComboBox>(expert_layout::kGlobalFrameSize);
-  auto* transmitType = lookup.Find<wxChoice>(expert_layout::kGlobalTransmitType);
-  auto* trigger = lookup.Find<wxChoice>(expert_layout::kGlobalTriggerSource);
-  auto* timer = lookup.Find<wxChoice>(expert_layout::kGlobalTimerSource);
+  ControlLookup lookup = Lookup();
+  const ExpertGlobalPage page(lookup);
   if (!lookup.Complete("GetGlobalConfig")) return {};
 
   const wxString port = Frame().GetSelectedPort();
   const VelmoraConfig* set = ExpertGlobalNodeSet(Store(), port, node);
   const GlobalSamplingConfig stored = ExpertGlobalRecord(set);
-  const int triggerSource = ExpertGlobalChoiceValue(trigger, stored.triggerSource);
+  const int triggerSource = ExpertGlobalChoiceValue(page.trigger, stored.triggerSource);
   expert_global::PageValues values;
-  values.rate = rate->GetValue();
-  values.frameSize = frameSize->GetValue();
+  values.rate = page.rate->GetValue();
+  values.frameSize = page.frameSize->GetValue();
   values.standAlone = triggerSource != 0;
   const expert_global::PageCheck check =
       expert_global::CheckPage(values, GlobalNodeKind::Of(Frame().GetDeviceInfo(port, node)),
                                expert_global::RadioTerms::Of(ExpertGlobalRadio(set)));
-  rate->SetBackgroundColour(ExpertGlobalColour(check.rateMark));
-  frameSize->SetBackgroundColour(ExpertGlobalColour(check.frameMark));
+  page.rate->SetBackgroundColour(ExpertFieldColour(check.rateMark));
+  page.frameSize->SetBackgroundColour(ExpertFieldColour(check.frameMark));
   Refresh();
   ShowPageLines(check.lines, !check.Valid());
   if (!check.Valid()) return {};
 
   auto record = std::make_shared<GlobalSamplingConfig>();
   record->freq = static_cast<uint16_t>(*check.rate);
-  record->globalEnable = sampling->GetValue();
-  record->transmitEnable = transmit->GetValue();
-  record->zeroPackets = zeroPackets->GetValue();
+  record->globalEnable = page.sampling->GetValue();
+  record->transmitEnable = page.transmit->GetValue();
+  record->zeroPackets = page.zeroPackets->GetValue();
   record->transmitTypes =
-      static_cast<uint8_t>(ExpertGlobalChoiceValue(transmitType, stored.transmitTypes));
-  record->timerSource = ExpertGlobalChoiceValue(timer, stored.timerSource);
+      static_cast<uint8_t>(ExpertGlobalChoiceValue(page.transmitType, stored.transmitTypes));
+  record->timerSource = ExpertGlobalChoiceValue(page.timer, stored.timerSource);
   record->triggerSource = triggerSource;
   record->frameSize = static_cast<uint8_t>(*check.frameSize);
   return record;
@@ -185,19 +158,13 @@ ExpertRecord SensorConfigExpertDialog::GetGlobalConfig(uint32_t node) {
 
 void SensorConfigExpertDialog::OnChangeSamplingRate(wxCommandEvent& event) {
   if (constructing_) return;
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* rate = lookup.Find<wxComboBox>(expert_layout::kGlobalSamplingRate);
-  auto* frameSize = lookup.Find<wxComboBox>(expert_layout::kGlobalFrameSize);
-  auto* timer = lookup.Find<wxChoice>(expert_layout::kGlobalTimerSource);
-  auto* trigger = lookup.Find<wxChoice>(expert_layout::kGlobalTriggerSource);
-  auto* transmitType = lookup.Find<wxChoice>(expert_layout::kGlobalTransmitType);
+  ControlLookup lookup = Lookup();
+  const ExpertGlobalPage page(lookup);
   if (!lookup.Complete("OnChangeSamplingRate")) return;
   if (event.GetString().empty() || !IsShown()) return;
 
   const std::optional<unsigned> typed = global_sampling::ParseGlobalRate(event.GetString());
-  rate->SetBackgroundColour(typed ? wxNullColour : kRejectedField);
+  page.rate->SetBackgroundColour(typed ? wxNullColour : kRejectedField);
   Refresh();
   ShowPageLines(typed ? wxString() : wxString(global_sampling::kInvalidRateText), !typed);
   if (!typed) return;
@@ -210,8 +177,8 @@ void SensorConfigExpertDialog::OnChangeSamplingRate(wxCommandEvent& event) {
   const expert_global::TypedRateProposal proposal = expert_global::ProposeForTypedRate(
       *typed, expert_global::RadioTerms::Of(ExpertGlobalRadio(set)),
       set->HasConfig(ConfigType::GlobalSamplingConfig),
-      ExpertGlobalChoiceValue(trigger, stored.triggerSource) != 0,
-      static_cast<unsigned>(ExpertGlobalChoiceValue(transmitType, stored.transmitTypes)));
+      ExpertGlobalChoiceValue(page.trigger, stored.triggerSource) != 0,
+      static_cast<unsigned>(ExpertGlobalChoiceValue(page.transmitType, stored.transmitTypes)));
   if (proposal.samples) {
     const float samples = *proposal.samples;
     VM_LOG(1, "OnChangeSamplingRate: nSamples="
@@ -219,9 +186,9 @@ void SensorConfigExpertDialog::OnChangeSamplingRate(wxCommandEvent& event) {
                   << ", fraction=" << std::fabs(std::ceil(samples) - samples));
   }
   if (proposal.frameSize) {
-    frameSize->ChangeValue(wxString::Format("%u", *proposal.frameSize));
-    frameSize->SetBackgroundColour(wxNullColour);
+    page.frameSize->ChangeValue(wxString::Format("%u", *proposal.frameSize));
+    page.frameSize->SetBackgroundColour(wxNullColour);
   }
-  if (proposal.timerSource) timer->SetSelection(*proposal.timerSource);
+  if (proposal.timerSource) page.timer->SetSelection(*proposal.timerSource);
   Refresh();
 }

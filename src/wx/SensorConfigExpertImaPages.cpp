@@ -11,6 +11,7 @@
 #include "data/config/CorrelationConfig.h"
 #include "data/config/IMAConfig.h"
 #include "wx/ControlLookup.h"
+#include "wx/ExpertPageControls.h"
 #include "wx/LayoutLookup.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
@@ -28,15 +29,6 @@ namespace {
 
 const wxString kExpertImaPrefix = "sensor_settings_ima_";
 
-wxColour ExpertImaColour(FieldMark mark) {
-  switch (mark) {
-    case FieldMark::Adjusted: return kAdjustedField;
-    case FieldMark::Rejected: return kRejectedField;
-    case FieldMark::Default: break;
-  }
-  return wxNullColour;
-}
-
 }  // namespace
 
 void SensorConfigExpertDialog::RegisterImaPages() {
@@ -48,44 +40,31 @@ void SensorConfigExpertDialog::RegisterImaPages() {
 }
 
 bool SensorConfigExpertDialog::UseIMAConfig(const VelmoraConfig& config) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* interval = lookup.Find<wxTextCtrl>(expert_layout::kImaInterval);
-  auto* values = lookup.Find<wxTextCtrl>(expert_layout::kImaValues);
-  auto* channel = lookup.Find<wxTextCtrl>(expert_layout::kImaSamplingChannel);
-  auto* channelText = lookup.Find<wxStaticText>(expert_layout::kImaSamplingChannelText);
-  auto* subscribed = lookup.Find<wxTextCtrl>(expert_layout::kImaSubscribedChannel);
-  auto* subscribedText = lookup.Find<wxStaticText>(expert_layout::kImaSubscribedChannelText);
+  ControlLookup lookup = Lookup();
+  const ExpertImaPage page(lookup);
   if (!lookup.Complete("UseIMAConfig")) return false;
   if (!config.HasConfig(ConfigType::IMAConfig)) return false;
 
   const IMAConfig& record = config.GetIMAConfig();
   const bool shown = UseSamplingConfig(record, kExpertImaPrefix, kUnlimitedSensorRate);
-  interval->ChangeValue(wxString::Format("%u", unsigned{record.interval}));
-  values->ChangeValue(wxString::Format("%u", unsigned{record.valuesPerMessage}));
-  channel->ChangeValue(wxString::Format("%u", unsigned{record.samplingChannel}));
-  subscribed->ChangeValue(wxString::Format("%u", unsigned{record.subscribedChannel}));
+  page.interval->ChangeValue(wxString::Format("%u", unsigned{record.interval}));
+  page.values->ChangeValue(wxString::Format("%u", unsigned{record.valuesPerMessage}));
+  page.channel->ChangeValue(wxString::Format("%u", unsigned{record.samplingChannel}));
+  page.subscribed->ChangeValue(wxString::Format("%u", unsigned{record.subscribedChannel}));
   // The first record version carries no channels.
   const bool channels = record.imaVersion > 0;
-  for (wxWindow* window :
-       std::initializer_list<wxWindow*>{channel, channelText, subscribed, subscribedText})
+  for (wxWindow* window : std::initializer_list<wxWindow*>{page.channel, page.channelText,
+                                                           page.subscribed, page.subscribedText})
     window->Show(channels);
-  for (wxWindow* field : std::initializer_list<wxWindow*>{interval, values, channel, subscribed})
+  for (wxWindow* field :
+       std::initializer_list<wxWindow*>{page.interval, page.values, page.channel, page.subscribed})
     field->SetBackgroundColour(wxNullColour);
   return shown;
 }
 
 ExpertRecord SensorConfigExpertDialog::GetIMAConfig(uint32_t node) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* interval = lookup.Find<wxTextCtrl>(expert_layout::kImaInterval);
-  auto* values = lookup.Find<wxTextCtrl>(expert_layout::kImaValues);
-  auto* channel = lookup.Find<wxTextCtrl>(expert_layout::kImaSamplingChannel);
-  lookup.Find<wxStaticText>(expert_layout::kImaSamplingChannelText);
-  auto* subscribed = lookup.Find<wxTextCtrl>(expert_layout::kImaSubscribedChannel);
-  lookup.Find<wxStaticText>(expert_layout::kImaSubscribedChannelText);
+  ControlLookup lookup = Lookup();
+  const ExpertImaPage page(lookup);
   if (!lookup.Complete("GetIMAConfig")) return {};
 
   auto& current = Store().Current(Frame().GetSelectedPort());
@@ -94,17 +73,17 @@ ExpertRecord SensorConfigExpertDialog::GetIMAConfig(uint32_t node) {
   const IMAConfig* stored =
       set && set->HasConfig(ConfigType::IMAConfig) ? &set->GetIMAConfig() : nullptr;
   expert_blocks::ImaValues typed;
-  typed.interval = interval->GetValue();
-  typed.valuesPerMessage = values->GetValue();
-  typed.samplingChannel = channel->GetValue();
-  typed.subscribedChannel = subscribed->GetValue();
+  typed.interval = page.interval->GetValue();
+  typed.valuesPerMessage = page.values->GetValue();
+  typed.samplingChannel = page.channel->GetValue();
+  typed.subscribedChannel = page.subscribed->GetValue();
   auto record = std::make_shared<IMAConfig>();
   const expert_blocks::ImaRead read = expert_blocks::ReadImaPage(
       typed, stored, set ? set->GetChannelMap() : velmora::ChannelMap{}, *record);
-  interval->SetBackgroundColour(ExpertImaColour(read.marks.interval));
-  values->SetBackgroundColour(ExpertImaColour(read.marks.valuesPerMessage));
-  channel->SetBackgroundColour(ExpertImaColour(read.marks.samplingChannel));
-  subscribed->SetBackgroundColour(ExpertImaColour(read.marks.subscribedChannel));
+  page.interval->SetBackgroundColour(ExpertFieldColour(read.marks.interval));
+  page.values->SetBackgroundColour(ExpertFieldColour(read.marks.valuesPerMessage));
+  page.channel->SetBackgroundColour(ExpertFieldColour(read.marks.samplingChannel));
+  page.subscribed->SetBackgroundColour(ExpertFieldColour(read.marks.subscribedChannel));
   wxString lines = read.lines;
   const bool sampling = GetSamplingConfig(*record, node, kExpertImaPrefix, lines,
                                           static_cast<int>(kUnlimitedSensorRate), false, false);
@@ -116,40 +95,30 @@ ExpertRecord SensorConfigExpertDialog::GetIMAConfig(uint32_t node) {
 }
 
 bool SensorConfigExpertDialog::UseCorrelationConfig(const VelmoraConfig& config) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* windowSize = lookup.Find<wxSpinCtrl>(expert_layout::kCorrWindowSize);
-  auto* overlap = lookup.Find<wxSpinCtrl>(expert_layout::kCorrWindowOverlap);
-  auto* history = lookup.Find<wxSpinCtrl>(expert_layout::kCorrHistory);
-  auto* minimum = lookup.Find<wxSpinCtrl>(expert_layout::kCorrMinHistory);
+  ControlLookup lookup = Lookup();
+  const ExpertCorrelationPage page(lookup);
   if (!lookup.Complete("UseCorrelationConfig")) return false;
   if (!config.HasConfig(ConfigType::CorrelationConfig)) return false;
 
   const CorrelationConfig& record = config.GetCorrelationConfig();
-  windowSize->SetValue(record.windowSize);
-  overlap->SetValue(record.windowOverlap);
-  history->SetValue(record.history);
+  page.windowSize->SetValue(record.windowSize);
+  page.overlap->SetValue(record.windowOverlap);
+  page.history->SetValue(record.history);
   // Bounded by the history shown; it follows no later edit of the history.
-  minimum->SetRange(1, expert_blocks::MinimumHistoryMaximum(record.history));
-  minimum->SetValue(record.minimumHistory);
+  page.minimum->SetRange(1, expert_blocks::MinimumHistoryMaximum(record.history));
+  page.minimum->SetValue(record.minimumHistory);
   return true;
 }
 
 ExpertRecord SensorConfigExpertDialog::GetCorrelationConfig() {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* windowSize = lookup.Find<wxSpinCtrl>(expert_layout::kCorrWindowSize);
-  auto* overlap = lookup.Find<wxSpinCtrl>(expert_layout::kCorrWindowOverlap);
-  auto* history = lookup.Find<wxSpinCtrl>(expert_layout::kCorrHistory);
-  auto* minimum = lookup.Find<wxSpinCtrl>(expert_layout::kCorrMinHistory);
+  ControlLookup lookup = Lookup();
+  const ExpertCorrelationPage page(lookup);
   if (!lookup.Complete("GetCorrelationConfig")) return {};
   // The spin ranges keep every value within its byte.
   auto record = std::make_shared<CorrelationConfig>();
-  record->windowSize = static_cast<uint8_t>(windowSize->GetValue());
-  record->windowOverlap = static_cast<uint8_t>(overlap->GetValue());
-  record->history = static_cast<uint8_t>(history->GetValue());
-  record->minimumHistory = static_cast<uint8_t>(minimum->GetValue());
+  record->windowSize = static_cast<uint8_t>(page.windowSize->GetValue());
+  record->windowOverlap = static_cast<uint8_t>(page.overlap->GetValue());
+  record->history = static_cast<uint8_t>(page.history->GetValue());
+  record->minimumHistory = static_cast<uint8_t>(page.minimum->GetValue());
   return record;
 }

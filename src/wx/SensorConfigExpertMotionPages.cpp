@@ -15,6 +15,7 @@
 #include "data/config/CompassConfig.h"
 #include "data/config/GyroConfig.h"
 #include "wx/ControlLookup.h"
+#include "wx/ExpertPageControls.h"
 #include "wx/Prompter.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
@@ -41,15 +42,6 @@ const wxString kExpertMotionNotSupported =
 // barometer's, which relies on this binding.
 constexpr const char* kExpertMotionModeChoices[] = {"sensor_settings_accel_mode",
                                                     "sensor_settings_pressure_mode"};
-
-wxColour ExpertMotionColour(FieldMark mark) {
-  switch (mark) {
-    case FieldMark::Adjusted: return kAdjustedField;
-    case FieldMark::Rejected: return kRejectedField;
-    case FieldMark::Default: break;
-  }
-  return wxNullColour;
-}
 
 // Refills a choice, keeping its selected index where the new list has it;
 // otherwise (also when nothing was selected) the first item is selected.
@@ -410,10 +402,10 @@ ExpertRecord SensorConfigExpertDialog::GetAccelConfigExt(uint32_t node) {
   const AccelExtensionFields fields = ReadAccelExtension(
       {instance->GetValue(), valueMask->GetValue(), wordSize->GetValue(), channel->GetValue()},
       channels ? &*channels : nullptr);
-  instance->SetBackgroundColour(ExpertMotionColour(fields.instanceMark));
-  valueMask->SetBackgroundColour(ExpertMotionColour(fields.valueMaskMark));
-  wordSize->SetBackgroundColour(ExpertMotionColour(fields.wordSizeMark));
-  channel->SetBackgroundColour(ExpertMotionColour(fields.channelMark));
+  instance->SetBackgroundColour(ExpertFieldColour(fields.instanceMark));
+  valueMask->SetBackgroundColour(ExpertFieldColour(fields.valueMaskMark));
+  wordSize->SetBackgroundColour(ExpertFieldColour(fields.wordSizeMark));
+  channel->SetBackgroundColour(ExpertFieldColour(fields.channelMark));
   Refresh();
   auto record = std::make_shared<AccelConfigExt>();
   wxString lines = fields.lines;

@@ -149,9 +149,7 @@ void SensorConfigExpertDialog::RegisterPowerPage() {
 
 bool SensorConfigExpertDialog::UsePowerManagementSettings(const VelmoraConfig& config, int kind,
                                                           int32_t instance) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   auto* book = lookup.Find<wxSimplebook>(expert_layout::kPowerBook);
   auto* channels = lookup.Find<wxSimplebook>(expert_layout::kPowerChannelsBook);
   ExpertPowerFields fields(lookup);
@@ -179,9 +177,7 @@ bool SensorConfigExpertDialog::UsePowerManagementSettings(const VelmoraConfig& c
 
 bool SensorConfigExpertDialog::UsePowerManagementCapabilities(const VelmoraConfig& config, int kind,
                                                               int32_t instance) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   auto* text = lookup.Find<wxTextCtrl>(expert_layout::kPowerCapabilitiesText);
   auto* book = lookup.Find<wxSimplebook>(expert_layout::kPowerBook);
   if (!lookup.Complete("UsePowerManagementCapabilities")) return false;
@@ -206,9 +202,7 @@ bool SensorConfigExpertDialog::UsePowerManagementCapabilities(const VelmoraConfi
 
 ExpertRecord SensorConfigExpertDialog::GetPowerManagementSettings(uint32_t node, int kind,
                                                                   int32_t instance) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   ExpertPowerFields fields(lookup);
   if (!lookup.Complete("GetPowerManagementSettings")) return {};
 

@@ -12,6 +12,7 @@
 #include "data/config/RadioConfig.h"
 #include "wx/ControlLookup.h"
 #include "wx/DialogInfoBar.h"
+#include "wx/ExpertPageControls.h"
 #include "wx/LayoutLookup.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
@@ -26,10 +27,6 @@ using velmora::VelmoraConfig;
 
 namespace {
 
-wxColour ExpertRadioColour(FieldMark mark) {
-  return mark == FieldMark::Rejected ? kRejectedField : wxNullColour;
-}
-
 void ExpertRadioShow(wxWindow* control, wxWindow* label, bool show) {
   control->Show(show);
   label->Show(show);
@@ -43,9 +40,7 @@ void SensorConfigExpertDialog::RegisterRadioPage() {
 }
 
 bool SensorConfigExpertDialog::UseRadioConfig(const VelmoraConfig& config) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   auto* chip = lookup.Find<wxChoice>(expert_layout::kRadioChip);
   auto* chipText = lookup.Find<wxStaticText>(expert_layout::kRadioChipText);
   auto* enable = lookup.Find<wxCheckBox>(expert_layout::kRadioEnable);
@@ -96,9 +91,7 @@ bool SensorConfigExpertDialog::UseRadioConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetRadioConfig(uint32_t node) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   auto* enable = lookup.Find<wxCheckBox>(expert_layout::kRadioEnable);
   auto* channel = lookup.Find<wxChoice>(expert_layout::kRadioChannel);
   auto* gain = lookup.Find<wxChoice>(expert_layout::kRadioGain);
@@ -130,11 +123,11 @@ ExpertRecord SensorConfigExpertDialog::GetRadioConfig(uint32_t node) {
   values.powerLevel = power->GetSelection();
   const expert_radio::PageRead read =
       expert_radio::ReadPage(values, found->second.GetRadioConfig());
-  channel->SetBackgroundColour(ExpertRadioColour(read.marks.channel));
-  nodes->SetBackgroundColour(ExpertRadioColour(read.marks.nodes));
-  slot->SetBackgroundColour(ExpertRadioColour(read.marks.slotFrequency));
-  dbm->SetBackgroundColour(ExpertRadioColour(read.marks.powerDbm));
-  rate->SetBackgroundColour(ExpertRadioColour(read.marks.transmissionRate));
+  channel->SetBackgroundColour(ExpertFieldColour(read.marks.channel));
+  nodes->SetBackgroundColour(ExpertFieldColour(read.marks.nodes));
+  slot->SetBackgroundColour(ExpertFieldColour(read.marks.slotFrequency));
+  dbm->SetBackgroundColour(ExpertFieldColour(read.marks.powerDbm));
+  rate->SetBackgroundColour(ExpertFieldColour(read.marks.transmissionRate));
   Refresh();
   ShowPageLines(read.lines, !read.record);
   if (!read.record) return {};

@@ -21,6 +21,7 @@
 #include "data/config/TripleAxisConfig.h"
 #include "dll/DebugLog.h"
 #include "wx/ControlLookup.h"
+#include "wx/ExpertPageControls.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/VelmoraStudioConfig.h"
@@ -34,47 +35,6 @@ namespace {
 
 // The GNSS settings are the sampler of the third other-axis entry.
 constexpr uint32_t kExpertSamplingGpsSensor = 2;
-
-wxColour ExpertSamplingColour(FieldMark mark) {
-  switch (mark) {
-    case FieldMark::Adjusted: return kAdjustedField;
-    case FieldMark::Rejected: return kRejectedField;
-    case FieldMark::Default: break;
-  }
-  return wxNullColour;
-}
-
-// The block's controls of a prefix; the extension's only for the sampler.
-struct ExpertSamplingControls {
-  wxCheckBox* sampling = nullptr;
-  wxCheckBox* transmit = nullptr;
-  wxCheckBox* logging = nullptr;
-  wxComboBox* rate = nullptr;
-  wxPanel* extPanel = nullptr;
-  wxComboBox* mask = nullptr;
-  wxComboBox* channel = nullptr;
-  // Optional on a page.
-  wxComboBox* wordSize = nullptr;
-  wxComboBox* valueMask = nullptr;
-  wxStaticText* valueMaskText = nullptr;
-
-  ExpertSamplingControls(const wxWindow* top, const wxString& prefix, bool sampler) {
-    sampling = PageControl<wxCheckBox>(top, prefix, "enable_sampling");
-    transmit = PageControl<wxCheckBox>(top, prefix, "enable_transmit");
-    logging = PageControl<wxCheckBox>(top, prefix, "enable_logging");
-    rate = PageControl<wxComboBox>(top, prefix, "sampling_rate");
-    if (!sampler) return;
-    extPanel = PageControl<wxPanel>(top, prefix, "ext_panel");
-    mask = PageControl<wxComboBox>(top, prefix, "ext_instance_mask");
-    channel = PageControl<wxComboBox>(top, prefix, "ext_channel");
-    wordSize = PageControl<wxComboBox>(top, prefix, "ext_word_size");
-    valueMask = PageControl<wxComboBox>(top, prefix, "ext_value_mask");
-    valueMaskText = PageControl<wxStaticText>(top, prefix, "ext_value_mask_text");
-  }
-  bool Complete(bool sampler) const {
-    return sampling && transmit && logging && rate && (!sampler || (extPanel && mask && channel));
-  }
-};
 
 // A box of the 3-state style counts as set only when checked.
 bool ExpertSamplingBox(const wxCheckBox* box) {
@@ -119,30 +79,53 @@ std::optional<unsigned> SensorConfigExpertDialog::GlobalRate(uint32_t node) {
   return found->second.GetGlobalSamplingConfig().freq;
 }
 
-void SensorConfigExpertDialog::ReadSamplingBoxes(const wxString& prefix, bool& sampling,
-                                                 bool& transmit, bool& logging) {
-  const ExpertSamplingControls controls(this, prefix, false);
-  sampling = ExpertSamplingBox(controls.sampling);
-  transmit = ExpertSamplingBox(controls.transmit);
-  logging = ExpertSamplingBox(controls.logging);
+template <class Record>
+bool SensorConfigExpertDialog::ReadSamplingPart(const ExpertSamplingBlock& block, Record& record,
+                                                uint32_t node, SamplingRateInput input,
+                                                int maximumRate, wxString& errors) {
+  record.enableSampling = ExpertSamplingBox(block.sampling);
+  record.enableTransmit = ExpertSamplingBox(block.transmit);
+  record.enableLogging = ExpertSamplingBox(block.logging);
+  record.adoptMod = false;
+  input.text = block.rate->GetValue();
+  input.globalRate = GlobalRate(node);
+  input.maximumRate = static_cast<unsigned>(std::max(maximumRate, 0));
+  input.ignoreMaxRate = Frame().GetSettings().ignoreMaxRate;
+  const SamplingRateResult result = SamplingRate(input);
+  block.rate->SetBackgroundColour(ExpertFieldColour(result.mark));
+  errors += result.lines;
+  if (!result.valid) return false;
+  if (result.mod) record.mod = *result.mod;
+  record.adoptMod = result.adoptMod;
+  return true;
+}
+
+template <class Record>
+bool SensorConfigExpertDialog::ShowSamplingPart(const ExpertSamplingBlock& block,
+                                                const Record& record, unsigned maximumRate) {
+  block.sampling->SetValue(record.enableSampling);
+  block.transmit->SetValue(record.enableTransmit);
+  block.logging->SetValue(record.enableLogging);
+  uint32_t node = 0;
+  if (!GetSelectedNode(node)) return false;
+  const unsigned global = GetSamplingRate(Frame().GetSelectedPort(), node);
+  if (global == 0) return false;
+  block.rate->Clear();
+  for (const wxString& rate : ProposedSamplingRates(global, maximumRate)) block.rate->Append(rate);
+  // Showing is no edit: the page's change handlers stay quiet.
+  block.rate->ChangeValue(ShownSamplingRate(global, record.mod));
+  block.rate->SetBackgroundColour(wxNullColour);
+  return true;
 }
 
 bool SensorConfigExpertDialog::GetSamplingConfig(velmora::SamplingConfig& record, uint32_t node,
                                                  const wxString& prefix, wxString& errors,
                                                  int maximumRate, bool extended, bool force) {
-  const ExpertSamplingControls controls(this, prefix, false);
-  if (!controls.Complete(false)) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetSamplingConfig"));
-    return false;
-  }
-  ReadSamplingBoxes(prefix, record.enableSampling, record.enableTransmit, record.enableLogging);
-  record.adoptMod = false;
+  ControlLookup lookup = Lookup();
+  const ExpertSamplingBlock block(lookup, prefix, false);
+  if (!lookup.Complete("GetSamplingConfig")) return false;
   SamplingRateInput input;
   input.form = SamplingForm::Sampling;
-  input.text = controls.rate->GetValue();
-  input.globalRate = GlobalRate(node);
-  input.maximumRate = static_cast<unsigned>(std::max(maximumRate, 0));
-  input.ignoreMaxRate = Frame().GetSettings().ignoreMaxRate;
   input.force = force;
   auto& current = Store().Current(Frame().GetSelectedPort());
   if (const auto found = current.find(node); found != current.end()) {
@@ -155,61 +138,43 @@ bool SensorConfigExpertDialog::GetSamplingConfig(velmora::SamplingConfig& record
       }
     }
   }
-  const SamplingRateResult result = SamplingRate(input);
-  controls.rate->SetBackgroundColour(ExpertSamplingColour(result.mark));
-  errors += result.lines;
+  const bool valid = ReadSamplingPart(block, record, node, input, maximumRate, errors);
   Refresh();
-  if (!result.valid) return false;
-  if (result.mod) record.mod = *result.mod;
-  record.adoptMod = result.adoptMod;
-  return true;
+  return valid;
 }
 
 bool SensorConfigExpertDialog::GetSamplerConfig(velmora::SamplerConfig& record, uint32_t node,
                                                 const wxString& prefix, wxString& errors,
                                                 int maximumRate, ConfigType type, uint32_t sensorID,
                                                 int instance) {
-  const ExpertSamplingControls controls(this, prefix, true);
-  if (!controls.Complete(true)) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetSamplerConfig"));
-    return false;
-  }
-  ReadSamplingBoxes(prefix, record.enableSampling, record.enableTransmit, record.enableLogging);
-  record.adoptMod = false;
+  ControlLookup lookup = Lookup();
+  const ExpertSamplingBlock block(lookup, prefix, true);
+  if (!lookup.Complete("GetSamplerConfig")) return false;
   SamplingRateInput input;
   input.form = SamplingForm::Sampler;
-  input.text = controls.rate->GetValue();
-  input.globalRate = GlobalRate(node);
-  input.maximumRate = static_cast<unsigned>(std::max(maximumRate, 0));
-  input.ignoreMaxRate = Frame().GetSettings().ignoreMaxRate;
   auto& current = Store().Current(Frame().GetSelectedPort());
   const auto found = current.find(node);
   if (found != current.end())
     input.currentMod = ExpertSamplerDivider(found->second, type, sensorID, instance);
-  const SamplingRateResult result = SamplingRate(input);
-  controls.rate->SetBackgroundColour(ExpertSamplingColour(result.mark));
-  errors += result.lines;
-  if (!result.valid) {
+  if (!ReadSamplingPart(block, record, node, input, maximumRate, errors)) {
     Refresh();
     return false;
   }
-  if (result.mod) record.mod = *result.mod;
-  record.adoptMod = result.adoptMod;
 
-  const std::optional<uint8_t> mask = ParseInstanceMask(controls.mask->GetValue());
-  controls.mask->SetBackgroundColour(mask ? wxNullColour : kRejectedField);
+  const std::optional<uint8_t> mask = ParseInstanceMask(block.mask->GetValue());
+  block.mask->SetBackgroundColour(mask ? wxNullColour : kRejectedField);
   if (!mask) errors += "Invalid instance mask!\n";
   std::optional<uint8_t> wordSize = 0;
-  if (controls.wordSize && controls.wordSize->IsShown()) {
-    wordSize = ParseWordSize(controls.wordSize->GetValue());
-    controls.wordSize->SetBackgroundColour(wordSize ? wxNullColour : kRejectedField);
+  if (block.wordSize && block.wordSize->IsShown()) {
+    wordSize = ParseWordSize(block.wordSize->GetValue());
+    block.wordSize->SetBackgroundColour(wordSize ? wxNullColour : kRejectedField);
     if (!wordSize) errors += "Invalid word size!\n";
   }
   const SamplingChannelResult channel = SamplingChannel(
-      controls.channel->GetValue(),
+      block.channel->GetValue(),
       found != current.end() ? found->second.GetChannelMap() : velmora::ChannelMap{}, type,
       sensorID);
-  controls.channel->SetBackgroundColour(ExpertSamplingColour(channel.mark));
+  block.channel->SetBackgroundColour(ExpertFieldColour(channel.mark));
   errors += channel.lines;
   Refresh();
   if (!mask || !wordSize || !channel.channel) return false;
@@ -221,60 +186,33 @@ bool SensorConfigExpertDialog::GetSamplerConfig(velmora::SamplerConfig& record, 
 
 bool SensorConfigExpertDialog::UseSamplingConfig(const velmora::SamplingConfig& record,
                                                  const wxString& prefix, unsigned maximumRate) {
-  const ExpertSamplingControls controls(this, prefix, false);
-  if (!controls.Complete(false)) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseSamplingConfig"));
-    return false;
-  }
-  controls.sampling->SetValue(record.enableSampling);
-  controls.transmit->SetValue(record.enableTransmit);
-  controls.logging->SetValue(record.enableLogging);
-  uint32_t node = 0;
-  if (!GetSelectedNode(node)) return false;
-  const unsigned global = GetSamplingRate(Frame().GetSelectedPort(), node);
-  if (global == 0) return false;
-  controls.rate->Clear();
-  for (const wxString& rate : ProposedSamplingRates(global, maximumRate))
-    controls.rate->Append(rate);
-  // Showing is no edit: the page's change handlers stay quiet.
-  controls.rate->ChangeValue(ShownSamplingRate(global, record.mod));
-  controls.rate->SetBackgroundColour(wxNullColour);
+  ControlLookup lookup = Lookup();
+  const ExpertSamplingBlock block(lookup, prefix, false);
+  if (!lookup.Complete("UseSamplingConfig")) return false;
+  if (!ShowSamplingPart(block, record, maximumRate)) return false;
   Refresh();
   return true;
 }
 
 bool SensorConfigExpertDialog::UseSamplerConfig(const velmora::SamplerConfig& record,
                                                 const wxString& prefix, unsigned maximumRate) {
-  const ExpertSamplingControls controls(this, prefix, true);
-  if (!controls.Complete(true)) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseSamplerConfig"));
-    return false;
+  ControlLookup lookup = Lookup();
+  const ExpertSamplingBlock block(lookup, prefix, true);
+  if (!lookup.Complete("UseSamplerConfig")) return false;
+  if (!ShowSamplingPart(block, record, maximumRate)) return false;
+  block.mask->ChangeValue(InstanceMaskText(record.instanceMask));
+  block.mask->SetBackgroundColour(wxNullColour);
+  if (block.wordSize) {
+    block.wordSize->ChangeValue(wxString::Format("%u", unsigned{record.wordSize}));
+    block.wordSize->SetBackgroundColour(wxNullColour);
   }
-  controls.sampling->SetValue(record.enableSampling);
-  controls.transmit->SetValue(record.enableTransmit);
-  controls.logging->SetValue(record.enableLogging);
-  uint32_t node = 0;
-  if (!GetSelectedNode(node)) return false;
-  const unsigned global = GetSamplingRate(Frame().GetSelectedPort(), node);
-  if (global == 0) return false;
-  controls.rate->Clear();
-  for (const wxString& rate : ProposedSamplingRates(global, maximumRate))
-    controls.rate->Append(rate);
-  controls.rate->ChangeValue(ShownSamplingRate(global, record.mod));
-  controls.rate->SetBackgroundColour(wxNullColour);
-  controls.mask->ChangeValue(InstanceMaskText(record.instanceMask));
-  controls.mask->SetBackgroundColour(wxNullColour);
-  if (controls.wordSize) {
-    controls.wordSize->ChangeValue(wxString::Format("%u", unsigned{record.wordSize}));
-    controls.wordSize->SetBackgroundColour(wxNullColour);
-  }
-  controls.channel->ChangeValue(wxString::Format("%u", unsigned{record.samplingChannel}));
+  block.channel->ChangeValue(wxString::Format("%u", unsigned{record.samplingChannel}));
   // Channel 255 is the record's "none": nothing to edit.
-  controls.channel->Enable(record.samplingChannel != 255);
-  controls.channel->SetBackgroundColour(wxNullColour);
-  controls.extPanel->Show();
-  if (controls.valueMask) controls.valueMask->Hide();
-  if (controls.valueMaskText) controls.valueMaskText->Hide();
+  block.channel->Enable(record.samplingChannel != 255);
+  block.channel->SetBackgroundColour(wxNullColour);
+  block.extPanel->Show();
+  if (block.valueMask) block.valueMask->Hide();
+  if (block.valueMaskText) block.valueMaskText->Hide();
   Refresh();
   return true;
 }

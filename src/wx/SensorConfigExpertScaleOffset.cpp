@@ -119,96 +119,54 @@ bool SensorConfigExpertDialog::ShowScaleOffset(const wxString& prefix, size_t ax
   return true;
 }
 
-bool SensorConfigExpertDialog::GetScaleOffset(velmora::RizozezuConfig& record,
-                                              const wxString& prefix, wxString& errors) {
+template <class Record>
+bool SensorConfigExpertDialog::ReadScaleOffsetInto(Record& record, const wxString& prefix,
+                                                   wxString& errors) {
   const auto factor = ExpertRangeFactor(record);
   if (!factor) return false;
-  ScaleOffsetValues values{record.adoptScale,
-                           record.adoptOffset,
-                           {record.scaleX, record.scaleY, record.scaleZ},
-                           {record.offsetX, record.offsetY, record.offsetZ}};
+  RecordScaleOffset block = RecordScaleOffset::Of(record);
   const bool valid =
-      ReadScaleOffset(prefix, ScaleOffsetRecords::Motion, *factor, 16, values, errors);
-  record.adoptScale = values.adoptScale;
-  record.adoptOffset = values.adoptOffset;
-  record.scaleX = static_cast<float>(values.scales[0]);
-  record.scaleY = static_cast<float>(values.scales[1]);
-  record.scaleZ = static_cast<float>(values.scales[2]);
-  // Accepted offsets lie within the 16-bit counts.
-  record.offsetX = static_cast<int16_t>(values.offsets[0]);
-  record.offsetY = static_cast<int16_t>(values.offsets[1]);
-  record.offsetZ = static_cast<int16_t>(values.offsets[2]);
+      ReadScaleOffset(prefix, block.records, *factor, block.resolution, block.values, errors);
+  StoreScaleOffset(block.values, record);
   return valid;
+}
+
+template <class Record>
+bool SensorConfigExpertDialog::ShowScaleOffsetOf(const Record& record, const wxString& prefix) {
+  const auto factor = ExpertRangeFactor(record);
+  if (!factor) return false;
+  const RecordScaleOffset block = RecordScaleOffset::Of(record);
+  return ShowScaleOffset(prefix, block.Axes(), block.values, *factor);
+}
+
+bool SensorConfigExpertDialog::GetScaleOffset(velmora::RizozezuConfig& record,
+                                              const wxString& prefix, wxString& errors) {
+  return ReadScaleOffsetInto(record, prefix, errors);
 }
 
 bool SensorConfigExpertDialog::GetScaleOffset(velmora::TripleAxisConfig& record,
                                               const wxString& prefix, wxString& errors) {
-  const auto factor = ExpertRangeFactor(record);
-  if (!factor) return false;
-  ScaleOffsetValues values{record.adoptScale,
-                           record.adoptOffset,
-                           {record.scale1, record.scale2, record.scale3},
-                           {record.offset1, record.offset2, record.offset3}};
-  const bool valid = ReadScaleOffset(prefix, ScaleOffsetRecords::TripleAxis, *factor,
-                                     record.GetResolution(), values, errors);
-  record.adoptScale = values.adoptScale;
-  record.adoptOffset = values.adoptOffset;
-  record.scale1 = static_cast<float>(values.scales[0]);
-  record.scale2 = static_cast<float>(values.scales[1]);
-  record.scale3 = static_cast<float>(values.scales[2]);
-  // Accepted offsets lie within the record's resolution.
-  record.offset1 = static_cast<int32_t>(values.offsets[0]);
-  record.offset2 = static_cast<int32_t>(values.offsets[1]);
-  record.offset3 = static_cast<int32_t>(values.offsets[2]);
-  return valid;
+  return ReadScaleOffsetInto(record, prefix, errors);
 }
 
 bool SensorConfigExpertDialog::GetScaleOffset(velmora::SingleAxisConfig& record,
                                               const wxString& prefix, wxString& errors) {
-  const auto factor = ExpertRangeFactor(record);
-  if (!factor) return false;
-  ScaleOffsetValues values{
-      record.adoptScale, record.adoptOffset, {record.scale1}, {record.offset1}};
-  const bool valid = ReadScaleOffset(prefix, ScaleOffsetRecords::SingleAxis, *factor,
-                                     record.GetResolution(), values, errors);
-  record.adoptScale = values.adoptScale;
-  record.adoptOffset = values.adoptOffset;
-  record.scale1 = static_cast<float>(values.scales[0]);
-  record.offset1 = static_cast<int32_t>(values.offsets[0]);
-  return valid;
+  return ReadScaleOffsetInto(record, prefix, errors);
 }
 
 bool SensorConfigExpertDialog::UseScaleOffset(const velmora::RizozezuConfig& record,
                                               const wxString& prefix) {
-  const auto factor = ExpertRangeFactor(record);
-  if (!factor) return false;
-  return ShowScaleOffset(prefix, 3,
-                         {record.adoptScale,
-                          record.adoptOffset,
-                          {record.scaleX, record.scaleY, record.scaleZ},
-                          {record.offsetX, record.offsetY, record.offsetZ}},
-                         *factor);
+  return ShowScaleOffsetOf(record, prefix);
 }
 
 bool SensorConfigExpertDialog::UseScaleOffset(const velmora::TripleAxisConfig& record,
                                               const wxString& prefix) {
-  const auto factor = ExpertRangeFactor(record);
-  if (!factor) return false;
-  return ShowScaleOffset(prefix, 3,
-                         {record.adoptScale,
-                          record.adoptOffset,
-                          {record.scale1, record.scale2, record.scale3},
-                          {record.offset1, record.offset2, record.offset3}},
-                         *factor);
+  return ShowScaleOffsetOf(record, prefix);
 }
 
 bool SensorConfigExpertDialog::UseScaleOffset(const velmora::SingleAxisConfig& record,
                                               const wxString& prefix) {
-  const auto factor = ExpertRangeFactor(record);
-  if (!factor) return false;
-  return ShowScaleOffset(prefix, 1,
-                         {record.adoptScale, record.adoptOffset, {record.scale1}, {record.offset1}},
-                         *factor);
+  return ShowScaleOffsetOf(record, prefix);
 }
 
 void SensorConfigExpertDialog::SetScaleOffset(const wxString& prefix,

@@ -12,6 +12,7 @@
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/SchedulerSettings.h"
 #include "wx/ControlLookup.h"
+#include "wx/ExpertPageControls.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/expert/ExpertSchedulerRules.h"
@@ -28,10 +29,6 @@ namespace {
 
 // The scheduler is the other-axis record of sensor 3.
 constexpr uint32_t kExpertSchedulerSensor = 3;
-
-wxColour ExpertSchedulerColour(FieldMark mark) {
-  return mark == FieldMark::Rejected ? kRejectedField : wxNullColour;
-}
 
 // The node's scheduler settings; null when the set has none or its record
 // carries none.
@@ -52,35 +49,23 @@ void SensorConfigExpertDialog::RegisterSchedulerPage() {
 }
 
 bool SensorConfigExpertDialog::UseSchedulerConfig(const VelmoraConfig& config) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* enable = lookup.Find<wxCheckBox>(expert_layout::kSchedulerEnable);
-  auto* recurrence = lookup.Find<wxChoice>(expert_layout::kSchedulerRecurrence);
-  auto* interval = lookup.Find<wxTextCtrl>(expert_layout::kSchedulerInterval);
-  auto* duration = lookup.Find<wxTextCtrl>(expert_layout::kSchedulerDuration);
-  auto* reboot = lookup.Find<wxTextCtrl>(expert_layout::kSchedulerRebootChannel);
+  ControlLookup lookup = Lookup();
+  const ExpertSchedulerPage page(lookup);
   if (!lookup.Complete("UseSchedulerConfig")) return false;
   const auto settings = ExpertSchedulerSettings(config);
   if (!settings) return false;
 
-  enable->SetValue(settings->enableScheduler);
-  recurrence->SetSelection(settings->wakeupIntervalRecurrence);
-  interval->SetValue(wxString::Format("%u", unsigned{settings->statusWakeupInterval}));
-  duration->SetValue(wxString::Format("%u", unsigned{settings->statusWakeupDuration}));
-  reboot->SetValue(wxString::Format("%u", unsigned{settings->rebootEventChannel}));
+  page.enable->SetValue(settings->enableScheduler);
+  page.recurrence->SetSelection(settings->wakeupIntervalRecurrence);
+  page.interval->SetValue(wxString::Format("%u", unsigned{settings->statusWakeupInterval}));
+  page.duration->SetValue(wxString::Format("%u", unsigned{settings->statusWakeupDuration}));
+  page.reboot->SetValue(wxString::Format("%u", unsigned{settings->rebootEventChannel}));
   return true;
 }
 
 ExpertRecord SensorConfigExpertDialog::GetSchedulerConfig(uint32_t node) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* enable = lookup.Find<wxCheckBox>(expert_layout::kSchedulerEnable);
-  auto* recurrence = lookup.Find<wxChoice>(expert_layout::kSchedulerRecurrence);
-  auto* interval = lookup.Find<wxTextCtrl>(expert_layout::kSchedulerInterval);
-  auto* duration = lookup.Find<wxTextCtrl>(expert_layout::kSchedulerDuration);
-  auto* reboot = lookup.Find<wxTextCtrl>(expert_layout::kSchedulerRebootChannel);
+  ControlLookup lookup = Lookup();
+  const ExpertSchedulerPage page(lookup);
   if (!lookup.Complete("GetSchedulerConfig")) return {};
 
   auto& current = Store().Current(Frame().GetSelectedPort());
@@ -91,18 +76,18 @@ ExpertRecord SensorConfigExpertDialog::GetSchedulerConfig(uint32_t node) {
   // A scheduler record that carries no settings has nothing to send.
   if (!settings) return {};
 
-  const SchedulerPageRead read =
-      ReadSchedulerPage({interval->GetValue(), duration->GetValue(), reboot->GetValue()});
-  interval->SetBackgroundColour(ExpertSchedulerColour(read.intervalMark));
-  duration->SetBackgroundColour(ExpertSchedulerColour(read.durationMark));
-  reboot->SetBackgroundColour(ExpertSchedulerColour(read.rebootChannelMark));
+  const SchedulerPageRead read = ReadSchedulerPage(
+      {page.interval->GetValue(), page.duration->GetValue(), page.reboot->GetValue()});
+  page.interval->SetBackgroundColour(ExpertFieldColour(read.intervalMark));
+  page.duration->SetBackgroundColour(ExpertFieldColour(read.durationMark));
+  page.reboot->SetBackgroundColour(ExpertFieldColour(read.rebootChannelMark));
   Refresh();
   ShowPageLines(read.lines, !read.valid);
   if (!read.valid) return {};
 
   auto edited = std::make_shared<SchedulerSettings>(*settings);
-  edited->enableScheduler = enable->GetValue();
-  edited->wakeupIntervalRecurrence = static_cast<uint8_t>(recurrence->GetSelection());
+  edited->enableScheduler = page.enable->GetValue();
+  edited->wakeupIntervalRecurrence = static_cast<uint8_t>(page.recurrence->GetSelection());
   edited->statusWakeupInterval = read.interval;
   edited->statusWakeupDuration = read.duration;
   edited->rebootEventChannel = read.rebootChannel;

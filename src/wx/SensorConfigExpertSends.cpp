@@ -38,9 +38,7 @@ bool SensorConfigExpertDialog::Confirmed(const wxString& question) {
 
 void SensorConfigExpertDialog::SendRequest(wxCommandEvent& event, const char* handler,
                                            bool defaults) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
   auto* broadcast = lookup.Find<wxCheckBox>(expert_layout::kBroadcast);
   if (!lookup.Complete(handler)) return;
@@ -93,9 +91,7 @@ void SensorConfigExpertDialog::OnButtonGetAll(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnButtonSetDefault(wxCommandEvent&) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
   auto* broadcast = lookup.Find<wxCheckBox>(expert_layout::kBroadcast);
   if (!lookup.Complete("OnButtonSetDefault")) return;
@@ -159,9 +155,7 @@ bool SensorConfigExpertDialog::ShowAnalogTexts(const ExpertGetOutcome& outcome) 
 }
 
 void SensorConfigExpertDialog::OnButtonSet(wxCommandEvent& event) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
   auto* broadcast = lookup.Find<wxCheckBox>(expert_layout::kBroadcast);
   if (!lookup.Complete("OnButtonSet")) return;
@@ -191,9 +185,7 @@ void SensorConfigExpertDialog::OnButtonSet(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnButtonSetAll(wxCommandEvent& event) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
   auto* broadcast = lookup.Find<wxCheckBox>(expert_layout::kBroadcast);
   if (!lookup.Complete("OnButtonSetAll")) return;

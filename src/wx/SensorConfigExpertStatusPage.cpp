@@ -10,6 +10,7 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/StatusConfig.h"
 #include "wx/ControlLookup.h"
+#include "wx/ExpertPageControls.h"
 #include "wx/LayoutLookup.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
@@ -23,15 +24,6 @@ using velmora::StatusConfig;
 using velmora::VelmoraConfig;
 
 namespace {
-
-wxColour ExpertStatusColour(FieldMark mark) {
-  switch (mark) {
-    case FieldMark::Adjusted: return kAdjustedField;
-    case FieldMark::Rejected: return kRejectedField;
-    case FieldMark::Default: break;
-  }
-  return wxNullColour;
-}
 
 // The status page's boxes with their labels.
 struct ExpertStatusBoxes {
@@ -73,9 +65,7 @@ void SensorConfigExpertDialog::RegisterStatusPage() {
 }
 
 bool SensorConfigExpertDialog::UseStatusConfig(const VelmoraConfig& config) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   const ExpertStatusBoxes c(lookup);
   if (!lookup.Complete("UseStatusConfig")) return false;
   if (!config.HasConfig(ConfigType::StatusConfig)) return false;
@@ -102,9 +92,7 @@ bool SensorConfigExpertDialog::UseStatusConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetStatusConfig(uint32_t node) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   auto* enable = lookup.Find<wxCheckBox>(expert_layout::kStatusEnable);
   auto* battery = lookup.Find<wxCheckBox>(expert_layout::kStatusEnableBat);
   auto* temperature = lookup.Find<wxCheckBox>(expert_layout::kStatusEnableTemp);
@@ -127,8 +115,8 @@ ExpertRecord SensorConfigExpertDialog::GetStatusConfig(uint32_t node) {
   const expert_blocks::StatusRead read =
       expert_blocks::ReadStatusPage(values, found == current.end() ? nullptr : &found->second);
   // A moved channel keeps the typed number in its field, marked.
-  interval->SetBackgroundColour(ExpertStatusColour(read.intervalMark));
-  channel->SetBackgroundColour(ExpertStatusColour(read.channelMark));
+  interval->SetBackgroundColour(ExpertFieldColour(read.intervalMark));
+  channel->SetBackgroundColour(ExpertFieldColour(read.channelMark));
   Refresh();
   ShowPageLines(read.lines, !read.record);
   if (!read.record) return {};

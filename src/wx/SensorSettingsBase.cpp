@@ -74,6 +74,17 @@ ControlLookup SensorConfigDialog::Lookup() {
   });
 }
 
+void SensorConfigDialog::ClearSensorTree(const XrcControl& treeControl) {
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(treeControl);
+  if (!look.Complete("ClearSensorTree")) return;
+  if (clearingTree_) return;
+  clearingTree_ = true;
+  const wxTreeItemId root = tree->GetRootItem();
+  if (root.IsOk() && tree->ItemHasChildren(root)) tree->DeleteChildren(root);
+  clearingTree_ = false;
+}
+
 void SensorConfigDialog::CreateInfoBar(wxWindow* placeholder) {
   infoBar_ = new wxInfoBarGeneric(this);
   // "Hide" takes the place of the bar's own close button, which a bar with
@@ -411,42 +422,6 @@ void SensorConfigDialog::RequestIOCapability(const wxString& port, uint32_t node
 
 void SensorConfigDialog::MarkIOCapabilityPending(uint32_t node) {
   store_.MarkIOCapabilityPending(node);
-}
-
-std::vector<bool> SensorConfigDialog::GetAvailableGraphTypes(const wxString& port) const {
-  return store_.GetAvailableGraphTypes(port);
-}
-
-void SensorConfigDialog::UpdateAvailableGraphTypes(const wxString& port) {
-  store_.UpdateAvailableGraphTypes(port);
-}
-
-unsigned SensorConfigDialog::GetMaxInputCount(const wxString& port) const {
-  return store_.GetMaxInputCount(port);
-}
-
-wxString SensorConfigDialog::GetActiveSensorsText(const wxString& port, uint32_t node) const {
-  return store_.GetActiveSensorsText(port, node);
-}
-
-unsigned SensorConfigDialog::GetMaxSamplingRate(const wxString& port) const {
-  return store_.GetMaxSamplingRate(port);
-}
-
-unsigned SensorConfigDialog::GetSamplingRate(const wxString& port, uint32_t node) const {
-  return store_.GetSamplingRate(port, node);
-}
-
-std::map<uint32_t, bool> SensorConfigDialog::GetTransmittingNodes(const wxString& port) const {
-  return store_.GetTransmittingNodes(port);
-}
-
-std::map<uint32_t, bool> SensorConfigDialog::GetSynchronousNodes(const wxString& port) const {
-  return store_.GetSynchronousNodes(port);
-}
-
-bool SensorConfigDialog::HasConfig(uint32_t node, ConfigType type, int32_t sensorID) const {
-  return store_.HasConfig(node, type, sensorID);
 }
 
 bool SensorConfigDialog::ApplyAccelCalibration(const wxString& port, uint32_t node,

@@ -31,6 +31,7 @@
 class ControlLookup;
 class SensorConfigFrame;
 class VelmoraStudio;
+struct XrcControl;
 class wxCheckedListCtrl;
 class wxInfoBarGeneric;
 class wxListEvent;
@@ -45,7 +46,7 @@ struct ServiceResponse;
 struct ZuvoDAQChannelConfig;
 }  // namespace velmora
 
-class SensorConfigDialog : public wxDialog, public DialogEvents {
+class SensorConfigDialog : public wxDialog, public DialogEvents, public SensorConfigQueries {
 public:
   // Refresh codes of the synthetic node-list and tree events: 0 a user's
   // action, 999 rebuild from the stored configurations now; 997 and 998 are
@@ -153,6 +154,9 @@ public:
   // Selects the first item below the root, depth first, whose text is the
   // label; a missing tree is reported at level 4.
   bool SelectInTree(wxTreeCtrl* tree, const wxString& label);
+  // Deletes every item below the root of the dialog's tree (its layout row),
+  // but not while a deletion runs; a missing tree is reported at level 4.
+  void ClearSensorTree(const XrcControl& tree);
 
   // --- Sending (the store's, see SensorConfigStore).
   bool SendConfig(const wxString& port, const velmora::VelmoraConfig& config, uint32_t node);
@@ -161,16 +165,6 @@ public:
   void RequestIOCapability(const wxString& port, uint32_t node);
   void MarkIOCapabilityPending(uint32_t node);
 
-  // --- Queries of other windows (the store's).
-  std::vector<bool> GetAvailableGraphTypes(const wxString& port) const;
-  void UpdateAvailableGraphTypes(const wxString& port);
-  unsigned GetMaxInputCount(const wxString& port) const;
-  wxString GetActiveSensorsText(const wxString& port, uint32_t node) const;
-  unsigned GetMaxSamplingRate(const wxString& port) const;
-  unsigned GetSamplingRate(const wxString& port, uint32_t node) const;
-  std::map<uint32_t, bool> GetTransmittingNodes(const wxString& port) const;
-  std::map<uint32_t, bool> GetSynchronousNodes(const wxString& port) const;
-  bool HasConfig(uint32_t node, velmora::ConfigType type, int32_t sensorID) const;
   // Raise the dialog, select the node and its sensor's tree item, and post
   // the results to ApplyCalibration; false when the node has no record that
   // takes them or the tree item was not found.
@@ -245,6 +239,11 @@ protected:
   wxString storeFailureText_;
 
 private:
+  // The queries of other windows (SensorConfigQueries) are the store's.
+  const SensorConfigStore& AnsweringStore() const override { return store_; }
+  SensorConfigStore& AnsweringStore() override { return store_; }
+
+  bool clearingTree_ = false;
   bool ApplyCalibrationTo(velmora::CalibrationSensor sensor, const wxString& port, uint32_t node,
                           const velmora::CalibrationResults& results);
   long FindNodeItem(uint32_t node) const;

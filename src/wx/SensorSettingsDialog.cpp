@@ -384,14 +384,7 @@ void SensorConfigNoviceDialog::OnTreeSelect(wxTreeEvent& event) {
 }
 
 void SensorConfigNoviceDialog::ClearSensorTree() {
-  ControlLookup look = Lookup();
-  auto* tree = look.Find<wxTreeCtrl>(novice_layout::kTree);
-  if (!look.Complete("ClearSensorTree")) return;
-  if (clearingTree_) return;
-  clearingTree_ = true;
-  const wxTreeItemId root = tree->GetRootItem();
-  if (root.IsOk() && tree->ItemHasChildren(root)) tree->DeleteChildren(root);
-  clearingTree_ = false;
+  SensorConfigDialog::ClearSensorTree(novice_layout::kTree);
 }
 
 void SensorConfigNoviceDialog::AddSensorsToTree(const VelmoraConfig& config, uint32_t node) {

@@ -295,7 +295,6 @@ private:
   void EnableAnalogScaleFields(bool scaling, bool offset);
 
   bool constructing_ = true;
-  bool clearingTree_ = false;
   // The coupling last chosen for the analog board's voltage mode is AC.
   bool voltageCouplingAC_ = false;
   ModifiedLabels modifiedLabels_;

@@ -103,9 +103,7 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
     Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "Constructor"));
     return;
   }
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   auto* placeholder = lookup.Find<wxStaticText>(expert_layout::kNodeListPlaceholder);
   auto* panel = lookup.Find<wxPanel>(expert_layout::kNodeListPanel);
   auto* image = lookup.Find<wxStaticBitmap>(expert_layout::kAnalogImage);
@@ -303,14 +301,7 @@ bool SensorConfigExpertDialog::IsConfigSelected(ConfigType type) {
 }
 
 void SensorConfigExpertDialog::ClearSensorTree() {
-  ControlLookup look = Lookup();
-  auto* tree = look.Find<wxTreeCtrl>(expert_layout::kTree);
-  if (!look.Complete("ClearSensorTree")) return;
-  if (clearingTree_) return;
-  clearingTree_ = true;
-  const wxTreeItemId root = tree->GetRootItem();
-  if (root.IsOk() && tree->ItemHasChildren(root)) tree->DeleteChildren(root);
-  clearingTree_ = false;
+  SensorConfigDialog::ClearSensorTree(expert_layout::kTree);
 }
 
 std::vector<uint32_t> SensorConfigExpertDialog::CustomChannelNumbers(const wxString& port,
@@ -365,9 +356,7 @@ void SensorConfigExpertDialog::ShowNothing(const wxString& port) {
 
 void SensorConfigExpertDialog::OnNodeListClicked(wxListEvent& event) {
   if (constructing_) return;
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   auto* tree = lookup.Find<wxTreeCtrl>(expert_layout::kTree);
   auto* analogTitle = lookup.Find<wxStaticText>(expert_layout::kAnalogTitle);
   auto* customTitle = lookup.Find<wxStaticText>(expert_layout::kCustomTitle);
@@ -444,9 +433,7 @@ void SensorConfigExpertDialog::OnNodeListClicked(wxListEvent& event) {
 
 void SensorConfigExpertDialog::OnTreeSelect(wxTreeEvent& event) {
   if (constructing_) return;
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   auto* tree = lookup.Find<wxTreeCtrl>(expert_layout::kTree);
   auto* book = lookup.Find<wxSimplebook>(expert_layout::kSensors);
   auto* apply = lookup.Find<wxButton>(expert_layout::kApply);

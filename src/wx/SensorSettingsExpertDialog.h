@@ -44,6 +44,8 @@ struct SingleAxisConfig;
 struct ZuvoDAQSettings;
 }  // namespace velmora
 
+struct ExpertSamplingBlock;
+struct SamplingRateInput;
 class wxMenu;
 class wxComboBox;
 class wxShowEvent;
@@ -348,13 +350,28 @@ private:
   bool Confirmed(const wxString& question);
   // The node's global rate as the dialog holds it; none without a record.
   std::optional<unsigned> GlobalRate(uint32_t node);
-  // The sampling block's three boxes read for a record (3-state: only a
-  // checked state counts).
-  void ReadSamplingBoxes(const wxString& prefix, bool& sampling, bool& transmit, bool& logging);
+  // The sampling part of both forms of the block (SamplingConfig and
+  // SamplerConfig records): the read takes the three boxes (3-state: only a
+  // checked state counts) and checks the rate against the node's global rate
+  // and the record's limit, colouring the rate box and appending its lines
+  // to `errors`; the show fills the boxes and proposes and shows the rate,
+  // false without a selected node or a global rate.
+  template <class Record>
+  bool ReadSamplingPart(const ExpertSamplingBlock& block, Record& record, uint32_t node,
+                        SamplingRateInput input, int maximumRate, wxString& errors);
+  template <class Record>
+  bool ShowSamplingPart(const ExpertSamplingBlock& block, const Record& record,
+                        unsigned maximumRate);
   bool ReadScaleOffset(const wxString& prefix, ScaleOffsetRecords records, double rangeFactor,
                        uint32_t resolution, ScaleOffsetValues& values, wxString& errors);
   bool ShowScaleOffset(const wxString& prefix, size_t axes, const ScaleOffsetValues& values,
                        double rangeFactor);
+  // A record's block read (its values written back, as far as they were
+  // accepted) or shown; false without the record's range factor.
+  template <class Record>
+  bool ReadScaleOffsetInto(Record& record, const wxString& prefix, wxString& errors);
+  template <class Record>
+  bool ShowScaleOffsetOf(const Record& record, const wxString& prefix);
   // The node-wide pages' rows of the page-operation table.
   void RegisterGlobalPage();
   void RegisterRadioPage();
@@ -385,7 +402,6 @@ private:
   // Set for the whole construction: the tree and node-list handlers return
   // at once meanwhile (and for good when construction stopped early).
   bool constructing_ = true;
-  bool clearingTree_ = false;
   // The custom channel that the next rebuild selects.
   wxString pendingTreeLabel_;
   std::map<wxString, std::map<uint32_t, std::map<int, int>>> analogInputIndices_;

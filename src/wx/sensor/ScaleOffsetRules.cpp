@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/config/RizozezuConfig.h"
+#include "data/config/SingleAxisConfig.h"
+#include "data/config/TripleAxisConfig.h"
+
 namespace {
 
 // The plus-minus sign of the range messages.
@@ -69,6 +73,59 @@ ScaleOffsetLimits LimitsFor(ScaleOffsetRecords records, double rangeFactor, uint
       return {1, AxisScaleLimit(resolution), false, AxisOffsetLimit(rangeFactor, resolution)};
   }
   return {};
+}
+
+RecordScaleOffset RecordScaleOffset::Of(const velmora::RizozezuConfig& record) {
+  return {ScaleOffsetRecords::Motion,
+          16,
+          {record.adoptScale,
+           record.adoptOffset,
+           {record.scaleX, record.scaleY, record.scaleZ},
+           {record.offsetX, record.offsetY, record.offsetZ}}};
+}
+
+RecordScaleOffset RecordScaleOffset::Of(const velmora::TripleAxisConfig& record) {
+  return {ScaleOffsetRecords::TripleAxis,
+          record.GetResolution(),
+          {record.adoptScale,
+           record.adoptOffset,
+           {record.scale1, record.scale2, record.scale3},
+           {record.offset1, record.offset2, record.offset3}}};
+}
+
+RecordScaleOffset RecordScaleOffset::Of(const velmora::SingleAxisConfig& record) {
+  return {ScaleOffsetRecords::SingleAxis,
+          record.GetResolution(),
+          {record.adoptScale, record.adoptOffset, {record.scale1}, {record.offset1}}};
+}
+
+void StoreScaleOffset(const ScaleOffsetValues& values, velmora::RizozezuConfig& record) {
+  record.adoptScale = values.adoptScale;
+  record.adoptOffset = values.adoptOffset;
+  record.scaleX = static_cast<float>(values.scales[0]);
+  record.scaleY = static_cast<float>(values.scales[1]);
+  record.scaleZ = static_cast<float>(values.scales[2]);
+  record.offsetX = static_cast<int16_t>(values.offsets[0]);
+  record.offsetY = static_cast<int16_t>(values.offsets[1]);
+  record.offsetZ = static_cast<int16_t>(values.offsets[2]);
+}
+
+void StoreScaleOffset(const ScaleOffsetValues& values, velmora::TripleAxisConfig& record) {
+  record.adoptScale = values.adoptScale;
+  record.adoptOffset = values.adoptOffset;
+  record.scale1 = static_cast<float>(values.scales[0]);
+  record.scale2 = static_cast<float>(values.scales[1]);
+  record.scale3 = static_cast<float>(values.scales[2]);
+  record.offset1 = static_cast<int32_t>(values.offsets[0]);
+  record.offset2 = static_cast<int32_t>(values.offsets[1]);
+  record.offset3 = static_cast<int32_t>(values.offsets[2]);
+}
+
+void StoreScaleOffset(const ScaleOffsetValues& values, velmora::SingleAxisConfig& record) {
+  record.adoptScale = values.adoptScale;
+  record.adoptOffset = values.adoptOffset;
+  record.scale1 = static_cast<float>(values.scales[0]);
+  record.offset1 = static_cast<int32_t>(values.offsets[0]);
 }
 
 std::optional<CalibratedPage> CalibratedPageOf(velmora::ConfigType type, uint32_t sensorID) {

@@ -1,7 +1,7 @@
 // The scale and offset fields of the sensor pages without a window: the
 // limits a record's wire form puts on them, the checks of a typed value, the
-// raw counts a physical offset becomes, the offsets a new range carries over
-// and the messages of rejected fields.
+// raw counts a physical offset becomes, the offsets a new range carries over,
+// the messages of rejected fields, and a record's block as values and back.
 //
 // Two record families: the legacy motion records send scales as 16-bit fixed
 // point with 11 fraction bits (magnitudes below 16) and offsets as signed
@@ -19,6 +19,12 @@
 #include <optional>
 
 #include "data/ConfigType.h"
+
+namespace velmora {
+class RizozezuConfig;
+class TripleAxisConfig;
+struct SingleAxisConfig;
+}  // namespace velmora
 
 // The legacy motion records' scale limit: scales lie strictly between -16
 // and 16.
@@ -87,6 +93,27 @@ struct ScaleOffsetValues {
   std::array<double, 3> scales{1.0, 1.0, 1.0};
   std::array<int64_t, 3> offsets{};
 };
+
+// A record's scale and offset block: the record family, the resolution the
+// axis records' limits come from (the legacy motion records' 16 bits) and
+// the record's values; the block's axes are the family's.
+struct RecordScaleOffset {
+  ScaleOffsetRecords records = ScaleOffsetRecords::Motion;
+  uint32_t resolution = 16;
+  ScaleOffsetValues values;
+
+  size_t Axes() const { return records == ScaleOffsetRecords::SingleAxis ? 1 : 3; }
+  static RecordScaleOffset Of(const velmora::RizozezuConfig& record);
+  static RecordScaleOffset Of(const velmora::TripleAxisConfig& record);
+  static RecordScaleOffset Of(const velmora::SingleAxisConfig& record);
+};
+// Writes a block's values into the record: the adopt flags, the scales as
+// the record's single floats and the offsets as its counts (16 bits on the
+// legacy motion records, the record's resolution on the axis records: the
+// values the limits accept fit).
+void StoreScaleOffset(const ScaleOffsetValues& values, velmora::RizozezuConfig& record);
+void StoreScaleOffset(const ScaleOffsetValues& values, velmora::TripleAxisConfig& record);
+void StoreScaleOffset(const ScaleOffsetValues& values, velmora::SingleAxisConfig& record);
 
 // The sensor page that takes a calibration of the record: accelerometers
 // (types 2, 18 and triple-axis sensors 0, 3, 5, 8), gyroscopes (13; 1, 6, 9)

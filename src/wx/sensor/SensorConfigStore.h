@@ -4,7 +4,8 @@
 // edits), the plot groups each port can deliver, the remembered check marks
 // and shown node per port, and the nodes whose I/O capability is to be asked
 // for. On top of it: merging a received set, the one exit for sending
-// configurations and requests, and the questions other windows ask.
+// configurations and requests, and the questions other windows ask
+// (SensorConfigQueries).
 //
 // Every map makes an empty entry for a port (or node) on first access; port
 // names compare exactly, and one that begins with "log:" is a replay.
@@ -26,6 +27,7 @@
 #include "data/ConfigType.h"
 #include "data/VelmoraConfig.h"
 #include "dll/CalibrationSettings.h"
+#include "wx/sensor/SensorConfigQueries.h"
 
 class SensorConfigFrame;
 namespace velmora {
@@ -55,7 +57,7 @@ struct CalibrationRecord {
   const wchar_t* treeLabel;
 };
 
-class SensorConfigStore {
+class SensorConfigStore : public SensorConfigQueries {
 public:
   using NodeConfigs = std::map<uint32_t, velmora::VelmoraConfig>;
   // Plot groups by index: acceleration, high-g acceleration, compass,
@@ -110,29 +112,14 @@ public:
   // True, and forgotten, when the node was marked.
   bool TakeIOCapabilityPending(uint32_t node);
 
-  // Queries of other windows.
-  std::vector<bool> GetAvailableGraphTypes(const wxString& port) const;
-  // Sets (never clears) the port's graph-type flags from its nodes' received
-  // configurations; gateways contribute nothing.
-  void UpdateAvailableGraphTypes(const wxString& port);
-  unsigned GetMaxInputCount(const wxString& port) const;
-  // The sensors the node samples and logs as one sentence ("Accelerometer,
-  // Gyroscope."); empty when none or the node is unknown.
-  wxString GetActiveSensorsText(const wxString& port, uint32_t node) const;
-  unsigned GetMaxSamplingRate(const wxString& port) const;
-  // 1 when the port, node or global sampling record is missing.
-  unsigned GetSamplingRate(const wxString& port, uint32_t node) const;
-  std::map<uint32_t, bool> GetTransmittingNodes(const wxString& port) const;
-  std::map<uint32_t, bool> GetSynchronousNodes(const wxString& port) const;
-  // Whether the node's received configuration on the selected port has the
-  // type (and, for an axis type and a sensor ID other than -1, that sensor's
-  // configuration descriptor).
-  bool HasConfig(uint32_t node, velmora::ConfigType type, int32_t sensorID) const;
   // The first record of the configuration that takes the sensor's calibration.
   static std::optional<CalibrationRecord> FindCalibrationRecord(
       velmora::CalibrationSensor sensor, const velmora::VelmoraConfig& config);
 
 private:
+  friend class SensorConfigQueries;
+  const SensorConfigStore& AnsweringStore() const override { return *this; }
+  SensorConfigStore& AnsweringStore() override { return *this; }
   const NodeConfigs* Find(const std::map<wxString, NodeConfigs>& configs,
                           const wxString& port) const;
   const velmora::VelmoraConfig* Find(const std::map<wxString, NodeConfigs>& configs,

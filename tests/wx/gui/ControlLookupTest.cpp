@@ -36,6 +36,27 @@ TEST(ControlLookup, ALookupReportsOnceWhatIsMissing) {
   EXPECT_EQ(posted, std::vector<std::string>{"4 Test: Second resource unavailable"});
 }
 
+TEST(ControlLookup, APageBlockIsFoundByPrefixAndOnlyRequiredControlsCount) {
+  PlaceholderDialog d;
+  std::vector<std::string> posted;
+  ControlLookup look(d.dialog, "Test", [&](int level, const wxString& text) {
+    posted.push_back(std::to_string(level) + " " + text.utf8_string());
+  });
+  const wxString prefix = "test_";
+  // A control the page may lack is no fault, found or not.
+  EXPECT_EQ(look.NamedIfAny<wxButton>(prefix, "apply"), d.apply);
+  EXPECT_EQ(look.NamedIfAny<wxButton>(prefix, "gone"), nullptr);
+  EXPECT_EQ(look.Named<wxButton>(prefix, "apply"), d.apply);
+  EXPECT_TRUE(look.Complete("Optional"));
+  // A required one of another class or missing is.
+  EXPECT_EQ(look.Named<wxStaticText>(prefix, "apply"), nullptr);
+  EXPECT_FALSE(look.Complete("OfAnotherClass"));
+  EXPECT_EQ(look.Named<wxButton>(prefix, "gone"), nullptr);
+  EXPECT_FALSE(look.Complete("Missing"));
+  EXPECT_EQ(posted, (std::vector<std::string>{"4 Test: OfAnotherClass resource unavailable",
+                                              "4 Test: Missing resource unavailable"}));
+}
+
 TEST(ControlLookup, TheMissingControlTextNamesItsOwnerWhenThereIsOne) {
   const struct {
     const char* owner;

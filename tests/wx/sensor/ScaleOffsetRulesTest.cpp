@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "data/config/GyroConfig.h"
+#include "data/config/SingleAxisConfig.h"
+#include "data/config/TripleAxisConfig.h"
+
 namespace velmora::scale_offset_rules_test {
 
 // Range factors of the records the pages edit.
@@ -164,6 +168,78 @@ TEST(ScaleOffsetRules, EachRecordFamilyHasItsLimitsAndMessages) {
   // Offsets become counts truncated toward zero.
   EXPECT_EQ(OffsetCounts(1.9, 1.0), 1);
   EXPECT_EQ(OffsetCounts(-1.9, 1.0), -1);
+}
+
+TEST(ScaleOffsetRules, ARecordsBlockHasItsFamilyAndKeepsEachAxisInItsOwnField) {
+  // Every axis differs, so a field taken or stored on another axis shows.
+  GyroConfig gyro;
+  gyro.adoptScale = true;
+  gyro.adoptOffset = false;
+  gyro.scaleX = 1.5f;
+  gyro.scaleY = -0.25f;
+  gyro.scaleZ = 2.0f;
+  gyro.offsetX = -32768;
+  gyro.offsetY = 7;
+  gyro.offsetZ = 32767;
+  const RecordScaleOffset motion = RecordScaleOffset::Of(gyro);
+  EXPECT_EQ(motion.records, ScaleOffsetRecords::Motion);
+  EXPECT_EQ(motion.resolution, 16u);
+  EXPECT_EQ(motion.Axes(), 3u);
+  EXPECT_TRUE(motion.values.adoptScale);
+  EXPECT_FALSE(motion.values.adoptOffset);
+  EXPECT_EQ(motion.values.scales, (std::array<double, 3>{1.5, -0.25, 2.0}));
+  EXPECT_EQ(motion.values.offsets, (std::array<int64_t, 3>{-32768, 7, 32767}));
+  GyroConfig gyroBack;
+  StoreScaleOffset(motion.values, gyroBack);
+  EXPECT_TRUE(gyroBack.adoptScale);
+  EXPECT_FALSE(gyroBack.adoptOffset);
+  EXPECT_EQ((std::array<float, 3>{gyroBack.scaleX, gyroBack.scaleY, gyroBack.scaleZ}),
+            (std::array<float, 3>{1.5f, -0.25f, 2.0f}));
+  EXPECT_EQ((std::array<int, 3>{gyroBack.offsetX, gyroBack.offsetY, gyroBack.offsetZ}),
+            (std::array<int, 3>{-32768, 7, 32767}));
+
+  // The axis records' limits come from their sensor's resolution; offsets
+  // beyond 16 bits stay whole.
+  TripleAxisConfig triple(0, 0, 0);
+  triple.adoptOffset = true;
+  triple.scale1 = 0.5f;
+  triple.scale2 = 3.0f;
+  triple.scale3 = -1.0f;
+  triple.offset1 = 100000;
+  triple.offset2 = -5;
+  triple.offset3 = 0;
+  const RecordScaleOffset axes = RecordScaleOffset::Of(triple);
+  EXPECT_EQ(axes.records, ScaleOffsetRecords::TripleAxis);
+  EXPECT_EQ(axes.resolution, 16u);
+  EXPECT_EQ(axes.Axes(), 3u);
+  EXPECT_EQ(axes.values.offsets, (std::array<int64_t, 3>{100000, -5, 0}));
+  TripleAxisConfig tripleBack(0, 0, 0);
+  StoreScaleOffset(axes.values, tripleBack);
+  EXPECT_TRUE(tripleBack.adoptOffset);
+  EXPECT_EQ((std::array<float, 3>{tripleBack.scale1, tripleBack.scale2, tripleBack.scale3}),
+            (std::array<float, 3>{0.5f, 3.0f, -1.0f}));
+  EXPECT_EQ((std::array<int32_t, 3>{tripleBack.offset1, tripleBack.offset2, tripleBack.offset3}),
+            (std::array<int32_t, 3>{100000, -5, 0}));
+
+  const struct {
+    uint8_t sensorID;
+    uint32_t resolution;
+  } kSingles[] = {{0, 24}, {1, 16}, {2, 24}};
+  for (const auto& c : kSingles) {
+    SingleAxisConfig single(c.sensorID, 0, 0);
+    single.adoptScale = true;
+    single.scale1 = 1.25f;
+    single.offset1 = -(1 << 20);
+    const RecordScaleOffset one = RecordScaleOffset::Of(single);
+    EXPECT_EQ(one.records, ScaleOffsetRecords::SingleAxis);
+    EXPECT_EQ(one.resolution, c.resolution) << int{c.sensorID};
+    EXPECT_EQ(one.Axes(), 1u);
+    SingleAxisConfig back(c.sensorID, 0, 0);
+    StoreScaleOffset(one.values, back);
+    EXPECT_TRUE(back.adoptScale);
+    EXPECT_EQ(back.scale1, 1.25f);
+    EXPECT_EQ(back.offset1, -(1 << 20));
+  }
 }
 
 TEST(ScaleOffsetRules, CalibrationsGoToTheirSensorsPage) {

@@ -1,4 +1,7 @@
-// SensorConfigStore: what other windows ask of the nodes' configurations.
+// SensorConfigQueries over a store's configurations, and the store's
+// record for a calibration.
+#include "wx/sensor/SensorConfigQueries.h"
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -258,29 +261,34 @@ constexpr std::array<CalibrationRow, 12> kCalibrationRows{{
 
 }  // namespace
 
-std::vector<bool> SensorConfigStore::GetAvailableGraphTypes(const wxString& port) const {
-  const auto it = graphTypes_.find(port);
-  if (port.empty() || it == graphTypes_.end()) return std::vector<bool>(kGraphTypeCount, false);
+std::vector<bool> SensorConfigQueries::GetAvailableGraphTypes(const wxString& port) const {
+  const SensorConfigStore& store = AnsweringStore();
+  const auto it = store.graphTypes_.find(port);
+  if (port.empty() || it == store.graphTypes_.end())
+    return std::vector<bool>(SensorConfigStore::kGraphTypeCount, false);
   return it->second;
 }
 
-void SensorConfigStore::UpdateAvailableGraphTypes(const wxString& port) {
+void SensorConfigQueries::UpdateAvailableGraphTypes(const wxString& port) {
+  SensorConfigStore& store = AnsweringStore();
   if (port.empty()) return;
-  auto& flags = graphTypes_[port];
-  flags.resize(kGraphTypeCount, false);
-  for (const auto& [node, config] : received_[port]) {
-    if (frame_.GetDeviceInfo(port, node).IsGateway()) continue;
+  auto& flags = store.graphTypes_[port];
+  flags.resize(SensorConfigStore::kGraphTypeCount, false);
+  for (const auto& [node, config] : store.received_[port]) {
+    if (store.frame_.GetDeviceInfo(port, node).IsGateway()) continue;
     for (const GraphTypeRow& row : kGraphTypeRows) {
       if (row.delivers(config)) flags[row.flag] = true;
     }
     if (flags[kAccelerationFlag] || flags[kGyroscopeFlag]) flags[kOrientationFlag] = true;
-    for (size_t flag = kFirstAlwaysFlag; flag < kGraphTypeCount; ++flag) flags[flag] = true;
+    for (size_t flag = kFirstAlwaysFlag; flag < SensorConfigStore::kGraphTypeCount; ++flag)
+      flags[flag] = true;
   }
 }
 
-unsigned SensorConfigStore::GetMaxInputCount(const wxString& port) const {
+unsigned SensorConfigQueries::GetMaxInputCount(const wxString& port) const {
+  const SensorConfigStore& store = AnsweringStore();
   unsigned most = 0;
-  const NodeConfigs* nodes = Find(received_, port);
+  const SensorConfigStore::NodeConfigs* nodes = store.Find(store.received_, port);
   if (!nodes) return most;
   for (const auto& [node, config] : *nodes) {
     if (config.HasConfig(ConfigType::ADC2Config)) {
@@ -296,10 +304,11 @@ unsigned SensorConfigStore::GetMaxInputCount(const wxString& port) const {
   return most;
 }
 
-wxString SensorConfigStore::GetActiveSensorsText(const wxString& port, uint32_t node) const {
-  const VelmoraConfig* config = Find(received_, port, node);
+wxString SensorConfigQueries::GetActiveSensorsText(const wxString& port, uint32_t node) const {
+  const SensorConfigStore& store = AnsweringStore();
+  const VelmoraConfig* config = store.Find(store.received_, port, node);
   if (!config) return wxString();
-  const velmora::DeviceInfo device = frame_.GetDeviceInfo(port, node);
+  const velmora::DeviceInfo device = store.frame_.GetDeviceInfo(port, node);
   std::wstring text;
   for (const ActiveSensorRow& row : kActiveSensorRows) {
     if (row.active(*config, device)) text += row.phrase;
@@ -309,30 +318,33 @@ wxString SensorConfigStore::GetActiveSensorsText(const wxString& port, uint32_t 
   return text.substr(0, comma) + L".";
 }
 
-unsigned SensorConfigStore::GetMaxSamplingRate(const wxString& port) const {
+unsigned SensorConfigQueries::GetMaxSamplingRate(const wxString& port) const {
+  const SensorConfigStore& store = AnsweringStore();
   unsigned highest = 0;
-  if (const NodeConfigs* nodes = Find(current_, port)) {
+  if (const SensorConfigStore::NodeConfigs* nodes = store.Find(store.current_, port)) {
     for (const auto& [node, config] : *nodes) {
       if (config.HasConfig(ConfigType::GlobalSamplingConfig)) {
         highest = std::max<unsigned>(highest, config.GetGlobalSamplingConfig().freq);
       }
     }
   }
-  return highest == 0 ? kDefaultMaxSamplingRate : highest;
+  return highest == 0 ? SensorConfigStore::kDefaultMaxSamplingRate : highest;
 }
 
-unsigned SensorConfigStore::GetSamplingRate(const wxString& port, uint32_t node) const {
-  const VelmoraConfig* config = Find(current_, port, node);
+unsigned SensorConfigQueries::GetSamplingRate(const wxString& port, uint32_t node) const {
+  const SensorConfigStore& store = AnsweringStore();
+  const VelmoraConfig* config = store.Find(store.current_, port, node);
   if (!config || !config->HasConfig(ConfigType::GlobalSamplingConfig)) return 1;
   return config->GetGlobalSamplingConfig().freq;
 }
 
-std::map<uint32_t, bool> SensorConfigStore::GetTransmittingNodes(const wxString& port) const {
+std::map<uint32_t, bool> SensorConfigQueries::GetTransmittingNodes(const wxString& port) const {
+  const SensorConfigStore& store = AnsweringStore();
   std::map<uint32_t, bool> transmitting;
-  const NodeConfigs* nodes = Find(current_, port);
+  const SensorConfigStore::NodeConfigs* nodes = store.Find(store.current_, port);
   if (!nodes) return transmitting;
   for (const auto& [node, config] : *nodes) {
-    if (frame_.GetDeviceInfo(port, node).IsGateway()) continue;
+    if (store.frame_.GetDeviceInfo(port, node).IsGateway()) continue;
     bool on = false;
     if (config.HasConfig(ConfigType::GlobalSamplingConfig)) {
       const auto& sampling = config.GetGlobalSamplingConfig();
@@ -343,9 +355,10 @@ std::map<uint32_t, bool> SensorConfigStore::GetTransmittingNodes(const wxString&
   return transmitting;
 }
 
-std::map<uint32_t, bool> SensorConfigStore::GetSynchronousNodes(const wxString& port) const {
+std::map<uint32_t, bool> SensorConfigQueries::GetSynchronousNodes(const wxString& port) const {
+  const SensorConfigStore& store = AnsweringStore();
   std::map<uint32_t, bool> synchronous;
-  const NodeConfigs* nodes = Find(current_, port);
+  const SensorConfigStore::NodeConfigs* nodes = store.Find(store.current_, port);
   if (!nodes) return synchronous;
   for (const auto& [node, config] : *nodes) {
     bool inStep = true;
@@ -355,7 +368,7 @@ std::map<uint32_t, bool> SensorConfigStore::GetSynchronousNodes(const wxString& 
       // its own clock.
       inStep = !(sampling.triggerSource == 1 &&
                  sampling.CheckTransmitType(velmora::TransmitType::Radio) &&
-                 frame_.GetDeviceInfo(port, node).GetConnectionType() ==
+                 store.frame_.GetDeviceInfo(port, node).GetConnectionType() ==
                      velmora::DeviceConnection::Routed);
     }
     synchronous[node] = inStep;
@@ -363,8 +376,9 @@ std::map<uint32_t, bool> SensorConfigStore::GetSynchronousNodes(const wxString& 
   return synchronous;
 }
 
-bool SensorConfigStore::HasConfig(uint32_t node, ConfigType type, int32_t sensorID) const {
-  const VelmoraConfig* config = Find(received_, frame_.GetSelectedPort(), node);
+bool SensorConfigQueries::HasConfig(uint32_t node, ConfigType type, int32_t sensorID) const {
+  const SensorConfigStore& store = AnsweringStore();
+  const VelmoraConfig* config = store.Find(store.received_, store.frame_.GetSelectedPort(), node);
   return config && config->HasConfig(type, sensorID, kConfiguration);
 }
 
