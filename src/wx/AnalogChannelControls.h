@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -49,22 +51,33 @@ AnalogChannelRead ReadAnalogChannelControls(const AnalogChannelControls& control
 void ApplyAnalogModeView(wxChoice& mode, const AnalogChannelControls& controls,
                          const AnalogModeView& view);
 
-// Shows the inputs' mode: "Custom" offered while `offerCustom` holds (the
-// last shown input cannot be edited) and taken away otherwise, then
-// "<undefined>" (appended when missing) for mixed modes, "Custom", or the
-// named mode selected.
+// The charge lists: emptied and disabled (no charge gain to offer); the
+// charge gains of a capacitance in pF, enabled; the corners of a charge-gain
+// item. A refill keeps the item of the same text, else takes the first.
+void EmptyChargeLists(wxChoice& chargeGain, wxChoice& corner);
+void FillChargeGains(wxChoice& chargeGain, int32_t capacitance);
+void FillCornerFrequencies(wxChoice& corner, unsigned chargeGain);
+
+// Offers "Custom" in the mode choice while `offerCustom` holds (the last
+// shown input cannot be edited) and takes it away otherwise.
 void OfferCustomAnalogMode(wxChoice& mode, bool offerCustom);
-void SelectAnalogMode(wxChoice& mode, const AnalogInputsView& view);
 
-// A text of the inputs' view: "<undefined>" where the inputs differ.
-wxString ShownAnalogText(bool mixed, const std::string& text);
+// The dialog's handlers that follow each step of showing the inputs: the
+// mode's enables the fields, the capacitance's fills the charge gains, the
+// charge gain's fills the corners.
+struct AnalogShowFollowUps {
+  std::function<void()> modeShown;
+  std::function<void()> capacitanceShown;
+  std::function<void()> chargeGainShown;
+};
 
-// Selects item `item` of the choice; none when it has no such item.
-void SelectAnalogItem(wxChoice& choice, int item);
-
-// Shows the view's current, gain, low-pass and coupling; a coupling is
-// selected only when the view names one ("<undefined>" appended for mixed).
-void ShowAnalogInputTexts(const AnalogChannelControls& controls, const AnalogInputsView& view);
+// Shows the inputs' view, in the order the follow-ups need: the mode
+// ("<undefined>", appended when missing, for mixed modes), the capacitance,
+// the charge gain and corner items (none when the choice has no such item),
+// then the current, gain and low-pass, and the coupling when the view names
+// one ("<undefined>" appended for mixed). A mixed text shows "<undefined>".
+void ShowAnalogInputsView(wxChoice& mode, const AnalogChannelControls& controls,
+                          const AnalogInputsView& view, const AnalogShowFollowUps& followUps);
 
 // The scale and offset of the analog inputs' page.
 struct ADC2InputFields {
@@ -82,9 +95,26 @@ struct ADC2InputFields {
 std::optional<ADC2InputEdit> ReadADC2InputFields(const ADC2InputFields& fields, uint32_t mode,
                                                  wxString& errors);
 
+// Shows what all inputs have in common: the adjust boxes (undetermined where
+// the inputs differ), the scale ("%.4f") and offset texts ("<undefined>"
+// where they differ) and the input mode (none where it differs or is not
+// an item of `mode`).
+void ShowADC2CombinedInputs(const ADC2InputFields& fields, wxChoice& mode,
+                            const ADC2CombinedView& view);
+
 // A three-state box of the analog inputs' page, set and read.
 void SetAnalogInputBox(wxCheckBox& box, bool value, bool mixed);
 AdoptBox AnalogInputBoxOf(const wxCheckBox& box);
+
+// One channel of the boards' rebuild (RebuildAnalogBoards) as the page
+// edits it: none without a mode; a Custom channel keeps the node's (`board`'s
+// channel `index`); another is read from the controls, its capacitance kept
+// in `capacities` under `key`, its errors and notices added. None when a
+// field was refused.
+std::optional<velmora::ChannelConfig> EditAnalogChannel(
+    const AnalogChannelControls& controls, std::optional<AnalogMode> mode,
+    const velmora::IndustrialBoardNonDiff& board, unsigned index, uint32_t key,
+    std::map<uint32_t, int32_t>& capacities, wxString& errors, wxString& notices);
 
 // Paints one field after its mark; no mark leaves it as it is.
 void PaintAnalogFieldMark(wxWindow* field, const std::optional<FieldMark>& mark);

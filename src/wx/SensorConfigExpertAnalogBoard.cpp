@@ -175,14 +175,10 @@ bool SensorConfigExpertDialog::UseKrynBoardConfig(const VelmoraConfig& config, i
   // "Custom" is there while the last input shown has no editable mode, and
   // when no input is shown at all: the page then offers nothing to edit.
   OfferCustomAnalogMode(*page.mode, view.mode == AnalogMode::Custom);
-  SelectAnalogMode(*page.mode, view);
-  OnChoiceAnalogMode(neutral);
-  page.capacity->ChangeValue(ShownAnalogText(view.capacitanceMixed, view.capacitance));
-  OnChangeSensorCapacity(neutral);
-  SelectAnalogItem(*page.chargeGain, view.chargeGain);
-  OnChangeSensorChargegain(neutral);
-  SelectAnalogItem(*page.corner, view.cornerFrequency);
-  ShowAnalogInputTexts(page.Channel(), view);
+  ShowAnalogInputsView(
+      *page.mode, page.Channel(), view,
+      {[&] { OnChoiceAnalogMode(neutral); }, [&] { OnChangeSensorCapacity(neutral); },
+       [&] { OnChangeSensorChargegain(neutral); }});
   return true;
 }
 
@@ -230,19 +226,12 @@ ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t
     // Every input of the combined page takes the same values: the notices
     // of one are returned.
     if (input == 0) working = notices;
-    const std::optional<AnalogMode> chosen = SelectedAnalogMode(*page.mode);
     // No mode, or inputs of mixed modes left as they are: no record, and
     // nothing to say about it.
-    if (!chosen) return std::nullopt;
-    // A channel the page cannot edit keeps what the node has.
-    if (*chosen == AnalogMode::Custom) return board.channelConfig[index];
-    const AnalogChannelRead read = ReadAnalogChannelControls(page.Channel(), *chosen);
-    // Kept under the key the page reads it back by, the channel's own.
-    if (read.capacitanceToKeep) info.krynCapacity[key] = *read.capacitanceToKeep;
-    errors += read.errors;
-    working += read.notices;
+    auto built = EditAnalogChannel(page.Channel(), SelectedAnalogMode(*page.mode), board, index,
+                                   key, info.krynCapacity, errors, working);
     Refresh();
-    return read.channel;
+    return built;
   };
   auto boards = RebuildAnalogBoards(received, input, edit);
   notices = working;
@@ -271,12 +260,10 @@ void SensorConfigExpertDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
   // Only checked: the handler stops without it as well.
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
   if (!lookup.Complete("OnChangeSensorCapacity")) return;
-  wxTextCtrl* capacity = page.capacity;
-  wxChoice* chargeGain = page.chargeGain;
 
-  if (capacity->IsEnabled() && capacity->GetValue() != kAnalogUndefinedText) {
-    const auto capacitance = ParseAnalogCapacitance(capacity->GetValue());
-    capacity->SetBackgroundColour(capacitance ? wxNullColour : kRejectedField);
+  if (page.capacity->IsEnabled() && page.capacity->GetValue() != kAnalogUndefinedText) {
+    const auto capacitance = ParseAnalogCapacitance(page.capacity->GetValue());
+    page.capacity->SetBackgroundColour(capacitance ? wxNullColour : kRejectedField);
     Refresh();
     if (!capacitance) {
       // The charge gains keep the last valid capacitance's texts.
@@ -285,13 +272,7 @@ void SensorConfigExpertDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
       return;
     }
     OnInfoBarHide(event);
-    const wxString remembered = chargeGain->GetStringSelection();
-    chargeGain->Enable();
-    chargeGain->Clear();
-    for (const std::string& item : ChargeGainItems(*capacitance))
-      chargeGain->Append(wxString::FromUTF8(item));
-    const int again = chargeGain->FindString(remembered, true);
-    chargeGain->SetSelection(again == wxNOT_FOUND ? 0 : again);
+    FillChargeGains(*page.chargeGain, *capacitance);
   }
   OnChangeSensorChargegain(event);
 }
@@ -300,26 +281,16 @@ void SensorConfigExpertDialog::OnChangeSensorChargegain(wxCommandEvent&) {
   ControlLookup lookup = Lookup();
   const ExpertAnalogBoardPage page(lookup);
   if (!lookup.Complete("OnChangeSensorChargegain")) return;
-  wxChoice* chargeGain = page.chargeGain;
-  wxChoice* corner = page.corner;
 
-  const int selection = chargeGain->GetSelection();
-  if (selection == wxNOT_FOUND || chargeGain->GetCount() == 0) {
-    chargeGain->Clear();
-    corner->Clear();
-    chargeGain->Disable();
-    corner->Disable();
+  const int selection = page.chargeGain->GetSelection();
+  if (selection == wxNOT_FOUND || page.chargeGain->GetCount() == 0) {
+    EmptyChargeLists(*page.chargeGain, *page.corner);
     return;
   }
-  const wxString remembered = corner->GetStringSelection();
   // The corner follows the charge gain: both are off outside Charge mode,
   // where the list is kept for a return to it.
-  corner->Enable(chargeGain->IsEnabled());
-  corner->Clear();
-  for (const char* item : CornerFrequencyItems(static_cast<unsigned>(selection)))
-    corner->Append(item);
-  const int again = corner->FindString(remembered, true);
-  corner->SetSelection(again == wxNOT_FOUND ? 0 : again);
+  page.corner->Enable(page.chargeGain->IsEnabled());
+  FillCornerFrequencies(*page.corner, static_cast<unsigned>(selection));
 }
 
 void SensorConfigExpertDialog::OnChangeSensorCoupling(wxCommandEvent&) {

@@ -67,6 +67,7 @@ struct ExpertInputsControls {
     logging = lookup.Find<wxCheckBox>(expert_layout::kAnalogAdcEnableLogging);
     rate = lookup.Find<wxComboBox>(expert_layout::kAnalogAdcSamplingRate);
   }
+  ADC2InputFields ScaleOffset() const { return {adjustScaling, scaling, adjustOffset, offset}; }
 };
 
 void ExpertInputsMode(wxChoice& choice, uint32_t mode, bool mixed) {
@@ -169,13 +170,7 @@ bool SensorConfigExpertDialog::UseADC2Config(const VelmoraConfig& config, int32_
   c.channel->Append(view.channelDiffers ? wxString()
                                         : wxString::Format("%u", unsigned{view.samplingChannel}));
   c.channel->SetSelection(0);
-  SetAnalogInputBox(*c.adjustScaling, view.adoptScale, view.adoptScaleDiffers);
-  SetAnalogInputBox(*c.adjustOffset, view.adoptOffset, view.adoptOffsetDiffers);
-  c.scaling->ChangeValue(view.scaleDiffers ? kExpertInputsUndefined
-                                           : wxString::Format("%.4f", view.scale));
-  c.offset->ChangeValue(view.offsetDiffers ? kExpertInputsUndefined
-                                           : wxString::Format("%d", view.offset));
-  ExpertInputsMode(*c.mode, view.mode, view.modeDiffers);
+  ShowADC2CombinedInputs(c.ScaleOffset(), *c.mode, view);
   wxCommandEvent offsetBox = ExpertInputsBoxEvent(view.adoptOffsetDiffers || view.adoptOffset);
   OnCheckADC2Offset(offsetBox);
   wxCommandEvent scaleBox = ExpertInputsBoxEvent(view.adoptScaleDiffers || view.adoptScale);
@@ -197,8 +192,7 @@ ExpertRecord SensorConfigExpertDialog::GetADC2Config(uint32_t node, int32_t inpu
   if (set == sets.end() || !set->second.HasConfig(ConfigType::ADC2Config)) return {};
 
   const std::optional<ADC2InputEdit> edit =
-      ReadADC2InputFields({c.adjustScaling, c.scaling, c.adjustOffset, c.offset},
-                          static_cast<uint32_t>(c.mode->GetSelection()), errors);
+      ReadADC2InputFields(c.ScaleOffset(), static_cast<uint32_t>(c.mode->GetSelection()), errors);
   const std::optional<uint8_t> wordSize = ParseWordSize(c.wordSize->GetValue());
   c.wordSize->SetBackgroundColour(wordSize ? wxNullColour : kRejectedField);
   if (!wordSize) errors += "Invalid word size!\n";

@@ -130,17 +130,11 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetKrynBoardC
   const auto edit = [&](const velmora::IndustrialBoardNonDiff& board, unsigned index,
                         uint32_t key) -> std::optional<ChannelConfig> {
     if (channel == 0) working = notices;
-    if (!chosen) return std::nullopt;
-    editedModes.insert(*chosen);
-    // A Custom channel keeps what the node has.
-    if (*chosen == AnalogMode::Custom) return board.channelConfig[index];
-    const AnalogChannelRead read = ReadAnalogChannelControls(page.Channel(), *chosen);
-    // Kept under the key the page reads it back by.
-    if (read.capacitanceToKeep) info.krynCapacity[key] = *read.capacitanceToKeep;
-    errors += read.errors;
-    working += read.notices;
+    if (chosen) editedModes.insert(*chosen);
+    auto built = EditAnalogChannel(page.Channel(), chosen, board, index, key, info.krynCapacity,
+                                   errors, working);
     Refresh();
-    return read.channel;
+    return built;
   };
   auto boards = RebuildAnalogBoards(before, channel, edit);
   notices = working;
@@ -183,14 +177,10 @@ bool SensorConfigNoviceDialog::UseKrynBoardConfig(const VelmoraConfig& config, i
 
   // The "Custom" item is there while the last shown channel is Custom.
   if (view.shown > 0) OfferCustomAnalogMode(*page.mode, view.mode == AnalogMode::Custom);
-  SelectAnalogMode(*page.mode, view);
-  OnChoiceAnalogMode(neutral);
-  page.capacity->ChangeValue(ShownAnalogText(view.capacitanceMixed, view.capacitance));
-  OnChangeSensorCapacity(neutral);
-  SelectAnalogItem(*page.chargeGain, view.chargeGain);
-  OnChangeSensorChargegain(neutral);
-  SelectAnalogItem(*page.corner, view.cornerFrequency);
-  ShowAnalogInputTexts(page.Channel(), view);
+  ShowAnalogInputsView(
+      *page.mode, page.Channel(), view,
+      {[&] { OnChoiceAnalogMode(neutral); }, [&] { OnChangeSensorCapacity(neutral); },
+       [&] { OnChangeSensorChargegain(neutral); }});
   return true;
 }
 
@@ -221,56 +211,39 @@ void SensorConfigNoviceDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
   // Only checked: the handler stops without it as well.
   look.Find<wxTreeCtrl>(novice_layout::kTree);
   if (!look.Complete("OnChangeSensorCapacity")) return;
-  wxComboBox* capacity = page.capacity;
-  wxChoice* chargeGain = page.chargeGain;
-  if (capacity->IsEnabled() && capacity->GetValue() != kAnalogUndefinedText) {
-    const auto cs = ParseAnalogCapacitance(capacity->GetValue());
-    PaintAnalogField(capacity, cs ? wxNullColour : kAnalogInvalid);
+  if (page.capacity->IsEnabled() && page.capacity->GetValue() != kAnalogUndefinedText) {
+    const auto cs = ParseAnalogCapacitance(page.capacity->GetValue());
+    PaintAnalogField(page.capacity, cs ? wxNullColour : kAnalogInvalid);
     Refresh();
     if (!cs) {
       ShowInfoMessage("Invalid sensor capacitance!\n", wxICON_ERROR);
     } else {
       wxEventBlocker blocker(this);
-      const wxString remembered = chargeGain->GetStringSelection();
-      chargeGain->Enable();
-      chargeGain->Clear();
-      for (const std::string& item : ChargeGainItems(*cs))
-        chargeGain->Append(wxString::FromUTF8(item));
-      const int again = chargeGain->FindString(remembered, true);
-      chargeGain->SetSelection(again == wxNOT_FOUND ? 0 : again);
+      FillChargeGains(*page.chargeGain, *cs);
     }
   }
   OnChangeSensorChargegain(event);
-  if (event.GetId() == capacity->GetId()) OnSettingChanged(event);
+  if (event.GetId() == page.capacity->GetId()) OnSettingChanged(event);
 }
 
 void SensorConfigNoviceDialog::OnChangeSensorChargegain(wxCommandEvent& event) {
   ControlLookup look = Lookup();
   const NoviceAnalogBoardPage page(look);
   if (!look.Complete("OnChangeSensorChargegain")) return;
-  wxChoice* chargeGain = page.chargeGain;
-  wxChoice* corner = page.corner;
   {
     wxEventBlocker blocker(this);
-    const int selection = chargeGain->GetSelection();
-    if (selection == wxNOT_FOUND || chargeGain->GetCount() == 0 ||
+    const int selection = page.chargeGain->GetSelection();
+    // Charge gains stand for a valid capacitance of a Charge input only.
+    if (selection == wxNOT_FOUND || page.chargeGain->GetCount() == 0 ||
         page.mode->GetStringSelection() != "Charge" ||
         !ParseAnalogCapacitance(page.capacity->GetValue())) {
-      chargeGain->Clear();
-      corner->Clear();
-      chargeGain->Disable();
-      corner->Disable();
+      EmptyChargeLists(*page.chargeGain, *page.corner);
     } else {
-      const wxString remembered = corner->GetStringSelection();
-      corner->Enable();
-      corner->Clear();
-      for (const char* item : CornerFrequencyItems(static_cast<unsigned>(selection)))
-        corner->Append(item);
-      const int again = corner->FindString(remembered, true);
-      corner->SetSelection(again == wxNOT_FOUND ? 0 : again);
+      page.corner->Enable();
+      FillCornerFrequencies(*page.corner, static_cast<unsigned>(selection));
     }
   }
-  if (event.GetId() == chargeGain->GetId()) OnSettingChanged(event);
+  if (event.GetId() == page.chargeGain->GetId()) OnSettingChanged(event);
 }
 
 void SensorConfigNoviceDialog::OnChangeSensorCoupling(wxCommandEvent& event) {
@@ -409,15 +382,7 @@ bool SensorConfigNoviceDialog::UseADC2Config(const VelmoraConfig& config, int ch
   const uint16_t divider = ShownADC2Divider(view.mod);
   FillSensorRateBox(adc.rate, globalRate, globalRate, static_cast<double>(globalRate) / divider);
   if (view.modDiffers) adc.rate->ChangeValue(kAnalogUndefinedText);
-  SetAnalogInputBox(*adc.adjustScaling, view.adoptScale, view.adoptScaleDiffers);
-  SetAnalogInputBox(*adc.adjustOffset, view.adoptOffset, view.adoptOffsetDiffers);
-  adc.scaling->ChangeValue(view.scaleDiffers ? kAnalogUndefinedText
-                                             : wxString::Format("%.4f", view.scale));
-  adc.offset->ChangeValue(view.offsetDiffers ? kAnalogUndefinedText
-                                             : wxString::Format("%d", view.offset));
-  adc.inputMode->SetSelection(view.modeDiffers || view.mode >= adc.inputMode->GetCount()
-                                  ? wxNOT_FOUND
-                                  : static_cast<int>(view.mode));
+  ShowADC2CombinedInputs(adc.ScaleOffset(), *adc.inputMode, view);
   adc.scaling->Enable(view.adoptScaleDiffers || view.adoptScale);
   adc.offset->Enable(view.adoptOffsetDiffers || view.adoptOffset);
   PaintAnalogField(adc.scaling, wxNullColour);
