@@ -1,8 +1,9 @@
 // SensorConfigExpertDialog: the second-generation analog inputs' part of the
 // analog page (one input or all of them), between controls and the node's
 // ADC2 record. The rebuild of the record (inputs moved between sampling
-// channels, groups added and dropped) is ADC2Rebuild.h, shared with the
-// default-mode dialog.
+// channels, groups added and dropped: ADC2Rebuild.h through the base's
+// RebuildADC2FromPage) and the scale and offset fields' read and show
+// (AnalogChannelControls.h) are shared with the default-mode dialog.
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -13,7 +14,6 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
-#include "data/config/KRynBoardConfig.h"
 #include "wx/AnalogChannelControls.h"
 #include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
@@ -21,7 +21,6 @@
 #include "wx/expert/ExpertAnalogLayout.h"
 #include "wx/expert/ExpertSamplingRules.h"
 #include "wx/sensor/ADC2Rebuild.h"
-#include "wx/sensor/ADCFieldRules.h"
 #include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;

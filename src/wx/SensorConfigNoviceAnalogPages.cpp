@@ -1,8 +1,9 @@
 // The default-mode dialog's analog board page (front end of one input or of
 // all), its ADC block and the IEPE page. The rules live in AnalogFrontEnd.h,
-// AnalogChannelForm.h, ADCFieldRules.h and ADC2Rebuild.h, shared with the
-// expert dialog; this file reads and fills the controls and words the
-// messages.
+// AnalogChannelForm.h, ADCFieldRules.h and ADC2Rebuild.h, the steps on the
+// controls in AnalogChannelControls.h, all shared with the expert dialog;
+// the pages' controls are NovicePageControls.h. This file runs the steps
+// between its handlers and words the messages.
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
