@@ -44,6 +44,13 @@ std::string EnabledFields(const AnalogModeView& view) {
   return names;
 }
 
+// Texts as plain strings, so that a failure prints them.
+std::vector<std::string> Texts(const std::vector<wxString>& items) {
+  std::vector<std::string> texts;
+  for (const wxString& item : items) texts.push_back(item.ToStdString());
+  return texts;
+}
+
 // Each mode text, with either Voltage coupling last chosen and with an empty
 // or filled capacitance: the fields it opens, the couplings it offers and
 // selects, and what it clears.
@@ -53,13 +60,13 @@ TEST(AnalogChannelForm, TheModeChoiceSetsWhatThePageTakes) {
     bool voltageAC;
     bool capacitanceEmpty;
     std::string enabled;
-    std::vector<wxString> couplings;
-    wxString selected;
+    std::vector<std::string> couplings;
+    std::string selected;
     bool clearChargeLists;
     bool dropUndefined;
   };
-  const std::vector<wxString> all{"dQ", "AC", "DC"};
-  const std::vector<wxString> voltage{"AC", "DC"};
+  const std::vector<std::string> all{"dQ", "AC", "DC"};
+  const std::vector<std::string> voltage{"AC", "DC"};
   const std::string named = "gain lowPass";
   const std::string charge = "capacitance chargeGain corner " + named;
   const std::vector<Row> rows{
@@ -87,8 +94,8 @@ TEST(AnalogChannelForm, TheModeChoiceSetsWhatThePageTakes) {
                  << row.mode << " AC " << row.voltageAC << " empty " << row.capacitanceEmpty);
     const AnalogModeView view = AnalogModeViewOf(row.mode, row.voltageAC, row.capacitanceEmpty);
     EXPECT_EQ(EnabledFields(view), row.enabled);
-    EXPECT_EQ(view.couplingItems, row.couplings);
-    EXPECT_EQ(view.couplingSelection, row.selected);
+    EXPECT_EQ(Texts(view.couplingItems), row.couplings);
+    EXPECT_EQ(view.couplingSelection.ToStdString(), row.selected);
     EXPECT_EQ(view.clearChargeLists, row.clearChargeLists);
     EXPECT_EQ(view.dropUndefinedMode, row.dropUndefined);
   }
