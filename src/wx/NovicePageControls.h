@@ -1,7 +1,9 @@
 // The default-mode sensor dialog's pages as its handlers use them: each
 // page's controls, looked up once per handler call through the handler's
 // ControlLookup (which reports a missing one under the handler's name).
-// Pointers are not kept between calls: the book's pages are the layout's.
+// A struct lives for one call: the dialog may replace a window meanwhile
+// (the info bar takes its placeholder's place), and a kept pointer would
+// dangle.
 #pragma once
 
 #include <array>
