@@ -1,15 +1,21 @@
 // The sensor dialogs' custom channels and the sampling channel of a new
-// analog-input group (SensorSettingsBase.h).
+// analog-input group and the record it joins (SensorSettingsBase.h).
 #include <wx/msgdlg.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
 #include "data/config/ConfigChannel.h"
+#include "data/config/KRynBoardConfig.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/NodeInfo.h"
 #include "wx/Prompter.h"
 #include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/sensor/ADC2Rebuild.h"
 #include "wx/sensor/SensorChannelRules.h"
 #include "wx/sensor/SensorConfigFrame.h"
 
@@ -74,4 +80,22 @@ int32_t SensorConfigDialog::AllocateADC2Channel(velmora::ADC2Config& target, boo
     Prompter::Ask("No more sampling channel positions available!", "Message", wxOK);
   }
   return allocation.channel;
+}
+
+std::shared_ptr<velmora::ADC2Config> SensorConfigDialog::RebuildADC2FromPage(
+    const velmora::VelmoraConfig& set, int input, const velmora::ADCGroupDescriptor& group,
+    const ADC2InputEdit& edit) {
+  const AnalogGroupSettings settings{group.enableSampling, group.enableTransmit,
+                                     group.enableLogging, group.mod, group.wordSize};
+  std::optional<size_t> boards;
+  if (set.HasConfig(velmora::ConfigType::KrynBoardConfig))
+    boards = set.GetKrynBoardConfig().nonDiffBoard.size();
+  const ADC2Allocate allocate = [this](velmora::ADC2Config& target,
+                                       const AnalogGroupSettings& wanted) {
+    return AllocateADC2Channel(target, wanted.enableSampling, wanted.enableTransmit,
+                               wanted.enableLogging, wanted.mod, wanted.wordSize);
+  };
+  auto rebuilt = RebuildADC2(set.GetADC2Config(), input, edit, settings, boards, allocate);
+  if (!rebuilt) return nullptr;
+  return std::make_shared<velmora::ADC2Config>(std::move(*rebuilt));
 }

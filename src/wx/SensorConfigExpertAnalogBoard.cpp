@@ -42,8 +42,6 @@ namespace {
 // The mode choice's positions are the modes' values (SelectedAnalogMode).
 static_assert(expert_layout::kAnalogModeItems.size() == static_cast<size_t>(AnalogMode::Custom));
 
-const wxString kExpertAnalogUndefined = "<undefined>";
-const wxString kExpertAnalogCustom = "Custom";
 constexpr double kExpertIepeLowest = 9;
 constexpr double kExpertIepeHighest = 23;
 
@@ -51,9 +49,47 @@ int ExpertAnalogId(const XrcControl& control) {
   return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
 }
 
-void ExpertAnalogSelect(wxChoice& choice, int item) {
-  choice.SetSelection(item >= 0 && item < static_cast<int>(choice.GetCount()) ? item : wxNOT_FOUND);
-}
+// The page's sensor-board controls: the board's panel, the
+// second-generation inputs' index and channel rows it shares the page with,
+// the front end and the IEPE supply.
+struct ExpertAnalogBoardPage {
+  explicit ExpertAnalogBoardPage(ControlLookup& find)
+      : adcIndex(find.Find<wxChoice>(expert_layout::kAnalogAdcIndex)),
+        adcIndexText(find.Find<wxStaticText>(expert_layout::kAnalogAdcIndexText)),
+        adcChannel(find.Find<wxChoice>(expert_layout::kAnalogAdcSamplingChannel)),
+        adcChannelText(find.Find<wxStaticText>(expert_layout::kAnalogAdcSamplingChannelText)),
+        board(find.Find<wxPanel>(expert_layout::kAnalogBoard)),
+        mode(find.Find<wxChoice>(expert_layout::kAnalogMode)),
+        coupling(find.Find<wxChoice>(expert_layout::kAnalogCoupling)),
+        capacity(find.Find<wxTextCtrl>(expert_layout::kAnalogSensorCapacity)),
+        chargeGain(find.Find<wxChoice>(expert_layout::kAnalogChargeGain)),
+        corner(find.Find<wxChoice>(expert_layout::kAnalogCornerFreq)),
+        current(find.Find<wxTextCtrl>(expert_layout::kAnalogCurrentInject)),
+        gain(find.Find<wxTextCtrl>(expert_layout::kAnalogGain)),
+        lowPass(find.Find<wxTextCtrl>(expert_layout::kAnalogLpf)),
+        iepeEnabled(find.Find<wxCheckBox>(expert_layout::kIepeEnabled)),
+        iepeVoltage(find.Find<wxTextCtrl>(expert_layout::kIepeVoltage)) {}
+
+  AnalogChannelControls Channel() const {
+    return {coupling, gain, capacity, chargeGain, corner, lowPass, current};
+  }
+
+  wxChoice* adcIndex;
+  wxStaticText* adcIndexText;
+  wxChoice* adcChannel;
+  wxStaticText* adcChannelText;
+  wxPanel* board;
+  wxChoice* mode;
+  wxChoice* coupling;
+  wxTextCtrl* capacity;
+  wxChoice* chargeGain;
+  wxChoice* corner;
+  wxTextCtrl* current;
+  wxTextCtrl* gain;
+  wxTextCtrl* lowPass;
+  wxCheckBox* iepeEnabled;
+  wxTextCtrl* iepeVoltage;
+};
 
 }  // namespace
 
@@ -109,33 +145,17 @@ void SensorConfigExpertDialog::RegisterAnalogPages() {
 // ---- A record to the controls
 
 bool SensorConfigExpertDialog::UseKrynBoardConfig(const VelmoraConfig& config, int32_t input) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* adcIndex = lookup.Find<wxChoice>(expert_layout::kAnalogAdcIndex);
-  auto* adcIndexText = lookup.Find<wxStaticText>(expert_layout::kAnalogAdcIndexText);
-  auto* adcChannel = lookup.Find<wxChoice>(expert_layout::kAnalogAdcSamplingChannel);
-  auto* adcChannelText = lookup.Find<wxStaticText>(expert_layout::kAnalogAdcSamplingChannelText);
-  auto* board = lookup.Find<wxPanel>(expert_layout::kAnalogBoard);
-  auto* mode = lookup.Find<wxChoice>(expert_layout::kAnalogMode);
-  auto* coupling = lookup.Find<wxChoice>(expert_layout::kAnalogCoupling);
-  auto* capacity = lookup.Find<wxTextCtrl>(expert_layout::kAnalogSensorCapacity);
-  auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);
-  auto* corner = lookup.Find<wxChoice>(expert_layout::kAnalogCornerFreq);
-  auto* current = lookup.Find<wxTextCtrl>(expert_layout::kAnalogCurrentInject);
-  auto* gain = lookup.Find<wxTextCtrl>(expert_layout::kAnalogGain);
-  auto* lowPass = lookup.Find<wxTextCtrl>(expert_layout::kAnalogLpf);
-  auto* iepeEnabled = lookup.Find<wxCheckBox>(expert_layout::kIepeEnabled);
-  auto* iepeVoltage = lookup.Find<wxTextCtrl>(expert_layout::kIepeVoltage);
+  ControlLookup lookup = Lookup();
+  const ExpertAnalogBoardPage page(lookup);
   if (!lookup.Complete("UseKrynBoardConfig")) return false;
 
   // The panel is shared with the second-generation inputs, whose index and
   // channel say nothing while a board's input is shown.
   const bool boards = config.HasConfig(ConfigType::KrynBoardConfig);
-  board->Show(boards);
+  page.board->Show(boards);
   for (wxWindow* window :
-       {static_cast<wxWindow*>(adcIndex), static_cast<wxWindow*>(adcIndexText),
-        static_cast<wxWindow*>(adcChannel), static_cast<wxWindow*>(adcChannelText)})
+       {static_cast<wxWindow*>(page.adcIndex), static_cast<wxWindow*>(page.adcIndexText),
+        static_cast<wxWindow*>(page.adcChannel), static_cast<wxWindow*>(page.adcChannelText)})
     window->Show(!boards);
   uint32_t node = 0;
   if (!boards || !GetSelectedNode(node)) return false;
@@ -143,8 +163,8 @@ bool SensorConfigExpertDialog::UseKrynBoardConfig(const VelmoraConfig& config, i
   wxCommandEvent neutral(wxEVT_NULL, 0);
 
   if (input == -1) {
-    iepeEnabled->SetValue(record.voltageIEPE.enable);
-    iepeVoltage->ChangeValue(wxString::Format("%.1f", record.voltageIEPE.voltage / 10.0));
+    page.iepeEnabled->SetValue(record.voltageIEPE.enable);
+    page.iepeVoltage->ChangeValue(wxString::Format("%.1f", record.voltageIEPE.voltage / 10.0));
     OnCheckIEPEEnable(neutral);
     return true;
   }
@@ -154,39 +174,11 @@ bool SensorConfigExpertDialog::UseKrynBoardConfig(const VelmoraConfig& config, i
 
   // "Custom" is there while the last input shown has no editable mode, and
   // when no input is shown at all: the page then offers nothing to edit.
-  const int custom = mode->FindString(kExpertAnalogCustom, false);
-  if (view.mode == AnalogMode::Custom && custom == wxNOT_FOUND)
-    mode->Insert(kExpertAnalogCustom, static_cast<unsigned>(AnalogMode::Custom));
-  else if (view.mode != AnalogMode::Custom && custom != wxNOT_FOUND)
-    mode->Delete(static_cast<unsigned>(custom));
-  if (view.modeMixed) {
-    if (mode->FindString(kExpertAnalogUndefined) == wxNOT_FOUND)
-      mode->Append(kExpertAnalogUndefined);
-    mode->SetSelection(mode->FindString(kExpertAnalogUndefined));
-  } else if (view.mode == AnalogMode::Custom) {
-    mode->SetSelection(mode->FindString(kExpertAnalogCustom, false));
-  } else {
-    mode->SetSelection(static_cast<int>(view.mode));
-  }
-  const auto shown = [](bool mixed, const std::string& text) {
-    return mixed ? kExpertAnalogUndefined : wxString::FromUTF8(text);
-  };
-  OnChoiceAnalogMode(neutral);
-  capacity->ChangeValue(shown(view.capacitanceMixed, view.capacitance));
-  OnChangeSensorCapacity(neutral);
-  ExpertAnalogSelect(*chargeGain, view.chargeGain);
-  OnChangeSensorChargegain(neutral);
-  ExpertAnalogSelect(*corner, view.cornerFrequency);
-  current->ChangeValue(shown(view.currentMixed, view.current));
-  gain->ChangeValue(shown(view.gainMixed, view.gain));
-  lowPass->ChangeValue(shown(view.lowPassMixed, view.lowPass));
-  const wxString couplingText = shown(view.couplingMixed, view.coupling);
-  if (!couplingText.empty()) {
-    if (couplingText == kExpertAnalogUndefined &&
-        coupling->FindString(kExpertAnalogUndefined) == wxNOT_FOUND)
-      coupling->Append(kExpertAnalogUndefined);
-    coupling->SetStringSelection(couplingText);
-  }
+  OfferCustomAnalogMode(*page.mode, view.mode == AnalogMode::Custom);
+  ShowAnalogInputsView(
+      *page.mode, page.Channel(), view,
+      {[&] { OnChoiceAnalogMode(neutral); }, [&] { OnChangeSensorCapacity(neutral); },
+       [&] { OnChangeSensorChargegain(neutral); }});
   return true;
 }
 
@@ -194,19 +186,8 @@ bool SensorConfigExpertDialog::UseKrynBoardConfig(const VelmoraConfig& config, i
 
 ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t input,
                                                           wxString& errors, wxString& notices) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* mode = lookup.Find<wxChoice>(expert_layout::kAnalogMode);
-  auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);
-  auto* coupling = lookup.Find<wxChoice>(expert_layout::kAnalogCoupling);
-  auto* corner = lookup.Find<wxChoice>(expert_layout::kAnalogCornerFreq);
-  auto* current = lookup.Find<wxTextCtrl>(expert_layout::kAnalogCurrentInject);
-  auto* gain = lookup.Find<wxTextCtrl>(expert_layout::kAnalogGain);
-  auto* lowPass = lookup.Find<wxTextCtrl>(expert_layout::kAnalogLpf);
-  auto* capacity = lookup.Find<wxTextCtrl>(expert_layout::kAnalogSensorCapacity);
-  auto* iepeEnabled = lookup.Find<wxCheckBox>(expert_layout::kIepeEnabled);
-  auto* iepeVoltage = lookup.Find<wxTextCtrl>(expert_layout::kIepeVoltage);
+  ControlLookup lookup = Lookup();
+  const ExpertAnalogBoardPage page(lookup);
   if (!lookup.Complete("GetKrynBoardConfig")) return {};
   const wxString port = Frame().GetSelectedPort();
   auto& sets = Store().Current(port);
@@ -216,9 +197,9 @@ ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t
   auto result = std::make_shared<KrynBoardConfig>();
 
   if (input == -1) {
-    const auto volts = ParseReal(iepeVoltage->GetValue());
+    const auto volts = ParseReal(page.iepeVoltage->GetValue());
     const bool valid = volts && *volts >= kExpertIepeLowest && *volts <= kExpertIepeHighest;
-    iepeVoltage->SetBackgroundColour(valid ? wxNullColour : kRejectedField);
+    page.iepeVoltage->SetBackgroundColour(valid ? wxNullColour : kRejectedField);
     Refresh();
     if (!valid) {
       ShowInfoMessage("Invalid IEPE voltage! (9.0V <= voltage <= 23.0V)\n", wxICON_ERROR);
@@ -227,8 +208,8 @@ ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t
     wxCommandEvent automatic(wxEVT_NULL, 0);
     OnInfoBarHide(automatic);
     result->voltageIEPE.boardType = 1;
-    result->voltageIEPE.enable = iepeEnabled->IsChecked();
-    result->voltageIEPE.potEnable = iepeEnabled->IsChecked();
+    result->voltageIEPE.enable = page.iepeEnabled->IsChecked();
+    result->voltageIEPE.potEnable = page.iepeEnabled->IsChecked();
     result->voltageIEPE.voltage = static_cast<uint8_t>(std::trunc(*volts * 10));
     result->voltageIEPE.reserved = 0;
     // The supply's page changes the supply only.
@@ -245,20 +226,12 @@ ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t
     // Every input of the combined page takes the same values: the notices
     // of one are returned.
     if (input == 0) working = notices;
-    const std::optional<AnalogMode> chosen = SelectedAnalogMode(*mode);
     // No mode, or inputs of mixed modes left as they are: no record, and
     // nothing to say about it.
-    if (!chosen) return std::nullopt;
-    // A channel the page cannot edit keeps what the node has.
-    if (*chosen == AnalogMode::Custom) return board.channelConfig[index];
-    const AnalogChannelRead read = ReadAnalogChannelControls(
-        {coupling, gain, capacity, chargeGain, corner, lowPass, current}, *chosen);
-    // Kept under the key the page reads it back by, the channel's own.
-    if (read.capacitanceToKeep) info.krynCapacity[key] = *read.capacitanceToKeep;
-    errors += read.errors;
-    working += read.notices;
+    auto built = EditAnalogChannel(page.Channel(), SelectedAnalogMode(*page.mode), board, index,
+                                   key, info.krynCapacity, errors, working);
     Refresh();
-    return read.channel;
+    return built;
   };
   auto boards = RebuildAnalogBoards(received, input, edit);
   notices = working;
@@ -270,82 +243,27 @@ ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t
 // ---- Handlers
 
 void SensorConfigExpertDialog::OnChoiceAnalogMode(wxCommandEvent& event) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* mode = lookup.Find<wxChoice>(expert_layout::kAnalogMode);
-  auto* coupling = lookup.Find<wxChoice>(expert_layout::kAnalogCoupling);
-  auto* capacity = lookup.Find<wxTextCtrl>(expert_layout::kAnalogSensorCapacity);
-  auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);
-  auto* corner = lookup.Find<wxChoice>(expert_layout::kAnalogCornerFreq);
-  auto* current = lookup.Find<wxTextCtrl>(expert_layout::kAnalogCurrentInject);
-  auto* gain = lookup.Find<wxTextCtrl>(expert_layout::kAnalogGain);
-  auto* lowPass = lookup.Find<wxTextCtrl>(expert_layout::kAnalogLpf);
-  auto* iepeVoltage = lookup.Find<wxTextCtrl>(expert_layout::kIepeVoltage);
+  ControlLookup lookup = Lookup();
+  const ExpertAnalogBoardPage page(lookup);
   if (!lookup.Complete("OnChoiceAnalogMode")) return;
-
-  const wxString text = mode->GetStringSelection();
-  const bool iepe = text == "IEPE";
-  const bool charge = text == "Charge";
-  const bool voltage = text == "Voltage";
-  const bool resistive = text == "Resistive";
-  const bool named = iepe || charge || voltage || resistive;
-  coupling->Clear();
-  if (voltage) {
-    coupling->Append("AC");
-    coupling->Append("DC");
-  } else {
-    coupling->Append("dQ");
-    coupling->Append("AC");
-    coupling->Append("DC");
-  }
-  capacity->Enable(charge);
-  chargeGain->Enable(charge);
-  corner->Enable(charge);
-  current->Enable(iepe || resistive);
-  coupling->Enable(voltage);
-  gain->Enable(named);
-  lowPass->Enable(named);
-  if (iepe)
-    coupling->SetStringSelection("AC");
-  else if (charge)
-    coupling->SetStringSelection("dQ");
-  else if (voltage)
-    coupling->SetStringSelection(couplingAC_ ? "AC" : "DC");
-  else if (resistive)
-    coupling->SetStringSelection("DC");
-  else
-    coupling->SetSelection(wxNOT_FOUND);
-  if (charge && capacity->GetValue().empty()) {
-    chargeGain->Clear();
-    corner->Clear();
-    chargeGain->Disable();
-    corner->Disable();
-  }
-  if (named || text == kExpertAnalogCustom) {
-    const int undefined = mode->FindString(kExpertAnalogUndefined);
-    if (undefined != wxNOT_FOUND) mode->Delete(static_cast<unsigned>(undefined));
-  }
-  for (wxWindow* field : {static_cast<wxWindow*>(iepeVoltage), static_cast<wxWindow*>(gain),
-                          static_cast<wxWindow*>(lowPass), static_cast<wxWindow*>(current),
-                          static_cast<wxWindow*>(capacity)})
-    field->SetBackgroundColour(wxNullColour);
+  ApplyAnalogModeView(*page.mode, page.Channel(),
+                      AnalogModeViewOf(page.mode->GetStringSelection(), couplingAC_,
+                                       page.capacity->GetValue().empty()));
+  page.iepeVoltage->SetBackgroundColour(wxNullColour);
   OnInfoBarHide(event);
   Refresh();
 }
 
 void SensorConfigExpertDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* capacity = lookup.Find<wxTextCtrl>(expert_layout::kAnalogSensorCapacity);
-  auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);
+  ControlLookup lookup = Lookup();
+  const ExpertAnalogBoardPage page(lookup);
+  // Only checked: the handler stops without it as well.
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
   if (!lookup.Complete("OnChangeSensorCapacity")) return;
 
-  if (capacity->IsEnabled() && capacity->GetValue() != kExpertAnalogUndefined) {
-    const auto capacitance = ParseAnalogCapacitance(capacity->GetValue());
-    capacity->SetBackgroundColour(capacitance ? wxNullColour : kRejectedField);
+  if (page.capacity->IsEnabled() && page.capacity->GetValue() != kAnalogUndefinedText) {
+    const auto capacitance = ParseAnalogCapacitance(page.capacity->GetValue());
+    page.capacity->SetBackgroundColour(capacitance ? wxNullColour : kRejectedField);
     Refresh();
     if (!capacitance) {
       // The charge gains keep the last valid capacitance's texts.
@@ -354,57 +272,39 @@ void SensorConfigExpertDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
       return;
     }
     OnInfoBarHide(event);
-    const wxString remembered = chargeGain->GetStringSelection();
-    chargeGain->Enable();
-    chargeGain->Clear();
-    for (const std::string& item : ChargeGainItems(*capacitance))
-      chargeGain->Append(wxString::FromUTF8(item));
-    const int again = chargeGain->FindString(remembered, true);
-    chargeGain->SetSelection(again == wxNOT_FOUND ? 0 : again);
+    FillChargeGains(*page.chargeGain, *capacitance);
   }
   OnChangeSensorChargegain(event);
 }
 
 void SensorConfigExpertDialog::OnChangeSensorChargegain(wxCommandEvent&) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
-  auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);
-  auto* corner = lookup.Find<wxChoice>(expert_layout::kAnalogCornerFreq);
+  ControlLookup lookup = Lookup();
+  const ExpertAnalogBoardPage page(lookup);
   if (!lookup.Complete("OnChangeSensorChargegain")) return;
 
-  const int selection = chargeGain->GetSelection();
-  if (selection == wxNOT_FOUND || chargeGain->GetCount() == 0) {
-    chargeGain->Clear();
-    corner->Clear();
-    chargeGain->Disable();
-    corner->Disable();
+  const int selection = page.chargeGain->GetSelection();
+  if (selection == wxNOT_FOUND || page.chargeGain->GetCount() == 0) {
+    EmptyChargeLists(*page.chargeGain, *page.corner);
     return;
   }
-  const wxString remembered = corner->GetStringSelection();
   // The corner follows the charge gain: both are off outside Charge mode,
   // where the list is kept for a return to it.
-  corner->Enable(chargeGain->IsEnabled());
-  corner->Clear();
-  for (const char* item : CornerFrequencyItems(static_cast<unsigned>(selection)))
-    corner->Append(item);
-  const int again = corner->FindString(remembered, true);
-  corner->SetSelection(again == wxNOT_FOUND ? 0 : again);
+  page.corner->Enable(page.chargeGain->IsEnabled());
+  FillCornerFrequencies(*page.corner, static_cast<unsigned>(selection));
 }
 
 void SensorConfigExpertDialog::OnChangeSensorCoupling(wxCommandEvent&) {
-  ControlLookup look = Lookup();
-  auto* coupling = look.Find<wxChoice>(expert_layout::kAnalogCoupling);
-  if (!look.Complete("OnChangeSensorCoupling")) return;
-  couplingAC_ = coupling->GetStringSelection() == "AC";
+  ControlLookup lookup = Lookup();
+  const ExpertAnalogBoardPage page(lookup);
+  if (!lookup.Complete("OnChangeSensorCoupling")) return;
+  couplingAC_ = page.coupling->GetStringSelection() == "AC";
 }
 
 void SensorConfigExpertDialog::OnCheckIEPEEnable(wxCommandEvent&) {
-  ControlLookup look = Lookup();
-  auto* enabled = look.Find<wxCheckBox>(expert_layout::kIepeEnabled);
-  auto* voltage = look.Find<wxTextCtrl>(expert_layout::kIepeVoltage);
-  if (!look.Complete("OnCheckIEPEEnable")) return;
-  voltage->Enable(enabled->IsChecked());
-  voltage->SetBackgroundColour(wxNullColour);
+  ControlLookup lookup = Lookup();
+  const ExpertAnalogBoardPage page(lookup);
+  if (!lookup.Complete("OnCheckIEPEEnable")) return;
+  page.iepeVoltage->Enable(page.iepeEnabled->IsChecked());
+  page.iepeVoltage->SetBackgroundColour(wxNullColour);
   Refresh();
 }

@@ -1,8 +1,9 @@
 // SensorConfigExpertDialog: the second-generation analog inputs' part of the
 // analog page (one input or all of them), between controls and the node's
 // ADC2 record. The rebuild of the record (inputs moved between sampling
-// channels, groups added and dropped) is ADC2Rebuild.h, shared with the
-// default-mode dialog.
+// channels, groups added and dropped: ADC2Rebuild.h through the base's
+// RebuildADC2FromPage) and the scale and offset fields' read and show
+// (AnalogChannelControls.h) are shared with the default-mode dialog.
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -13,14 +14,13 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
-#include "data/config/KRynBoardConfig.h"
+#include "wx/AnalogChannelControls.h"
 #include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/expert/ExpertAnalogLayout.h"
 #include "wx/expert/ExpertSamplingRules.h"
 #include "wx/sensor/ADC2Rebuild.h"
-#include "wx/sensor/ADCFieldRules.h"
 #include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
@@ -66,19 +66,8 @@ struct ExpertInputsControls {
     logging = lookup.Find<wxCheckBox>(expert_layout::kAnalogAdcEnableLogging);
     rate = lookup.Find<wxComboBox>(expert_layout::kAnalogAdcSamplingRate);
   }
+  ADC2InputFields ScaleOffset() const { return {adjustScaling, scaling, adjustOffset, offset}; }
 };
-
-void ExpertInputsBox(wxCheckBox& box, bool value, bool mixed) {
-  box.Set3StateValue(mixed ? wxCHK_UNDETERMINED : (value ? wxCHK_CHECKED : wxCHK_UNCHECKED));
-}
-
-AdoptBox ExpertInputsAdopt(const wxCheckBox& box) {
-  switch (box.Get3StateValue()) {
-    case wxCHK_CHECKED: return AdoptBox::Checked;
-    case wxCHK_UNDETERMINED: return AdoptBox::Undetermined;
-    default: return AdoptBox::Unchecked;
-  }
-}
 
 void ExpertInputsMode(wxChoice& choice, uint32_t mode, bool mixed) {
   choice.SetSelection(mixed || mode >= choice.GetCount() ? wxNOT_FOUND : static_cast<int>(mode));
@@ -93,9 +82,7 @@ wxCommandEvent ExpertInputsBoxEvent(bool on) {
 }  // namespace
 
 bool SensorConfigExpertDialog::UseADC2Config(const VelmoraConfig& config, int32_t input) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   const ExpertInputsControls c(lookup);
   if (!lookup.Complete("UseADC2Config")) return false;
   // Index, channel and mode tell what is shown; they are never edited here.
@@ -122,8 +109,8 @@ bool SensorConfigExpertDialog::UseADC2Config(const VelmoraConfig& config, int32_
     // An input the node does not have yet shows as a fresh one.
     const ADCInputDescriptor shownInput = found ? *found : ADCInputDescriptor();
     ExpertInputsMode(*c.mode, shownInput.mode, false);
-    ExpertInputsBox(*c.adjustScaling, found && shownInput.adoptScale, false);
-    ExpertInputsBox(*c.adjustOffset, found && shownInput.adoptOffset, false);
+    SetAnalogInputBox(*c.adjustScaling, found && shownInput.adoptScale, false);
+    SetAnalogInputBox(*c.adjustOffset, found && shownInput.adoptOffset, false);
     c.scaling->ChangeValue(wxString::Format("%.4f", shownInput.scale));
     c.offset->ChangeValue(wxString::Format("%d", shownInput.offset));
     c.index->Append(wxString::Format("%d", found ? int{shownInput.inputADCIndex} : input - 1));
@@ -168,9 +155,9 @@ bool SensorConfigExpertDialog::UseADC2Config(const VelmoraConfig& config, int32_
   if (!GetSelectedNode(node)) return false;
   const unsigned global = GetSamplingRate(Frame().GetSelectedPort(), node);
   if (global == 0) return false;
-  ExpertInputsBox(*c.sampling, view.enableSampling, view.samplingDiffers);
-  ExpertInputsBox(*c.transmit, view.enableTransmit, view.transmitDiffers);
-  ExpertInputsBox(*c.logging, view.enableLogging, view.loggingDiffers);
+  SetAnalogInputBox(*c.sampling, view.enableSampling, view.samplingDiffers);
+  SetAnalogInputBox(*c.transmit, view.enableTransmit, view.transmitDiffers);
+  SetAnalogInputBox(*c.logging, view.enableLogging, view.loggingDiffers);
   // The offers are the node's own, whatever the shown rate.
   c.rate->Clear();
   for (const wxString& offer : ProposedSamplingRates(global, kUnlimitedSensorRate))
@@ -182,13 +169,7 @@ bool SensorConfigExpertDialog::UseADC2Config(const VelmoraConfig& config, int32_
   c.channel->Append(view.channelDiffers ? wxString()
                                         : wxString::Format("%u", unsigned{view.samplingChannel}));
   c.channel->SetSelection(0);
-  ExpertInputsBox(*c.adjustScaling, view.adoptScale, view.adoptScaleDiffers);
-  ExpertInputsBox(*c.adjustOffset, view.adoptOffset, view.adoptOffsetDiffers);
-  c.scaling->ChangeValue(view.scaleDiffers ? kExpertInputsUndefined
-                                           : wxString::Format("%.4f", view.scale));
-  c.offset->ChangeValue(view.offsetDiffers ? kExpertInputsUndefined
-                                           : wxString::Format("%d", view.offset));
-  ExpertInputsMode(*c.mode, view.mode, view.modeDiffers);
+  ShowADC2CombinedInputs(c.ScaleOffset(), *c.mode, view);
   wxCommandEvent offsetBox = ExpertInputsBoxEvent(view.adoptOffsetDiffers || view.adoptOffset);
   OnCheckADC2Offset(offsetBox);
   wxCommandEvent scaleBox = ExpertInputsBoxEvent(view.adoptScaleDiffers || view.adoptScale);
@@ -201,34 +182,20 @@ bool SensorConfigExpertDialog::UseADC2Config(const VelmoraConfig& config, int32_
 
 ExpertRecord SensorConfigExpertDialog::GetADC2Config(uint32_t node, int32_t input, wxString& errors,
                                                      wxString& warnings) {
-  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
-    Frame().AddStatusMessage(level, text);
-  });
+  ControlLookup lookup = Lookup();
   const ExpertInputsControls c(lookup);
   if (!lookup.Complete("GetADC2Config")) return {};
   const wxString port = Frame().GetSelectedPort();
   auto& sets = Store().Current(port);
   const auto set = sets.find(node);
   if (set == sets.end() || !set->second.HasConfig(ConfigType::ADC2Config)) return {};
-  const ADC2Config& current = set->second.GetADC2Config();
 
-  bool refused = false;
-  const AdoptBox scaleBox = ExpertInputsAdopt(*c.adjustScaling);
-  const AdoptBox offsetBox = ExpertInputsAdopt(*c.adjustOffset);
-  // A field is read only where its box asks for it: an unchecked one may
-  // hold anything, "<undefined>" among it.
-  const std::optional<float> scale = ParseADC2Scale(c.scaling->GetValue());
-  const bool scaleRefused = !scale && scaleBox != AdoptBox::Unchecked;
-  c.scaling->SetBackgroundColour(scaleRefused ? kRejectedField : wxNullColour);
-  if (scaleRefused) errors += "Invalid ADC scale value!\n";
-  const std::optional<int32_t> offset = ParseADC2Offset(c.offset->GetValue());
-  const bool offsetRefused = !offset && offsetBox != AdoptBox::Unchecked;
-  c.offset->SetBackgroundColour(offsetRefused ? kRejectedField : wxNullColour);
-  if (offsetRefused) errors += "Invalid ADC offset value!\n";
+  const std::optional<ADC2InputEdit> edit =
+      ReadADC2InputFields(c.ScaleOffset(), static_cast<uint32_t>(c.mode->GetSelection()), errors);
   const std::optional<uint8_t> wordSize = ParseWordSize(c.wordSize->GetValue());
   c.wordSize->SetBackgroundColour(wordSize ? wxNullColour : kRejectedField);
   if (!wordSize) errors += "Invalid word size!\n";
-  refused = scaleRefused || offsetRefused || !wordSize;
+  bool refused = !edit || !wordSize;
   for (const wxCheckBox* box : {c.sampling, c.logging, c.transmit}) {
     if (box->Get3StateValue() != wxCHK_UNDETERMINED) continue;
     errors +=
@@ -252,25 +219,7 @@ ExpertRecord SensorConfigExpertDialog::GetADC2Config(uint32_t node, int32_t inpu
   Refresh();
   if (refused) return {};
   group.wordSize = *wordSize;
-
-  const AnalogGroupSettings settings{group.enableSampling, group.enableTransmit,
-                                     group.enableLogging, group.mod, group.wordSize};
-  ADC2InputEdit edit;
-  edit.mode = static_cast<uint32_t>(c.mode->GetSelection());
-  edit.adjustScale = scaleBox;
-  edit.scale = scale.value_or(1.0f);
-  edit.adjustOffset = offsetBox;
-  edit.offset = offset.value_or(0);
-  std::optional<size_t> boards;
-  if (set->second.HasConfig(ConfigType::KrynBoardConfig))
-    boards = set->second.GetKrynBoardConfig().nonDiffBoard.size();
-  const ADC2Allocate allocate = [this](ADC2Config& target, const AnalogGroupSettings& wanted) {
-    return AllocateADC2Channel(target, wanted.enableSampling, wanted.enableTransmit,
-                               wanted.enableLogging, wanted.mod, wanted.wordSize);
-  };
-  auto rebuilt = RebuildADC2(current, input, edit, settings, boards, allocate);
-  if (!rebuilt) return {};
-  return std::make_shared<ADC2Config>(std::move(*rebuilt));
+  return RebuildADC2FromPage(set->second, input, group, *edit);
 }
 
 void SensorConfigExpertDialog::OnCheckADC2Scale(wxCommandEvent& event) {

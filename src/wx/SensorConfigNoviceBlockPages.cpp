@@ -13,17 +13,15 @@
 #include "data/config/RTCConfig.h"
 #include "data/config/StatusConfig.h"
 #include "wx/ControlLookup.h"
-#include "wx/LayoutLookup.h"
+#include "wx/NovicePageControls.h"
 #include "wx/SensorSettingsDialog.h"
 #include "wx/novice/NoviceBlockPageRules.h"
-#include "wx/novice/NoviceLayout.h"
 #include "wx/sensor/SensorConfigFrame.h"
 #include "wx/sensor/SensorRateRules.h"
 
 using velmora::AxisConfigDescriptorType;
 using velmora::ConfigType;
 using velmora::VelmoraConfig;
-namespace block_layout = sensor_config_novice_layout;
 
 namespace {
 
@@ -62,12 +60,7 @@ BlockPageSets BlockPageSetsOf(SensorConfigStore& store, const wxString& port, ui
 
 bool SensorConfigNoviceDialog::UseIMAConfig(const VelmoraConfig& config) {
   ControlLookup look = Lookup();
-  auto* sampling = look.Find<wxCheckBox>(block_layout::kImaEnableSampling);
-  auto* transmit = look.Find<wxCheckBox>(block_layout::kImaTransmit);
-  auto* log = look.Find<wxCheckBox>(block_layout::kImaLog);
-  auto* rate = look.Find<wxComboBox>(block_layout::kImaSamplingRate);
-  auto* interval = look.Find<wxComboBox>(block_layout::kImaInterval);
-  auto* values = look.Find<wxComboBox>(block_layout::kImaValues);
+  const NoviceImaPage page(look);
   if (!look.Complete("UseIMAConfig")) return false;
   uint32_t node = 0;
   if (!config.HasConfig(ConfigType::IMAConfig) || !GetSelectedNode(node)) return false;
@@ -75,25 +68,18 @@ bool SensorConfigNoviceDialog::UseIMAConfig(const VelmoraConfig& config) {
   if (global == 0) return false;
   wxEventBlocker blocker(this);
   const velmora::IMAConfig& record = config.GetIMAConfig();
-  sampling->SetValue(record.enableSampling);
-  transmit->SetValue(record.enableTransmit);
-  log->SetValue(record.enableLogging);
-  FillSensorRateBox(rate, global, global, BlockRate(global, record.mod));
-  interval->ChangeValue(wxString::Format("%u", unsigned{record.interval}));
-  values->ChangeValue(wxString::Format("%u", unsigned{record.valuesPerMessage}));
-  interval->SetBackgroundColour(wxNullColour);
-  values->SetBackgroundColour(wxNullColour);
+  page.block.Show(record.enableSampling, record.enableTransmit, record.enableLogging);
+  FillSensorRateBox(page.block.rate, global, global, BlockRate(global, record.mod));
+  page.interval->ChangeValue(wxString::Format("%u", unsigned{record.interval}));
+  page.values->ChangeValue(wxString::Format("%u", unsigned{record.valuesPerMessage}));
+  page.interval->SetBackgroundColour(wxNullColour);
+  page.values->SetBackgroundColour(wxNullColour);
   return true;
 }
 
 bool SensorConfigNoviceDialog::UseRTCConfig(const VelmoraConfig& config) {
   ControlLookup look = Lookup();
-  auto* sampling = look.Find<wxCheckBox>(block_layout::kRtcEnableSampling);
-  auto* trigger = look.Find<wxCheckBox>(block_layout::kRtcExternalTrigger);
-  auto* transmit = look.Find<wxCheckBox>(block_layout::kRtcTransmit);
-  auto* log = look.Find<wxCheckBox>(block_layout::kRtcLog);
-  auto* type = look.Find<wxChoice>(block_layout::kRtcSamplingRateType);
-  auto* rate = look.Find<wxComboBox>(block_layout::kRtcSamplingRate);
+  const NoviceRtcPage page(look);
   if (!look.Complete("UseRTCConfig")) return false;
   uint32_t node = 0;
   if (!config.HasConfig(ConfigType::RTCConfig) || !GetSelectedNode(node)) return false;
@@ -101,37 +87,17 @@ bool SensorConfigNoviceDialog::UseRTCConfig(const VelmoraConfig& config) {
   if (global == 0) return false;
   wxEventBlocker blocker(this);
   const velmora::RTCConfig& record = config.GetRTCConfig();
-  sampling->SetValue(record.enableSampling);
-  trigger->SetValue(record.externalTrigger);
-  transmit->SetValue(record.enableTransmit);
-  log->SetValue(record.enableLogging);
-  FillSensorRateBox(rate, global, global,
-                    RtcShownValue(global, record.mod, type->GetSelection() == 1));
+  page.block.Show(record.enableSampling, record.enableTransmit, record.enableLogging);
+  page.trigger->SetValue(record.externalTrigger);
+  FillSensorRateBox(page.block.rate, global, global,
+                    RtcShownValue(global, record.mod, page.type->GetSelection() == 1));
   return true;
 }
 
 bool SensorConfigNoviceDialog::UseGPSConfig(const VelmoraConfig& config) {
-  namespace l = block_layout;
-  auto* sampling = FindLayoutControl<wxCheckBox>(this, l::kGpsEnableSampling);
-  auto* transmit = FindLayoutControl<wxCheckBox>(this, l::kGpsTransmit);
-  auto* log = FindLayoutControl<wxCheckBox>(this, l::kGpsLog);
-  auto* rate = FindLayoutControl<wxComboBox>(this, l::kGpsSamplingRate);
-  auto* constellation = FindLayoutControl<wxChoice>(this, l::kGpsConstellation);
-  const XrcControl* const flagControls[] = {
-      &l::kGpsStaticNav,    &l::kGpsEnableUtc,  &l::kGpsEnableLatlon, &l::kGpsEnableAltElps,
-      &l::kGpsEnableAltMsl, &l::kGpsEnableSog,  &l::kGpsEnableCog,    &l::kGpsEnableSvif,
-      &l::kGpsEnableHdop,   &l::kGpsEnableEhpe, &l::kGpsEnableEvpe,   &l::kGpsEnableEte,
-      &l::kGpsEnableEhve};
-  wxCheckBox* flags[std::size(flagControls)] = {};
-  bool complete = sampling && transmit && log && rate && constellation;
-  for (size_t i = 0; i < std::size(flagControls); ++i) {
-    flags[i] = FindLayoutControl<wxCheckBox>(this, *flagControls[i]);
-    complete = complete && flags[i];
-  }
-  if (!complete) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseGPSConfig"));
-    return false;
-  }
+  ControlLookup look = Lookup();
+  const NoviceGnssPage page(look);
+  if (!look.Complete("UseGPSConfig")) return false;
   uint32_t node = 0;
   if (!config.HasConfig(ConfigType::OtherAxisConfig, kBlockPageGnssSensor,
                         AxisConfigDescriptorType::Configuration) ||
@@ -143,10 +109,8 @@ bool SensorConfigNoviceDialog::UseGPSConfig(const VelmoraConfig& config) {
       config.GetOtherAxisConfig(kBlockPageGnssSensor).specificSensorSettings);
   if (!gnss) return false;
   wxEventBlocker blocker(this);
-  sampling->SetValue(gnss->enableSampling);
-  transmit->SetValue(gnss->enableTransmit);
-  log->SetValue(gnss->enableLogging);
-  FillSensorRateBox(rate, gnss->GetMaxRate(), global, BlockRate(global, gnss->mod));
+  page.block.Show(gnss->enableSampling, gnss->enableTransmit, gnss->enableLogging);
+  FillSensorRateBox(page.block.rate, gnss->GetMaxRate(), global, BlockRate(global, gnss->mod));
   const bool values[] = {gnss->enableStaticNavigation,
                          gnss->enableUTC,
                          gnss->enableLatLon,
@@ -160,34 +124,33 @@ bool SensorConfigNoviceDialog::UseGPSConfig(const VelmoraConfig& config) {
                          gnss->enableEVPE,
                          gnss->enableETE,
                          gnss->enableEHVE};
-  for (size_t i = 0; i < std::size(flags); ++i) flags[i]->SetValue(values[i]);
-  constellation->Clear();
-  constellation->Disable();
-  constellation->Append(GnssConstellationText(*gnss));
-  constellation->SetSelection(0);
+  static_assert(std::size(values) == std::tuple_size_v<decltype(page.outputs)>);
+  for (size_t i = 0; i < std::size(values); ++i) page.outputs[i]->SetValue(values[i]);
+  page.constellation->Clear();
+  page.constellation->Disable();
+  page.constellation->Append(GnssConstellationText(*gnss));
+  page.constellation->SetSelection(0);
   return true;
 }
 
 bool SensorConfigNoviceDialog::UseStatusConfig(const VelmoraConfig& config) {
   ControlLookup look = Lookup();
-  auto* enable = look.Find<wxCheckBox>(block_layout::kStatusEnable);
-  auto* interval = look.Find<wxComboBox>(block_layout::kStatusInterval);
+  const NoviceStatusPage page(look);
   if (!look.Complete("UseStatusConfig")) return false;
   uint32_t node = 0;
   if (!config.HasConfig(ConfigType::StatusConfig) || !GetSelectedNode(node)) return false;
   wxEventBlocker blocker(this);
   const velmora::StatusConfig& record = config.GetStatusConfig();
-  enable->SetValue(record.enableBattery || record.enablePowerInput || record.enableTemperature ||
-                   record.enablePowerConsumption);
-  interval->ChangeValue(wxString::Format("%u", unsigned{record.interval}));
-  interval->SetBackgroundColour(wxNullColour);
+  page.enable->SetValue(record.enableBattery || record.enablePowerInput ||
+                        record.enableTemperature || record.enablePowerConsumption);
+  page.interval->ChangeValue(wxString::Format("%u", unsigned{record.interval}));
+  page.interval->SetBackgroundColour(wxNullColour);
   return true;
 }
 
 void SensorConfigNoviceDialog::OnRTCType(wxCommandEvent&) {
   ControlLookup look = Lookup();
-  auto* type = look.Find<wxChoice>(block_layout::kRtcSamplingRateType);
-  auto* rate = look.Find<wxComboBox>(block_layout::kRtcSamplingRate);
+  const NoviceRtcPage page(look);
   if (!look.Complete("OnRTCType")) return;
   uint32_t node = 0;
   if (!GetSelectedNode(node)) return;
@@ -198,8 +161,8 @@ void SensorConfigNoviceDialog::OnRTCType(wxCommandEvent&) {
   wxEventBlocker blocker(this);
   const unsigned global = GetSamplingRate(port, node);
   if (global == 0) return;
-  rate->ChangeValue(FormatRate(
-      RtcShownValue(global, known->second.GetRTCConfig().mod, type->GetSelection() == 1)));
+  page.block.rate->ChangeValue(FormatRate(
+      RtcShownValue(global, known->second.GetRTCConfig().mod, page.type->GetSelection() == 1)));
 }
 
 // ---- Get
@@ -232,13 +195,9 @@ std::optional<double> BlockPageRate(std::optional<double> rate, unsigned global)
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetIMAConfig(uint32_t node) {
   ControlLookup look = Lookup();
-  auto* sampling = look.Find<wxCheckBox>(block_layout::kImaEnableSampling);
-  auto* transmit = look.Find<wxCheckBox>(block_layout::kImaTransmit);
-  auto* log = look.Find<wxCheckBox>(block_layout::kImaLog);
-  auto* rateBox = look.Find<wxComboBox>(block_layout::kImaSamplingRate);
-  auto* intervalBox = look.Find<wxComboBox>(block_layout::kImaInterval);
-  auto* valuesBox = look.Find<wxComboBox>(block_layout::kImaValues);
+  const NoviceImaPage page(look);
   if (!look.Complete("GetIMAConfig")) return nullptr;
+  wxComboBox* rateBox = page.block.rate;
   const wxString port = Frame().GetSelectedPort();
   const BlockPageSets sets = BlockPageSetsOf(Store(), port, node);
   if (!sets.current || !sets.received || !sets.current->HasConfig(ConfigType::IMAConfig) ||
@@ -248,11 +207,11 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetIMAConfig(
   const unsigned global = GetSamplingRate(port, node);
 
   wxString errors;
-  const auto interval = CountInRange(ParseInt(intervalBox->GetValue()), 1, 65535);
-  BlockPageMark(intervalBox, interval.has_value());
+  const auto interval = CountInRange(ParseInt(page.interval->GetValue()), 1, 65535);
+  BlockPageMark(page.interval, interval.has_value());
   if (!interval) errors += "Invalid IMA sampling interval!\n";
-  const auto values = CountInRange(ParseInt(valuesBox->GetValue()), 1, 255);
-  BlockPageMark(valuesBox, values.has_value());
+  const auto values = CountInRange(ParseInt(page.values->GetValue()), 1, 255);
+  BlockPageMark(page.values, values.has_value());
   if (!values) errors += "Invalid number of values per message!\n";
   const auto rate = BlockPageRate(ParseReal(rateBox->GetValue()), global);
   if (!rate) {
@@ -266,9 +225,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetIMAConfig(
   }
 
   auto record = std::make_shared<velmora::IMAConfig>(sets.current->GetIMAConfig());
-  record->enableSampling = sampling->GetValue();
-  record->enableTransmit = transmit->GetValue();
-  record->enableLogging = log->GetValue();
+  page.block.Read(*record);
   record->interval = static_cast<uint16_t>(*interval);
   record->valuesPerMessage = static_cast<uint8_t>(*values);
   record->adoptInterval = record->interval != received.interval;
@@ -288,13 +245,9 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetIMAConfig(
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetRTCConfig(uint32_t node) {
   ControlLookup look = Lookup();
-  auto* sampling = look.Find<wxCheckBox>(block_layout::kRtcEnableSampling);
-  auto* trigger = look.Find<wxCheckBox>(block_layout::kRtcExternalTrigger);
-  auto* transmit = look.Find<wxCheckBox>(block_layout::kRtcTransmit);
-  auto* log = look.Find<wxCheckBox>(block_layout::kRtcLog);
-  auto* type = look.Find<wxChoice>(block_layout::kRtcSamplingRateType);
-  auto* rateBox = look.Find<wxComboBox>(block_layout::kRtcSamplingRate);
+  const NoviceRtcPage page(look);
   if (!look.Complete("GetRTCConfig")) return nullptr;
+  wxComboBox* rateBox = page.block.rate;
   const wxString port = Frame().GetSelectedPort();
   const BlockPageSets sets = BlockPageSetsOf(Store(), port, node);
   if (!sets.current || !sets.received || !sets.current->HasConfig(ConfigType::RTCConfig) ||
@@ -303,15 +256,13 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetRTCConfig(
   const velmora::RTCConfig& received = sets.received->GetRTCConfig();
   const unsigned global = GetSamplingRate(port, node);
   auto record = std::make_shared<velmora::RTCConfig>(sets.current->GetRTCConfig());
-  record->enableSampling = sampling->GetValue();
-  record->externalTrigger = trigger->GetValue();
-  record->enableTransmit = transmit->GetValue();
-  record->enableLogging = log->GetValue();
+  page.block.Read(*record);
+  record->externalTrigger = page.trigger->GetValue();
 
   // An interval so long that its divider passes 65535 is refused like a
   // rate of 0.
   const auto rate = BlockPageRate(
-      RtcRequestedRate(ParseReal(rateBox->GetValue()), type->GetSelection() == 1), global);
+      RtcRequestedRate(ParseReal(rateBox->GetValue()), page.type->GetSelection() == 1), global);
   BlockPageMark(rateBox, rate.has_value());
   Refresh();
   if (!rate) {
@@ -331,26 +282,10 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetRTCConfig(
 }
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetGPSConfig(uint32_t node) {
-  namespace l = block_layout;
-  auto* sampling = FindLayoutControl<wxCheckBox>(this, l::kGpsEnableSampling);
-  auto* transmit = FindLayoutControl<wxCheckBox>(this, l::kGpsTransmit);
-  auto* log = FindLayoutControl<wxCheckBox>(this, l::kGpsLog);
-  auto* rateBox = FindLayoutControl<wxComboBox>(this, l::kGpsSamplingRate);
-  const XrcControl* const flagControls[] = {
-      &l::kGpsStaticNav,    &l::kGpsEnableUtc,  &l::kGpsEnableLatlon, &l::kGpsEnableAltElps,
-      &l::kGpsEnableAltMsl, &l::kGpsEnableSog,  &l::kGpsEnableCog,    &l::kGpsEnableSvif,
-      &l::kGpsEnableHdop,   &l::kGpsEnableEhpe, &l::kGpsEnableEvpe,   &l::kGpsEnableEte,
-      &l::kGpsEnableEhve};
-  wxCheckBox* flags[std::size(flagControls)] = {};
-  bool complete = sampling && transmit && log && rateBox;
-  for (size_t i = 0; i < std::size(flagControls); ++i) {
-    flags[i] = FindLayoutControl<wxCheckBox>(this, *flagControls[i]);
-    complete = complete && flags[i];
-  }
-  if (!complete) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetGPSConfig"));
-    return nullptr;
-  }
+  ControlLookup look = Lookup();
+  const NoviceGnssPage page(look);
+  if (!look.Complete("GetGPSConfig")) return nullptr;
+  wxComboBox* rateBox = page.block.rate;
   const wxString port = Frame().GetSelectedPort();
   const BlockPageSets sets = BlockPageSetsOf(Store(), port, node);
   const auto hasGnss = [](const VelmoraConfig* set) {
@@ -375,9 +310,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetGPSConfig(
   auto settings = std::make_shared<velmora::GPSConfiguration>(*received);
   const uint32_t divider =
       BlockPageCheckedDivider(*this, rateBox, settings->GetMaxRate(), global, *rate);
-  settings->enableSampling = sampling->GetValue();
-  settings->enableTransmit = transmit->GetValue();
-  settings->enableLogging = log->GetValue();
+  page.block.Read(*settings);
   bool* const fields[] = {&settings->enableStaticNavigation,
                           &settings->enableUTC,
                           &settings->enableLatLon,
@@ -391,7 +324,8 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetGPSConfig(
                           &settings->enableEVPE,
                           &settings->enableETE,
                           &settings->enableEHVE};
-  for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = flags[i]->GetValue();
+  static_assert(std::size(fields) == std::tuple_size_v<decltype(page.outputs)>);
+  for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = page.outputs[i]->GetValue();
   settings->mod = divider;
   settings->adoptMod = settings->mod != received->mod || received->adoptMod;
   if (settings->enableSampling) {
@@ -412,9 +346,10 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetGPSConfig(
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetStatusConfig(uint32_t node) {
   ControlLookup look = Lookup();
-  auto* enable = look.Find<wxCheckBox>(block_layout::kStatusEnable);
-  auto* intervalBox = look.Find<wxComboBox>(block_layout::kStatusInterval);
+  const NoviceStatusPage page(look);
   if (!look.Complete("GetStatusConfig")) return nullptr;
+  wxCheckBox* enable = page.enable;
+  wxComboBox* intervalBox = page.interval;
   const BlockPageSets sets = BlockPageSetsOf(Store(), Frame().GetSelectedPort(), node);
   if (!sets.current || !sets.current->HasConfig(ConfigType::StatusConfig)) return nullptr;
   const auto interval = CountInRange(ParseInt(intervalBox->GetValue()), 1, 60);

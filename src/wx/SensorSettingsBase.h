@@ -37,8 +37,10 @@ class wxInfoBarGeneric;
 class wxListEvent;
 class wxTreeCtrl;
 class wxTreeEvent;
+struct ADC2InputEdit;
 namespace velmora {
 class ADC2Config;
+struct ADCGroupDescriptor;
 struct CalibrationResults;
 struct Channel;
 struct IOConfiguration;
@@ -192,6 +194,13 @@ public:
   // and, after telling the user, when no channel number is free.
   int32_t AllocateADC2Channel(velmora::ADC2Config& target, bool enableSampling, bool enableTransmit,
                               bool enableLogging, uint16_t mod, uint8_t wordSize);
+  // The node's analog-input record in `set` rebuilt for `input` after the
+  // page's edit (ADC2Rebuild.h), a new group taking `group`'s settings and
+  // its channel from AllocateADC2Channel; none when the rebuild found none.
+  std::shared_ptr<velmora::ADC2Config> RebuildADC2FromPage(const velmora::VelmoraConfig& set,
+                                                           int input,
+                                                           const velmora::ADCGroupDescriptor& group,
+                                                           const ADC2InputEdit& edit);
 
   // --- Labels shared by the sensor dialogs (SensorLabels.h, SensorConfigRules.h).
   static wxString GetSensorLabel(const velmora::VelmoraConfig& config, uint32_t channelNumber,

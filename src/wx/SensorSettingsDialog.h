@@ -289,10 +289,8 @@ private:
   void ShowStoreHint();
   NoviceMarks TakeMarks(const wxString& port, uint32_t node);
   void PutMarks(const wxString& port, uint32_t node, NoviceMarks marks);
-  // Analog pages: their handlers' bindings, and the scale and offset fields
-  // enabled as their adjust boxes ask (checked or undetermined).
+  // Analog pages: their handlers' bindings.
   void BindAnalogControls();
-  void EnableAnalogScaleFields(bool scaling, bool offset);
 
   bool constructing_ = true;
   // The coupling last chosen for the analog board's voltage mode is AC.

@@ -18,6 +18,38 @@ FieldMark AnalogFormMark(bool valid) { return valid ? FieldMark::Default : Field
 
 }  // namespace
 
+AnalogModeView AnalogModeViewOf(const wxString& mode, bool voltageAC, bool capacitanceEmpty) {
+  const bool iepe = mode == "IEPE";
+  const bool charge = mode == "Charge";
+  const bool voltage = mode == "Voltage";
+  const bool resistive = mode == "Resistive";
+  const bool named = iepe || charge || voltage || resistive;
+  AnalogModeView view;
+  view.capacitance = charge;
+  view.chargeGain = charge;
+  view.cornerFrequency = charge;
+  view.current = iepe || resistive;
+  view.coupling = voltage;
+  view.gain = named;
+  view.lowPass = named;
+  // Only a voltage input has no charge coupling to offer.
+  if (voltage)
+    view.couplingItems = {"AC", "DC"};
+  else
+    view.couplingItems = {"dQ", "AC", "DC"};
+  if (iepe)
+    view.couplingSelection = "AC";
+  else if (charge)
+    view.couplingSelection = "dQ";
+  else if (voltage)
+    view.couplingSelection = voltageAC ? "AC" : "DC";
+  else if (resistive)
+    view.couplingSelection = "DC";
+  view.clearChargeLists = charge && capacitanceEmpty;
+  view.dropUndefinedMode = named || mode.IsSameAs(kAnalogCustomText, false);
+  return view;
+}
+
 wxString AnalogGainNoticeText(const AnalogGainNotice& notice) {
   const wxString value = notice.tenths ? wxString::Format("%.1f", notice.value)
                                        : wxString::Format("%.0f", notice.value);

@@ -13,10 +13,44 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "data/config/KRynBoardConfig.h"
 #include "wx/expert/ExpertSamplingRules.h"
 #include "wx/sensor/AnalogFrontEnd.h"
+
+// The texts the mode and coupling choices show beside their items: the
+// mode of inputs that cannot be edited, and the value of inputs that differ.
+inline const wxString kAnalogCustomText = "Custom";
+inline const wxString kAnalogUndefinedText = "<undefined>";
+
+// How the page's front-end controls follow the mode choice: which fields
+// take input, the coupling choice's items and selection, whether the charge
+// lists are emptied and whether the mode choice drops "<undefined>".
+struct AnalogModeView {
+  bool capacitance = false;
+  bool chargeGain = false;
+  bool cornerFrequency = false;
+  bool current = false;
+  bool coupling = false;
+  bool gain = false;
+  bool lowPass = false;
+  std::vector<wxString> couplingItems;
+  // The coupling selected; empty for none.
+  wxString couplingSelection;
+  // Charge without a capacitance: the charge gains and corners wait for one.
+  bool clearChargeLists = false;
+  // A mode was chosen ("Custom" in any case counts).
+  bool dropUndefinedMode = false;
+  bool operator==(const AnalogModeView&) const = default;
+};
+
+// The view of the mode choice's text: "IEPE" fixes the coupling to "AC",
+// "Charge" to "dQ", "Resistive" to "DC"; "Voltage" alone lets it be chosen
+// from "AC" and "DC" and shows `voltageAC`'s; any other text (Custom,
+// "<undefined>", none) enables nothing and selects no coupling.
+// `capacitanceEmpty`: the capacitance field holds no text.
+AnalogModeView AnalogModeViewOf(const wxString& mode, bool voltageAC, bool capacitanceEmpty);
 
 // What the page shows for the channel. The selections are item indexes, -1
 // for none (read as item 0).

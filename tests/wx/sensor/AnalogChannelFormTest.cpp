@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/config/KRynBoardConfig.h"
@@ -28,6 +29,76 @@ AnalogChannelEntry Entry(AnalogMode mode, const char* coupling, const char* gain
   entry.lowPass = "1000";
   entry.current = "4";
   return entry;
+}
+
+// The fields a view enables, named in one line.
+std::string EnabledFields(const AnalogModeView& view) {
+  std::string names;
+  const std::pair<bool, const char*> fields[] = {
+      {view.capacitance, "capacitance"}, {view.chargeGain, "chargeGain"},
+      {view.cornerFrequency, "corner"},  {view.current, "current"},
+      {view.coupling, "coupling"},       {view.gain, "gain"},
+      {view.lowPass, "lowPass"}};
+  for (const auto& [on, name] : fields)
+    if (on) names += names.empty() ? name : std::string(" ") + name;
+  return names;
+}
+
+// Texts as plain strings, so that a failure prints them.
+std::vector<std::string> Texts(const std::vector<wxString>& items) {
+  std::vector<std::string> texts;
+  for (const wxString& item : items) texts.push_back(item.ToStdString());
+  return texts;
+}
+
+// Each mode text, with either Voltage coupling last chosen and with an empty
+// or filled capacitance: the fields it opens, the couplings it offers and
+// selects, and what it clears.
+TEST(AnalogChannelForm, TheModeChoiceSetsWhatThePageTakes) {
+  struct Row {
+    const char* mode;
+    bool voltageAC;
+    bool capacitanceEmpty;
+    std::string enabled;
+    std::vector<std::string> couplings;
+    std::string selected;
+    bool clearChargeLists;
+    bool dropUndefined;
+  };
+  const std::vector<std::string> all{"dQ", "AC", "DC"};
+  const std::vector<std::string> voltage{"AC", "DC"};
+  const std::string named = "gain lowPass";
+  const std::string charge = "capacitance chargeGain corner " + named;
+  const std::vector<Row> rows{
+      {"IEPE", false, true, "current " + named, all, "AC", false, true},
+      {"IEPE", true, false, "current " + named, all, "AC", false, true},
+      {"Charge", false, false, charge, all, "dQ", false, true},
+      {"Charge", true, false, charge, all, "dQ", false, true},
+      // Without a capacitance there are no charge gains to offer yet.
+      {"Charge", false, true, charge, all, "dQ", true, true},
+      {"Voltage", true, true, "coupling " + named, voltage, "AC", false, true},
+      {"Voltage", false, true, "coupling " + named, voltage, "DC", false, true},
+      {"Voltage", false, false, "coupling " + named, voltage, "DC", false, true},
+      {"Resistive", true, true, "current " + named, all, "DC", false, true},
+      {"Resistive", false, false, "current " + named, all, "DC", false, true},
+      {"Custom", true, true, "", all, "", false, true},
+      {"custom", false, false, "", all, "", false, true},
+      // Inputs of mixed modes, and no selection: "<undefined>" stays.
+      {"<undefined>", true, true, "", all, "", false, false},
+      {"", false, true, "", all, "", false, false},
+      // The named modes are matched as the layout spells them.
+      {"iepe", true, false, "", all, "", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message()
+                 << row.mode << " AC " << row.voltageAC << " empty " << row.capacitanceEmpty);
+    const AnalogModeView view = AnalogModeViewOf(row.mode, row.voltageAC, row.capacitanceEmpty);
+    EXPECT_EQ(EnabledFields(view), row.enabled);
+    EXPECT_EQ(Texts(view.couplingItems), row.couplings);
+    EXPECT_EQ(view.couplingSelection.ToStdString(), row.selected);
+    EXPECT_EQ(view.clearChargeLists, row.clearChargeLists);
+    EXPECT_EQ(view.dropUndefinedMode, row.dropUndefined);
+  }
 }
 
 // Every gain a mode takes, coded with the stage it selects, and the
