@@ -4,7 +4,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/panel.h>
@@ -20,10 +19,12 @@
 #include <utility>
 
 #include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
 #include "wx/DipScaling.h"
 #include "wx/LayoutLookup.h"
 #include "wx/Prompter.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/ResourceImages.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/common/NumberTexts.h"
 #include "wx/map/MapLayout.h"
 #include "wx/map/MapPageTexts.h"
@@ -45,8 +46,9 @@ void MarkField(wxTextCtrl* field, bool valid) {
 
 }  // namespace
 
-MapWindow::MapWindow(VelmoraStudio* frame, std::shared_ptr<PdrCalls> pdrCalls) : frame_(frame) {
-  wxXmlResource::Get()->LoadDialog(this, frame, map_controls::kObject);
+MapWindow::MapWindow(std::unique_ptr<MapFrame> frame, std::shared_ptr<PdrCalls> pdrCalls)
+    : frame_(std::move(frame)) {
+  wxXmlResource::Get()->LoadDialog(this, frame_->Window(), map_controls::kObject);
   for (const XrcControl& control : {map_controls::kToggleSettings1, map_controls::kToggleSettings2,
                                     map_controls::kToggleSettings3, map_controls::kToggleSettings4,
                                     map_controls::kViewMap,         map_controls::kViewImage,
@@ -97,9 +99,9 @@ MapWindow::MapWindow(VelmoraStudio* frame, std::shared_ptr<PdrCalls> pdrCalls) :
 
   auto* pdrSettings = FindLayoutControl<wxBitmapButton>(this, map_controls::kPdrSettings);
   const wxSize icon(16, 16);
-  pdrSettings->SetBitmap(VelmoraStudio::GetBitmapBundle("preferences-system-4", icon, false));
+  pdrSettings->SetBitmap(ResourceImages::GetBitmapBundle("preferences-system-4", icon, false));
   pdrSettings->SetBitmapDisabled(
-      VelmoraStudio::GetBitmapBundle("preferences-system-4", icon, true));
+      ResourceImages::GetBitmapBundle("preferences-system-4", icon, true));
   pdrSettings->SetBitmapPosition(wxLEFT);
 
   wxCommandEvent reset(wxEVT_BUTTON);
@@ -147,14 +149,7 @@ MapWindow::MapWindow(VelmoraStudio* frame, std::shared_ptr<PdrCalls> pdrCalls) :
 
   Move(settings.mapX, settings.mapY);
   SetSize(ScaleSizeFromDIP(this, wxSize(settings.mapWidth, settings.mapHeight)));
-  int display = wxDisplay::GetFromWindow(this);
-  if (display == wxNOT_FOUND) {
-    Centre(wxBOTH);
-    display = 0;
-  }
-  const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
-  const wxSize size = GetSize();
-  if (size.x > area.width || size.y > area.height) SetSize(area);
+  FitToScreen(this);
 
   FindLayoutControl<wxCheckBox>(this, map_controls::kGpsAutoUpdate)->SetValue(true);
   FindLayoutControl<wxCheckBox>(this, map_controls::kPdrAutoUpdate)->SetValue(true);

@@ -32,6 +32,8 @@
 #include "wx/MapDialog.h"
 #include "wx/MapTracks.h"
 #include "wx/MyPDRListener.h"
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/map/MapFrame.h"
 #include "wx/map/MapPlotRules.h"
 
 class PdrCalls;
@@ -61,7 +63,9 @@ class MapWindow : public wxDialog, public MapDialog, public PdrStepTarget {
 public:
   // `pdrCalls`: where the dead-reckoning switch sends its calls (the
   // library's functions unless a test records them).
-  explicit MapWindow(VelmoraStudio* frame, std::shared_ptr<PdrCalls> pdrCalls = nullptr);
+  explicit MapWindow(std::unique_ptr<MapFrame> frame, std::shared_ptr<PdrCalls> pdrCalls = nullptr);
+  explicit MapWindow(VelmoraStudio* window, std::shared_ptr<PdrCalls> pdrCalls = nullptr)
+      : MapWindow(MainWindowMapFrame(window), std::move(pdrCalls)) {}
   ~MapWindow() override;
 
   // The main window's calls.
@@ -164,7 +168,7 @@ private:
   void OnResetPDR(wxCommandEvent& event);
   void OnPDRSettings(wxCommandEvent& event);
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<MapFrame> frame_;
   MapBackend backend_ = MapBackend::None;
   MapTrackSettings trackSettings_;
   std::unique_ptr<MapTracks> tracks_;

@@ -13,7 +13,7 @@
 #include "wx/MapPageHandler.h"
 #include "wx/MapWindow.h"
 #include "wx/ResourceImages.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/map/MapLayout.h"
 #include "wx/map/MapPageTexts.h"
 

@@ -19,7 +19,7 @@
 #include "wx/LayoutLookup.h"
 #include "wx/MapWindow.h"
 #include "wx/PlotAxisLocks.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/MathPlot.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
@@ -98,7 +98,7 @@ void MapWindow::AddGraph(MapPlotKind kind, const GraphSpec& spec, const wxString
   auto* scaleY = new mpScaleY(settings.GetGraphLabel(spec, false), settings.yAxisGrid);
   plot->AddLayer(scaleY);
   if (gnss) {
-    VelmoraStudio::SetScaleYIntegerTicks(scaleY, spec);
+    scaleY->SetIntegerTicks(HasIntegerValues(spec));
     ApplyAxisLocks(plot, spec);
   }
   PlotSet& set = Plots(kind);
@@ -126,7 +126,7 @@ void MapWindow::UpdateAxisLabels() {
       continue;
     }
     scale->SetName(settings.GetGraphLabel(gnss_.specs[i], false));
-    VelmoraStudio::SetScaleYIntegerTicks(scale, gnss_.specs[i]);
+    scale->SetIntegerTicks(HasIntegerValues(gnss_.specs[i]));
     ApplyAxisLocks(gnss_.plots[i], gnss_.specs[i]);
     gnss_.plots[i]->SetDirty();
   }
@@ -251,23 +251,7 @@ void MapWindow::FitLayers() {
 }
 
 void MapWindow::FitPlotSet(MapPlotKind kind, bool autoUpdate) {
-  if (!autoUpdate) return;
-  const PlotSet& set = Plots(kind);
-  std::vector<std::optional<map_plots::Range>> bounds;
-  for (mpWindow* plot : set.plots) {
-    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-    if (plot->GetDataBounds(xmin, xmax, ymin, ymax))
-      bounds.emplace_back(map_plots::Range{xmin, xmax});
-    else
-      bounds.emplace_back();
-  }
-  const auto span = map_plots::SharedTimeSpan(bounds);
-  for (mpWindow* plot : set.plots) {
-    if (span)
-      plot->FitX(span->first, span->second);
-    else
-      plot->Fit();
-  }
+  if (autoUpdate) FitPlotsToSharedTimeSpan(Plots(kind).plots);
 }
 
 void MapWindow::AutoFitPDRPlot() {
@@ -380,8 +364,4 @@ void MapWindow::OnResetPDR(wxCommandEvent&) {
   if (pdrSwitch_) pdrSwitch_->Reset(frame_->GetSelectedPort());
 }
 
-void MapWindow::OnPDRSettings(wxCommandEvent&) {
-  wxCommandEvent open(wxEVT_MENU);
-  open.SetString("Advanced");
-  frame_->OnPreferences(open);
-}
+void MapWindow::OnPDRSettings(wxCommandEvent&) { frame_->ShowPreferences("Advanced"); }

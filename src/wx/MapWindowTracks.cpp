@@ -3,7 +3,7 @@
 #include <wx/webview.h>
 
 #include "wx/MapWindow.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 
 void MapWindow::SyncTrackSettings() {
   const VelmoraStudioConfig& s = frame_->GetSettings();
