@@ -22,6 +22,7 @@
 
 #include <wx/dialog.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "wx/VelmoraStudioFrames.h"
 #include "wx/map/MapFrame.h"
 #include "wx/map/MapPlotRules.h"
+#include "wx/map/MapSettingsForm.h"
 
 class PdrCalls;
 class PdrSwitch;
@@ -46,6 +48,7 @@ class wxMenu;
 class wxDPIChangedEvent;
 class wxIconizeEvent;
 class wxShowEvent;
+class wxTextCtrl;
 class wxSizeEvent;
 class wxWebView;
 class wxWebViewEvent;
@@ -119,6 +122,9 @@ private:
   void InitializeMapURL();
   void SetBrowserZoom();
   void SyncTrackSettings();
+  // The dead-reckoning fields in map_settings_form's order; null for one the
+  // layout lacks.
+  std::array<wxTextCtrl*, map_settings_form::kFieldCount> PdrFields();
   void RunMapScripts(const MapScripts& scripts);
   wxString ImageUrl() const;
 
@@ -141,7 +147,7 @@ private:
   void OnPageError(wxWebViewEvent& event);
   void OnSetStartCoord(wxWebViewEvent& event);
 
-  // The plots (MapWindowPlots.cpp).
+  // The plots.
   struct PlotSet {
     std::vector<GraphSpec> specs;
     std::vector<mpWindow*> plots;                   // owned by their panel
