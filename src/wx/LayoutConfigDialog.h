@@ -30,8 +30,8 @@ public:
   LayoutConfigDialog(wxWindow* parent, GraphChooserFrame& frame, LayoutWizardDialog& wizard);
   ~LayoutConfigDialog() override;
 
-  // Rebuilds the tree for the selected port; nothing is
-  // selected or expanded afterwards.
+  // Rebuilds the tree for the selected port; nothing is selected or
+  // expanded afterwards.
   void FillGraph();
   // Selects and reveals the graph's item (the deepest one reached, else the
   // first group) and shows the graph's label; with an empty tree, "Disabled"

@@ -15,6 +15,7 @@
 // switches library dead reckoning from the settings and receives the steps
 // through its listener (MyPDRListener), which posts them to this window.
 //
+// What it uses of the main window comes through its frame (MapFrame).
 // Closing hides it after saving its geometry; it lives as long as the main
 // window. GUI thread only; the step listener's posts are the only calls from
 // other threads, and its removal (first in the destructor) ends them.
