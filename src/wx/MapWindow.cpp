@@ -313,37 +313,22 @@ void MapWindow::OnMapSelection(wxCommandEvent&) {
       break;
     }
   }
-  const int selection = settings.mapSelection;
-  const bool expert = frame_->GetUserMode() >= 2;
-  if (selection == 0 || selection == 1)
-    RunMapScript(wxString::Format("enableContextMenu(%s);",
-                                  expert && backend_ == MapBackend::WebKit ? "true" : "false"));
-  switch (selection) {
-    case 0:
-      book->ChangeSelection(0);
-      RunMapScript(
-          wxString::Format("enableLayers(%s, %s);",
-                           expert || settings.mapShowOpenStreetMapHDLayers ? "true" : "false",
-                           expert || settings.mapShowGoogleMapsLayers ? "true" : "false"));
-      RunMapScript("initMap();");
-      break;
-    case 1:
-      book->ChangeSelection(0);
-      RunMapScript(map_page_texts::InitImageScript(settings.mapImgBoundsY1, settings.mapImgBoundsX1,
-                                                   settings.mapImgBoundsY2, settings.mapImgBoundsX2,
-                                                   ImageUrl().ToStdWstring()));
-      break;
-    case 2:
-      book->ChangeSelection(1);
-      FitLayers();
-      break;
-    case 3:
-      book->ChangeSelection(2);
-      FitLayers();
-      break;
-    default: book->ChangeSelection(3); break;
-  }
-  if (selection == 0 || selection == 1) {
+  map_page_texts::MapViewInputs inputs;
+  inputs.selection = settings.mapSelection;
+  inputs.expert = frame_->GetUserMode() >= 2;
+  inputs.webKit = backend_ == MapBackend::WebKit;
+  inputs.openStreetMapHDLayers = settings.mapShowOpenStreetMapHDLayers;
+  inputs.googleMapsLayers = settings.mapShowGoogleMapsLayers;
+  inputs.imageY1 = settings.mapImgBoundsY1;
+  inputs.imageX1 = settings.mapImgBoundsX1;
+  inputs.imageY2 = settings.mapImgBoundsY2;
+  inputs.imageX2 = settings.mapImgBoundsX2;
+  if (inputs.selection == 1) inputs.imageUrl = ImageUrl().ToStdWstring();
+  const map_page_texts::MapView view = map_page_texts::ChooseMapView(inputs);
+  book->ChangeSelection(static_cast<size_t>(view.page));
+  for (const std::wstring& script : view.scripts) RunMapScript(wxString(script));
+  if (view.fitPlots) FitLayers();
+  if (view.drawTracks) {
     RedrawTracks();
     if (firstFit_) {
       FitTracks();
