@@ -46,6 +46,18 @@ void KeepOnScreen(wxWindow* dialog) {
                std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() + 1 - rect.height)));
 }
 
+void FitToScreen(wxWindow* window) {
+  if (!window) return;
+  int display = wxDisplay::GetFromWindow(window);
+  if (display == wxNOT_FOUND) {
+    window->Centre(wxBOTH);
+    display = 0;
+  }
+  const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+  const wxSize size = window->GetSize();
+  if (size.x > area.width || size.y > area.height) window->SetSize(area);
+}
+
 void FitWithinScreen(wxWindow* dialog) {
   if (!dialog) return;
   // The scrolled parts ask for all their content first, so the dialog opens

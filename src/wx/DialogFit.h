@@ -17,6 +17,10 @@ class wxWindow;
 wxSize LargestOpeningSize(const wxWindow* dialog);
 // Moves the dialog onto the work area of its screen where part of it is off.
 void KeepOnScreen(wxWindow* dialog);
+// A window placed at its stored place and size: centred on the first screen
+// when that place is on none, and given exactly the work area of its screen
+// when wider or taller than it.
+void FitToScreen(wxWindow* window);
 // Fits the dialog to its best size, shrunk to LargestOpeningSize (and, when
 // shown, moved onto the screen): a dialog
 // taller than that scrolls the part its layout puts in a scrolled window.

@@ -12,8 +12,10 @@
 #include "wx/LayoutLookup.h"
 #include "wx/LayoutWizardDialog.h"
 #include "wx/Prompter.h"
+#include "wx/ResourceImages.h"
 #include "wx/SensorSettingsBase.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
+#include "wx/plotlayout/GraphChooserFrame.h"
 #include "wx/plotlayout/GraphChooserRules.h"
 #include "wx/plotlayout/LayoutGraphLayout.h"
 
@@ -59,8 +61,9 @@ std::vector<wxString> GraphTreeItemTokens(const wxTreeCtrl& tree, const wxTreeIt
 
 }  // namespace
 
-LayoutConfigDialog::LayoutConfigDialog(wxWindow* parent, VelmoraStudio* mainWindow)
-    : mainWindow_(mainWindow) {
+LayoutConfigDialog::LayoutConfigDialog(wxWindow* parent, GraphChooserFrame& frame,
+                                       LayoutWizardDialog& wizard)
+    : frame_(frame), wizard_(wizard) {
   wxXmlResource::Get()->LoadDialog(this, parent, chooser_layout::kObject);
   ControlLookup look = Lookup();
   auto* onlyAvailable = look.Find<wxCheckBox>(chooser_layout::kOnlyAvailable);
@@ -78,10 +81,10 @@ LayoutConfigDialog::LayoutConfigDialog(wxWindow* parent, VelmoraStudio* mainWind
        id(chooser_layout::kTree));
   constructed_ = true;
 
-  onlyAvailable->SetValue(mainWindow_->GetSettings().showAvailableSensorsOnly);
+  onlyAvailable->SetValue(frame_.GetSettings().showAvailableSensorsOnly);
   const wxSize imageSize(16, 16);
-  labelDefault->SetBitmap(VelmoraStudio::GetBitmapBundle("edit-undo-5", imageSize, false));
-  labelDefault->SetBitmapDisabled(VelmoraStudio::GetBitmapBundle("edit-undo-5", imageSize, true));
+  labelDefault->SetBitmap(ResourceImages::GetBitmapBundle("edit-undo-5", imageSize, false));
+  labelDefault->SetBitmapDisabled(ResourceImages::GetBitmapBundle("edit-undo-5", imageSize, true));
   labelDefault->SetBitmapPosition(wxLEFT);
   FillGraph();
   InitializeTooltips();
@@ -90,12 +93,12 @@ LayoutConfigDialog::LayoutConfigDialog(wxWindow* parent, VelmoraStudio* mainWind
 LayoutConfigDialog::~LayoutConfigDialog() = default;
 
 void LayoutConfigDialog::Unavailable(const wxString& operation) {
-  mainWindow_->AddStatusMessage(4, MissingControlText("LayoutConfig", operation));
+  frame_.AddStatusMessage(4, MissingControlText("LayoutConfig", operation));
 }
 
 ControlLookup LayoutConfigDialog::Lookup() {
   return ControlLookup(this, "LayoutConfig", [this](int level, const wxString& text) {
-    mainWindow_->AddStatusMessage(level, text);
+    frame_.AddStatusMessage(level, text);
   });
 }
 
@@ -117,20 +120,20 @@ void LayoutConfigDialog::InitializeTooltips() {
 void LayoutConfigDialog::FillGraph() {
   if (!constructed_) return;
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, chooser_layout::kTree);
-  const std::shared_ptr<SensorConfigDialog>& sensors = mainWindow_->GetSensorConfigDialog();
+  SensorConfigDialog* sensors = frame_.SensorDialog();
   if (!tree) {
     Unavailable("FillGraph");
     return;
   }
-  const VelmoraStudioConfig& settings = mainWindow_->GetSettings();
-  const wxString& port = mainWindow_->GetSelectedPort();
+  const VelmoraStudioConfig& settings = frame_.GetSettings();
+  const wxString& port = frame_.GetSelectedPort();
   GraphTreeInputs inputs;
   inputs.availableOnly = settings.showAvailableSensorsOnly;
   // Without a sensor configuration dialog no port has reported anything.
   inputs.available = sensors ? sensors->GetAvailableGraphTypes(port) : std::vector<bool>(14);
   inputs.maxInputCount = sensors ? sensors->GetMaxInputCount(port) : 0;
   inputs.minAdcInputs = settings.minAdcInputs;
-  inputs.userMode = mainWindow_->GetUserMode();
+  inputs.userMode = frame_.GetUserMode();
   inputs.customChannels = GatherCustomChannels(settings.nodeInfo);
   const GraphTree model = BuildGraphTree(inputs);
 
@@ -150,7 +153,7 @@ void LayoutConfigDialog::SelectGraphItem(const GraphSpec& graph) {
   auto* labelDefault = look.Find<wxBitmapButton>(chooser_layout::kLabelDefault);
   auto* ok = look.Find<wxButton>(chooser_layout::kOk);
   if (!look.Complete("SelectGraphItem")) return;
-  VelmoraStudioConfig& settings = mainWindow_->GetSettings();
+  VelmoraStudioConfig& settings = frame_.GetSettings();
   label->Enable();
   labelDefault->Enable();
   ok->Enable();
@@ -203,7 +206,7 @@ void LayoutConfigDialog::OnTreeGraphSelect(wxTreeEvent&) {
   if (!look.Complete("OnTreeGraphSelect")) return;
   const wxTreeItemId selection = tree->GetSelection();
   if (!selection.IsOk() || selection == tree->GetRootItem()) return;
-  label->ChangeValue(mainWindow_->GetSettings().GetGraphLabel(GraphSpec(SelectionTokens(*tree))));
+  label->ChangeValue(frame_.GetSettings().GetGraphLabel(GraphSpec(SelectionTokens(*tree))));
 }
 
 void LayoutConfigDialog::OnDefLabel(wxCommandEvent&) {
@@ -212,8 +215,7 @@ void LayoutConfigDialog::OnDefLabel(wxCommandEvent&) {
   auto* label = look.Find<wxTextCtrl>(chooser_layout::kLabel);
   if (!look.Complete("OnDefLabel")) return;
   // Recomputing the built-in label also stores it as the graph's label.
-  label->ChangeValue(
-      mainWindow_->GetSettings().GetGraphLabel(GraphSpec(SelectionTokens(*tree)), true));
+  label->ChangeValue(frame_.GetSettings().GetGraphLabel(GraphSpec(SelectionTokens(*tree)), true));
 }
 
 void LayoutConfigDialog::OnAvailableOnlyCheckBox(wxCommandEvent&) {
@@ -221,7 +223,7 @@ void LayoutConfigDialog::OnAvailableOnlyCheckBox(wxCommandEvent&) {
   auto* tree = look.Find<wxTreeCtrl>(chooser_layout::kTree);
   auto* onlyAvailable = look.Find<wxCheckBox>(chooser_layout::kOnlyAvailable);
   if (!look.Complete("OnAvailableOnlyCheckBox")) return;
-  mainWindow_->GetSettings().showAvailableSensorsOnly = onlyAvailable->GetValue();
+  frame_.GetSettings().showAvailableSensorsOnly = onlyAvailable->GetValue();
   // The chosen graph stays selected when the new tree still offers it.
   const GraphSpec chosen(SelectionTokens(*tree));
   FillGraph();
@@ -235,7 +237,7 @@ void LayoutConfigDialog::OnApplyGraph(wxCommandEvent&) {
   if (!look.Complete("OnApplyGraph")) return;
   const wxTreeItemId selection = tree->GetSelection();
   if (!selection.IsOk() || selection == tree->GetRootItem()) return;
-  VelmoraStudioConfig& settings = mainWindow_->GetSettings();
+  VelmoraStudioConfig& settings = frame_.GetSettings();
   const GraphSpec graph(SelectionTokens(*tree));
   const wxString oldLabel = settings.GetGraphLabel(graph);
   const wxString newLabel = label->GetValue();
@@ -243,10 +245,8 @@ void LayoutConfigDialog::OnApplyGraph(wxCommandEvent&) {
     Prompter::Ask("Label " + newLabel + " is already in use!", "Message", wxOK | wxCENTRE);
     return;
   }
-  if (const std::shared_ptr<LayoutWizardDialog>& wizard = mainWindow_->GetLayoutWizardDialog()) {
-    if (newLabel != oldLabel) wizard->RenameGraphLabel(oldLabel, newLabel);
-    wizard->SetCellGraph(graph);
-  }
+  if (newLabel != oldLabel) wizard_.RenameGraphLabel(oldLabel, newLabel);
+  wizard_.SetCellGraph(graph);
   Show(false);
 }
 

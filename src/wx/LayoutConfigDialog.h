@@ -4,7 +4,7 @@
 // GraphChooserRules (filtered by what the selected port's nodes can deliver
 // when "only available" is ticked); labels live in the settings record's
 // label table, never here. Confirming calls back the plot layout dialog
-// (RenameGraphLabel, SetCellGraph) through the main window's registry.
+// that made it (RenameGraphLabel, SetCellGraph).
 //
 // Made once by the plot layout dialog, its parent, and destroyed with it;
 // hidden by OK, Close and the parent's finish, cancel and close. When the
@@ -17,18 +17,21 @@
 #include <vector>
 
 class ControlLookup;
+class GraphChooserFrame;
 class GraphSpec;
-class VelmoraStudio;
+class LayoutWizardDialog;
 class wxTreeCtrl;
 class wxTreeEvent;
 
 class LayoutConfigDialog : public wxDialog {
 public:
-  LayoutConfigDialog(wxWindow* parent, VelmoraStudio* mainWindow);
+  // Both must outlive the chooser (the plot layout dialog, its parent, and
+  // that dialog's frame).
+  LayoutConfigDialog(wxWindow* parent, GraphChooserFrame& frame, LayoutWizardDialog& wizard);
   ~LayoutConfigDialog() override;
 
-  // Rebuilds the tree for the main window's selected port; nothing is
-  // selected or expanded afterwards.
+  // Rebuilds the tree for the selected port; nothing is selected or
+  // expanded afterwards.
   void FillGraph();
   // Selects and reveals the graph's item (the deepest one reached, else the
   // first group) and shows the graph's label; with an empty tree, "Disabled"
@@ -49,6 +52,7 @@ private:
   // Lookups that report what they miss under this window's name.
   ControlLookup Lookup();
 
-  VelmoraStudio* mainWindow_;
+  GraphChooserFrame& frame_;
+  LayoutWizardDialog& wizard_;
   bool constructed_ = false;
 };

@@ -9,18 +9,17 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
 #include "wx/LayoutConfigDialog.h"
-#include "wx/LayoutLookup.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
-#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 #include "wx/myTextValidator.h"
 #include "wx/plotlayout/LayoutConfigLayout.h"
 #include "wx/plotlayout/PlotLayoutRules.h"
-#include "wx/shell/MainFrameLayout.h"
 #include "wx/wxSeparatedComboBox.h"
 
 namespace {
@@ -40,8 +39,9 @@ const wxColour kLayoutCellColour(176, 196, 222);
 
 }  // namespace
 
-LayoutWizardWindow::LayoutWizardWindow(VelmoraStudio* mainWindow) : mainWindow_(mainWindow) {
-  wxXmlResource::Get()->LoadDialog(this, mainWindow, wizard_layout::kObject);
+LayoutWizardWindow::LayoutWizardWindow(std::unique_ptr<LayoutWizardFrame> frame)
+    : frame_(std::move(frame)) {
+  wxXmlResource::Get()->LoadDialog(this, frame_->Window(), wizard_layout::kObject);
   ControlLookup look = Lookup();
   auto* panel = look.Find<wxPanel>(wizard_layout::kPanel);
   auto* choicePanel = look.Find<wxPanel>(wizard_layout::kChoicePanel);
@@ -59,7 +59,7 @@ LayoutWizardWindow::LayoutWizardWindow(VelmoraStudio* mainWindow) : mainWindow_(
 
   // Shared so that the main window's registry and this dialog agree on its
   // life; it goes with this dialog.
-  chooser_ = std::make_shared<LayoutConfigDialog>(this, mainWindow_);
+  chooser_ = std::make_shared<LayoutConfigDialog>(this, *frame_, *this);
 
   auto* choiceSizer = new wxBoxSizer(wxVERTICAL);
   choice_ = new wxSeparatedComboBox(choicePanel);
@@ -126,12 +126,12 @@ LayoutWizardWindow::LayoutWizardWindow(VelmoraStudio* mainWindow) : mainWindow_(
 LayoutWizardWindow::~LayoutWizardWindow() = default;
 
 void LayoutWizardWindow::Unavailable(const wxString& operation) {
-  mainWindow_->AddStatusMessage(4, MissingControlText("LayoutConfig", operation));
+  frame_->AddStatusMessage(4, MissingControlText("LayoutConfig", operation));
 }
 
 ControlLookup LayoutWizardWindow::Lookup() {
   return ControlLookup(this, "LayoutConfig", [this](int level, const wxString& text) {
-    mainWindow_->AddStatusMessage(level, text);
+    frame_->AddStatusMessage(level, text);
   });
 }
 
@@ -174,7 +174,7 @@ bool LayoutWizardWindow::SelectLayoutEntry(const wxString& text) {
 void LayoutWizardWindow::UpdateLayoutChoice() {
   const int selection = choice_->GetSelection();
   const wxString remembered = SelectedEntry();
-  const VelmoraStudioConfig& settings = mainWindow_->GetSettings();
+  const VelmoraStudioConfig& settings = frame_->GetSettings();
   choice_->Clear();
   for (const wxString& entry : LayoutChoiceEntries(settings.plotLayouts)) choice_->Append(entry);
   if (selection == wxNOT_FOUND || remembered.empty() || !SelectLayoutEntry(remembered)) {
@@ -185,8 +185,7 @@ void LayoutWizardWindow::UpdateLayoutChoice() {
   UpateDeleteButton();
   std::vector<wxString> predefined = predefinedNames_;
   predefined.push_back(CustomLayoutName);
-  mainWindow_->UpdateLayoutMenu(predefined, SavedLayoutNames(settings.plotLayouts),
-                                SelectedEntry());
+  frame_->UpdateLayoutMenu(predefined, SavedLayoutNames(settings.plotLayouts), SelectedEntry());
 }
 
 void LayoutWizardWindow::UpateDeleteButton() {
@@ -194,7 +193,7 @@ void LayoutWizardWindow::UpateDeleteButton() {
   auto* remove = look.Find<wxButton>(wizard_layout::kDelete);
   if (!look.Complete("UpateDeleteButton")) return;
   const wxString selected = SelectedEntry();
-  const auto& saved = mainWindow_->GetSettings().plotLayouts;
+  const auto& saved = frame_->GetSettings().plotLayouts;
   const bool isSaved = std::any_of(saved.begin(), saved.end(),
                                    [&](const PlotLayout& l) { return l.name == selected; });
   remove->Enable(isSaved && selected != CustomLayoutName);
@@ -210,7 +209,7 @@ void LayoutWizardWindow::FillLayout(const wxString& name) {
   auto* rows = look.Find<wxSpinCtrl>(wizard_layout::kRows);
   auto* columns = look.Find<wxSpinCtrl>(wizard_layout::kColumns);
   if (!look.Complete("FillLayout")) return;
-  VelmoraStudioConfig& settings = mainWindow_->GetSettings();
+  VelmoraStudioConfig& settings = frame_->GetSettings();
   grid_.Fill(::GetPlotLayout(settings, name));
   for (unsigned cell = 0; cell < labels_.size(); ++cell) {
     labels_[cell]->SetLabel(settings.GetGraphLabel(grid_.Cell(cell)));
@@ -231,7 +230,7 @@ void LayoutWizardWindow::SavePlotLayout(const wxString& name) {
   // The grid follows the spin controls (OnSpin); read them once more so
   // that what is stored is what they show.
   grid_.Resize(GridExtentValue(*rows), GridExtentValue(*columns));
-  ::SavePlotLayout(mainWindow_->GetSettings(), name, grid_);
+  ::SavePlotLayout(frame_->GetSettings(), name, grid_);
 }
 
 void LayoutWizardWindow::SwitchToCustomLayout() {
@@ -251,20 +250,19 @@ void LayoutWizardWindow::ShowLayoutWizard() {
 
 void LayoutWizardWindow::ApplyPlotLayout(const wxString& name) {
   if (!constructed_) return;
-  VelmoraStudioConfig& settings = mainWindow_->GetSettings();
+  VelmoraStudioConfig& settings = frame_->GetSettings();
   SelectLayoutEntry(name);
   settings.layoutWizardPage = choice_->GetSelection();
   // Axis locks follow their graphs: stored before the graphs move.
-  mainWindow_->StorePlotAxisLimits();
+  frame_->StorePlotAxisLimits();
   UpdateLayoutChoice();
   const std::array<AppliedPlot, 16> applied = ::ApplyPlotLayout(settings, name);
   for (unsigned plot = 0; plot < applied.size(); ++plot) {
-    mainWindow_->RestorePlotAxisLimits(plot, applied[plot].changed);
-    mainWindow_->ShowPlot(plot, applied[plot].shown);
+    frame_->RestorePlotAxisLimits(plot, applied[plot].changed);
+    frame_->ShowPlot(plot, applied[plot].shown);
   }
-  if (auto* container = FindLayoutControl<wxPanel>(mainWindow_, main_frame_layout::kPanelContainer))
-    container->Layout();
-  mainWindow_->ClearPlots(false);
+  frame_->LayoutPlots();
+  frame_->ClearPlots(false);
 }
 
 void LayoutWizardWindow::SetCellGraph(const GraphSpec& graph) {
@@ -275,7 +273,7 @@ void LayoutWizardWindow::SetCellGraph(const GraphSpec& graph) {
   if (edited == labels_.end()) return;
   const auto cell = static_cast<unsigned>(edited - labels_.begin());
   const bool changed = grid_.SetCell(cell, graph);
-  (*edited)->SetLabel(mainWindow_->GetSettings().GetGraphLabel(graph));
+  (*edited)->SetLabel(frame_->GetSettings().GetGraphLabel(graph));
   cells_[cell]->Layout();
   if (changed) SwitchToCustomLayout();
 }
@@ -292,7 +290,7 @@ void LayoutWizardWindow::RenameGraphLabel(const wxString& oldLabel, const wxStri
 void LayoutWizardWindow::OnShow(wxShowEvent& event) {
   event.Skip();
   if (!event.IsShown()) return;
-  const int page = mainWindow_->GetSettings().layoutWizardPage;
+  const int page = frame_->GetSettings().layoutWizardPage;
   if (page >= 0 && static_cast<unsigned>(page) < choice_->GetCount()) choice_->SetSelection(page);
   UpdateLayoutChoice();
   wxCommandEvent pick(wxEVT_COMBOBOX, choice_->GetId());
@@ -341,7 +339,7 @@ void LayoutWizardWindow::OnButtonChange(wxCommandEvent& event) {
   const auto labelled = std::find(labels_.begin(), labels_.end(), label);
   chooser_->SelectGraphItem(labelled != labels_.end()
                                 ? grid_.Cell(static_cast<unsigned>(labelled - labels_.begin()))
-                                : mainWindow_->GetSettings().GetGraphSpec(label->GetLabel()));
+                                : frame_->GetSettings().GetGraphSpec(label->GetLabel()));
   RaiseWindow(chooser_.get());
 }
 
@@ -373,7 +371,7 @@ void LayoutWizardWindow::OnSave(wxCommandEvent&) {
 
 void LayoutWizardWindow::OnDelete(wxCommandEvent&) {
   const wxString name = SelectedEntry();
-  auto& saved = mainWindow_->GetSettings().plotLayouts;
+  auto& saved = frame_->GetSettings().plotLayouts;
   const auto found =
       std::find_if(saved.begin(), saved.end(), [&](const PlotLayout& l) { return l.name == name; });
   if (found == saved.end()) return;

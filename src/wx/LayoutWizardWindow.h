@@ -5,12 +5,12 @@
 // window's plots. The grid being edited is a PlotLayoutGrid; each cell's
 // label shows its graph's label. Layouts, their storing and applying follow
 // PlotLayoutRules; every rebuild of the list refills the main window's
-// Layout menu (VelmoraStudio::UpdateLayoutMenu).
+// Layout menu (through its frame, LayoutWizardFrame).
 //
 // Made hidden by the main window's registry during start-up and kept for the
 // main window's life; closing only hides it. When the layout lacks a panel
 // or spin control, construction stops with a report and every later call
-// does nothing. GUI thread only; the main window must outlive it.
+// does nothing. GUI thread only; the window behind its frame must outlive it.
 #pragma once
 
 #include <wx/dialog.h>
@@ -19,6 +19,8 @@
 #include <memory>
 
 #include "wx/LayoutWizardDialog.h"
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/plotlayout/LayoutWizardFrame.h"
 #include "wx/plotlayout/PlotLayoutGrid.h"
 
 class ControlLookup;
@@ -33,7 +35,9 @@ class wxStaticText;
 
 class LayoutWizardWindow : public wxDialog, public LayoutWizardDialog {
 public:
-  explicit LayoutWizardWindow(VelmoraStudio* mainWindow);
+  explicit LayoutWizardWindow(std::unique_ptr<LayoutWizardFrame> frame);
+  explicit LayoutWizardWindow(VelmoraStudio* window)
+      : LayoutWizardWindow(MainWindowLayoutWizardFrame(window)) {}
   ~LayoutWizardWindow() override;
 
   void ShowLayoutWizard() override;
@@ -77,7 +81,8 @@ private:
   // Lookups that report what they miss under this window's name.
   ControlLookup Lookup();
 
-  VelmoraStudio* mainWindow_;
+  // Declared before the chooser, which uses it until it goes.
+  std::unique_ptr<LayoutWizardFrame> frame_;
   std::shared_ptr<LayoutConfigDialog> chooser_;
   // The built-in names, in list order.
   std::vector<wxString> predefinedNames_;

@@ -15,6 +15,7 @@
 // switches library dead reckoning from the settings and receives the steps
 // through its listener (MyPDRListener), which posts them to this window.
 //
+// What it uses of the main window comes through its frame (MapFrame).
 // Closing hides it after saving its geometry; it lives as long as the main
 // window. GUI thread only; the step listener's posts are the only calls from
 // other threads, and its removal (first in the destructor) ends them.
@@ -22,6 +23,7 @@
 
 #include <wx/dialog.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,7 +34,10 @@
 #include "wx/MapDialog.h"
 #include "wx/MapTracks.h"
 #include "wx/MyPDRListener.h"
+#include "wx/VelmoraStudioFrames.h"
+#include "wx/map/MapFrame.h"
 #include "wx/map/MapPlotRules.h"
+#include "wx/map/MapSettingsForm.h"
 
 class PdrCalls;
 class PdrSwitch;
@@ -44,6 +49,7 @@ class wxMenu;
 class wxDPIChangedEvent;
 class wxIconizeEvent;
 class wxShowEvent;
+class wxTextCtrl;
 class wxSizeEvent;
 class wxWebView;
 class wxWebViewEvent;
@@ -61,7 +67,9 @@ class MapWindow : public wxDialog, public MapDialog, public PdrStepTarget {
 public:
   // `pdrCalls`: where the dead-reckoning switch sends its calls (the
   // library's functions unless a test records them).
-  explicit MapWindow(VelmoraStudio* frame, std::shared_ptr<PdrCalls> pdrCalls = nullptr);
+  explicit MapWindow(std::unique_ptr<MapFrame> frame, std::shared_ptr<PdrCalls> pdrCalls = nullptr);
+  explicit MapWindow(VelmoraStudio* window, std::shared_ptr<PdrCalls> pdrCalls = nullptr)
+      : MapWindow(MainWindowMapFrame(window), std::move(pdrCalls)) {}
   ~MapWindow() override;
 
   // The main window's calls.
@@ -115,6 +123,9 @@ private:
   void InitializeMapURL();
   void SetBrowserZoom();
   void SyncTrackSettings();
+  // The dead-reckoning fields in map_settings_form's order; null for one the
+  // layout lacks.
+  std::array<wxTextCtrl*, map_settings_form::kFieldCount> PdrFields();
   void RunMapScripts(const MapScripts& scripts);
   wxString ImageUrl() const;
 
@@ -137,7 +148,7 @@ private:
   void OnPageError(wxWebViewEvent& event);
   void OnSetStartCoord(wxWebViewEvent& event);
 
-  // The plots (MapWindowPlots.cpp).
+  // The plots.
   struct PlotSet {
     std::vector<GraphSpec> specs;
     std::vector<mpWindow*> plots;                   // owned by their panel
@@ -164,7 +175,7 @@ private:
   void OnResetPDR(wxCommandEvent& event);
   void OnPDRSettings(wxCommandEvent& event);
 
-  VelmoraStudio* frame_;
+  std::unique_ptr<MapFrame> frame_;
   MapBackend backend_ = MapBackend::None;
   MapTrackSettings trackSettings_;
   std::unique_ptr<MapTracks> tracks_;

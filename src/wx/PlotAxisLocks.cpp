@@ -1,10 +1,12 @@
 #include "wx/PlotAxisLocks.h"
 
 #include <map>
+#include <optional>
 
 #include "wx/GraphSpec.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/MathPlot.h"
+#include "wx/map/MapPlotRules.h"
 
 namespace {
 
@@ -46,5 +48,23 @@ void StorePlotAxisLocks(const mpWindow& plot, VelmoraStudioConfig& settings,
   for (const PlotAxisEnd& end : kPlotAxisEnds) {
     (settings.*end.value)[spec] = view.GetLockValue(end.end);
     (settings.*end.locked)[spec] = view.IsLocked(end.end);
+  }
+}
+
+void FitPlotsToSharedTimeSpan(const std::vector<mpWindow*>& plots) {
+  std::vector<std::optional<map_plots::Range>> bounds;
+  for (mpWindow* plot : plots) {
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    if (plot->GetDataBounds(xmin, xmax, ymin, ymax))
+      bounds.emplace_back(map_plots::Range{xmin, xmax});
+    else
+      bounds.emplace_back();
+  }
+  const auto span = map_plots::SharedTimeSpan(bounds);
+  for (mpWindow* plot : plots) {
+    if (span)
+      plot->FitX(span->first, span->second);
+    else
+      plot->Fit();
   }
 }

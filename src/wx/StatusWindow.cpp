@@ -7,7 +7,6 @@
 #include <wx/sizer.h>
 
 #include <limits>
-#include <optional>
 #include <utility>
 
 #include "wx/ControlLookup.h"
@@ -218,22 +217,7 @@ void StatusWindow::Clear() {
 
 void StatusWindow::UpdatePlots() {
   if (!IsShown() || minimized_) return;
-  std::vector<std::optional<map_plots::Range>> bounds;
-  for (mpWindow* plot : plots_) {
-    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-    if (plot->GetDataBounds(xmin, xmax, ymin, ymax))
-      bounds.emplace_back(map_plots::Range{xmin, xmax});
-    else
-      bounds.emplace_back();
-  }
-  const auto span = map_plots::SharedTimeSpan(bounds);
-  for (mpWindow* plot : plots_) {
-    if (!autoUpdateCheck_->GetValue()) continue;
-    if (span)
-      plot->FitX(span->first, span->second);
-    else
-      plot->Fit();
-  }
+  if (autoUpdateCheck_->GetValue()) FitPlotsToSharedTimeSpan(plots_);
 }
 
 void StatusWindow::StoreAxisSettings() {

@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -16,6 +15,7 @@
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
 #include "wx/DipScaling.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudioConfig.h"
@@ -74,14 +74,7 @@ TrackerWindow::TrackerWindow(std::unique_ptr<TrackerFrame> frame) : frame_(std::
       ScaleSizeFromDIP(this, wxSize(settings.trackerWidth, settings.trackerHeight));
   const wxSize best = GetBestSize();
   SetSize(std::max({saved.x, usable.x, best.x}), std::max({saved.y, usable.y, best.y}));
-  int display = wxDisplay::GetFromWindow(this);
-  if (display == wxNOT_FOUND) {
-    Centre(wxBOTH);
-    display = 0;
-  }
-  const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
-  const wxSize size = GetSize();
-  if (size.x > area.width || size.y > area.height) SetSize(area);
+  FitToScreen(this);
   Layout();
   InitializeTooltips();
 }

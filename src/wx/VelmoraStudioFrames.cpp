@@ -3,6 +3,8 @@
 // frame names beyond its base.
 #include "wx/VelmoraStudioFrames.h"
 
+#include <wx/panel.h>
+
 #include <algorithm>
 
 #include "data/VelmoraConfig.h"
@@ -12,6 +14,7 @@
 #include "wx/FillLossDialog.h"
 #include "wx/GuiListener.h"
 #include "wx/IOConfigDialog.h"
+#include "wx/LayoutLookup.h"
 #include "wx/LoggingDialog.h"
 #include "wx/MATSettings.h"
 #include "wx/MapDialog.h"
@@ -32,10 +35,13 @@
 #include "wx/firmware/FirmwareFrame.h"
 #include "wx/ioconfig/IOConfigFrame.h"
 #include "wx/logging/LoggingFrame.h"
+#include "wx/map/MapFrame.h"
 #include "wx/nodeconfirm/NodeConfirmFrame.h"
+#include "wx/plotlayout/LayoutWizardFrame.h"
 #include "wx/preferences/PreferencesFrame.h"
 #include "wx/replay/ReplayFrame.h"
 #include "wx/scheduler/SchedulerFrame.h"
+#include "wx/shell/MainFrameLayout.h"
 #include "wx/status/StatusFrame.h"
 #include "wx/tracker/TrackerFrame.h"
 
@@ -431,6 +437,60 @@ public:
 
 std::unique_ptr<StatusFrame> MainWindowStatusFrame(VelmoraStudio* window) {
   return std::make_unique<MainStatusFrame>(window);
+}
+
+// The map window.
+
+namespace {
+
+class MainMapFrame : public MainPlotWindowFrame<MapFrame> {
+public:
+  using MainPlotWindowFrame::MainPlotWindowFrame;
+  velmora::DeviceInfo GetDeviceInfo(const wxString& port, uint32_t node) override {
+    return window_->GetDeviceInfo(port, node);
+  }
+  void ShowPreferences(const wxString& tab) override {
+    wxCommandEvent open(wxEVT_MENU);
+    open.SetString(tab);
+    window_->OnPreferences(open);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<MapFrame> MainWindowMapFrame(VelmoraStudio* window) {
+  return std::make_unique<MainMapFrame>(window);
+}
+
+// The plot layout dialog and its graph chooser.
+
+namespace {
+
+class MainLayoutWizardFrame : public MainDialogFrame<LayoutWizardFrame> {
+public:
+  using MainDialogFrame::MainDialogFrame;
+  wxString GetSelectedPort() const override { return window_->GetSelectedPort(); }
+  SensorConfigDialog* SensorDialog() override { return window_->GetSensorConfigDialog().get(); }
+  void StorePlotAxisLimits() override { window_->StorePlotAxisLimits(); }
+  void RestorePlotAxisLimits(unsigned plot, bool clearData) override {
+    window_->RestorePlotAxisLimits(plot, clearData);
+  }
+  void ShowPlot(unsigned plot, bool show) override { window_->ShowPlot(plot, show); }
+  void LayoutPlots() override {
+    if (auto* container = FindLayoutControl<wxPanel>(window_, main_frame_layout::kPanelContainer))
+      container->Layout();
+  }
+  void ClearPlots(bool clearData) override { window_->ClearPlots(clearData); }
+  void UpdateLayoutMenu(const std::vector<wxString>& predefined, const std::vector<wxString>& saved,
+                        const wxString& current) override {
+    window_->UpdateLayoutMenu(predefined, saved, current);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<LayoutWizardFrame> MainWindowLayoutWizardFrame(VelmoraStudio* window) {
+  return std::make_unique<MainLayoutWizardFrame>(window);
 }
 
 // Conversion and its settings dialogs.

@@ -21,7 +21,9 @@ class ExportSettingsFrame;
 class FillLossFrame;
 class FirmwareWindowFrame;
 class IOConfigFrame;
+class LayoutWizardFrame;
 class LoggingFrame;
+class MapFrame;
 class NodeConfirmFrame;
 class NodeDialogFrame;
 class PreferencesFrame;
@@ -100,6 +102,12 @@ std::unique_ptr<TrackerFrame> MainWindowTrackerFrame(VelmoraStudio* window);
 
 // The detailed status window.
 std::unique_ptr<StatusFrame> MainWindowStatusFrame(VelmoraStudio* window);
+
+// The map window.
+std::unique_ptr<MapFrame> MainWindowMapFrame(VelmoraStudio* window);
+
+// The plot layout dialog and its graph chooser.
+std::unique_ptr<LayoutWizardFrame> MainWindowLayoutWizardFrame(VelmoraStudio* window);
 
 // Conversion and its settings dialogs.
 std::unique_ptr<ExportSettingsFrame> MainWindowExportSettingsFrame(VelmoraStudio* window);

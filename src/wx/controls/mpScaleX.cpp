@@ -18,11 +18,8 @@ int MpScaleXTextWidth(mpWindow& w, wxDC& dc, const wxString& text) {
 }
 }  // namespace
 
-mpScaleX::mpScaleX(const wxString& title, bool grid) : grid_(grid) {
-  name_ = title;
-  kind_ = mpLAYER_XSCALE;
-  SetLabelMode(3);
-}
+mpScaleX::mpScaleX(const wxString& title, bool grid)
+    : mpScale(title, grid, mpLAYER_XSCALE, 3, PlotXLabelFormat, FormatPlotXLabel) {}
 
 wxString mpScaleX::Label(double value, int decimals, bool coarse) {
   // Minutes:seconds labels show whole milliseconds without decimals on
@@ -31,11 +28,6 @@ wxString mpScaleX::Label(double value, int decimals, bool coarse) {
   if (coarse && labelMode_ == 3) return texts_.Text(3, std::trunc(value * 1000) / 1000, 0);
   if (labelMode_ == 5) return FormatPlotXLabel(labelMode_, value, decimals);
   return texts_.Text(labelMode_, value, decimals);
-}
-
-void mpScaleX::SetLabelMode(int mode) {
-  labelMode_ = mode;
-  labelFormat_ = PlotXLabelFormat(mode);
 }
 
 void mpScaleX::PlotTick(PlotAxisLines& lines, mpWindow& w, int column, int axisY, bool labelled) {

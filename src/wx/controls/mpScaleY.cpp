@@ -8,16 +8,8 @@
 
 #include <algorithm>
 
-mpScaleY::mpScaleY(const wxString& title, bool grid) : grid_(grid) {
-  name_ = title;
-  kind_ = mpLAYER_YSCALE;
-  SetLabelMode(0);
-}
-
-void mpScaleY::SetLabelMode(int mode) {
-  labelMode_ = mode;
-  labelFormat_ = PlotYLabelFormat(mode);
-}
+mpScaleY::mpScaleY(const wxString& title, bool grid)
+    : mpScale(title, grid, mpLAYER_YSCALE, 0, PlotYLabelFormat, FormatPlotYLabel) {}
 
 void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
   if (!visible_) return;

@@ -33,6 +33,34 @@ std::wstring InitImageScript(double y1, double x1, double y2, double x2, const s
   return L"initImage(" + std::wstring(bounds) + L", '" + EscapeSingleQuoted(url) + L"');";
 }
 
+MapView ChooseMapView(const MapViewInputs& in) {
+  const auto flag = [](bool on) { return std::wstring(on ? L"true" : L"false"); };
+  MapView view;
+  switch (in.selection) {
+    case 0:
+    case 1:
+      view.page = 0;
+      view.drawTracks = true;
+      view.scripts.push_back(L"enableContextMenu(" + flag(in.expert && in.webKit) + L");");
+      if (in.selection == 0) {
+        view.scripts.push_back(L"enableLayers(" + flag(in.expert || in.openStreetMapHDLayers) +
+                               L", " + flag(in.expert || in.googleMapsLayers) + L");");
+        view.scripts.push_back(L"initMap();");
+      } else {
+        view.scripts.push_back(
+            InitImageScript(in.imageY1, in.imageX1, in.imageY2, in.imageX2, in.imageUrl));
+      }
+      break;
+    case 2:
+    case 3:
+      view.page = in.selection - 1;
+      view.fitPlots = true;
+      break;
+    default: break;
+  }
+  return view;
+}
+
 std::optional<std::pair<std::wstring, std::wstring>> ParseStartCoord(const std::wstring& message) {
   const size_t colon1 = message.find(L':');
   if (colon1 == std::wstring::npos) return std::nullopt;

@@ -21,6 +21,30 @@ std::wstring EscapeSingleQuoted(const std::wstring& text);
 // the image address escaped, so that no address can end the string.
 std::wstring InitImageScript(double y1, double x1, double y2, double x2, const std::wstring& url);
 
+// What choosing a view of the map window does: the page of its book shown
+// (0 the web view, 1 the GNSS plots, 2 the PDR plots, 3 an empty page for an
+// unknown view), the scripts run in the page in order, whether the plots are
+// fitted and whether the tracks are drawn again. The world map (0) and the
+// image (1) switch the page's own context menu (on only in expert mode with
+// WebKit); the map offers its extra layers in expert mode or when the
+// settings ask for them.
+struct MapViewInputs {
+  int selection = 0;  // 0 world map, 1 image, 2 GNSS plots, 3 PDR plots
+  bool expert = false;
+  bool webKit = false;
+  bool openStreetMapHDLayers = false;
+  bool googleMapsLayers = false;
+  double imageY1 = 0, imageX1 = 0, imageY2 = 0, imageX2 = 0;
+  std::wstring imageUrl;
+};
+struct MapView {
+  int page = 3;
+  std::vector<std::wstring> scripts;
+  bool fitPlots = false;
+  bool drawTracks = false;
+};
+MapView ChooseMapView(const MapViewInputs& inputs);
+
 // The two values of a start-coordinate message: the first is the text after
 // the first ":" up to the next "," ; the second the text after the first ":"
 // that follows that "," up to the next "}" (to the end without one). None

@@ -203,4 +203,96 @@ TEST(MapPageTexts, ErrorKindNames) {
   EXPECT_EQ(texts::ErrorKindName(-1), L"");
 }
 
+// Each view shows its page of the book and runs its scripts in order; only
+// the world map and the image draw tracks, only the plot views fit plots.
+TEST(MapPageTexts, AViewChoiceShowsItsPageAndRunsItsScripts) {
+  const struct {
+    int selection;
+    bool expert, webKit, hdLayers, googleLayers;
+    int page;
+    std::vector<std::wstring> scripts;
+    bool fitPlots, drawTracks;
+  } cases[] = {
+      {0,
+       false,
+       true,
+       false,
+       false,
+       0,
+       {L"enableContextMenu(false);", L"enableLayers(false, false);", L"initMap();"},
+       false,
+       true},
+      {0,
+       false,
+       true,
+       true,
+       false,
+       0,
+       {L"enableContextMenu(false);", L"enableLayers(true, false);", L"initMap();"},
+       false,
+       true},
+      {0,
+       false,
+       false,
+       false,
+       true,
+       0,
+       {L"enableContextMenu(false);", L"enableLayers(false, true);", L"initMap();"},
+       false,
+       true},
+      // Expert mode: every layer; the page's menu only where WebKit shows it.
+      {0,
+       true,
+       true,
+       false,
+       false,
+       0,
+       {L"enableContextMenu(true);", L"enableLayers(true, true);", L"initMap();"},
+       false,
+       true},
+      {0,
+       true,
+       false,
+       false,
+       false,
+       0,
+       {L"enableContextMenu(false);", L"enableLayers(true, true);", L"initMap();"},
+       false,
+       true},
+      {1,
+       true,
+       true,
+       false,
+       false,
+       0,
+       {L"enableContextMenu(true);",
+        L"initImage([[-2.500000, 1.000000], [40.000000, 30.250000]], 'wxfs:///a\\'b.png');"},
+       false,
+       true},
+      {2, true, true, true, true, 1, {}, true, false},
+      {3, true, true, true, true, 2, {}, true, false},
+      {4, true, true, true, true, 3, {}, false, false},
+      {-1, false, false, false, false, 3, {}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selection);
+    texts::MapViewInputs inputs;
+    inputs.selection = c.selection;
+    inputs.expert = c.expert;
+    inputs.webKit = c.webKit;
+    inputs.openStreetMapHDLayers = c.hdLayers;
+    inputs.googleMapsLayers = c.googleLayers;
+    inputs.imageY1 = -2.5;
+    inputs.imageX1 = 1;
+    inputs.imageY2 = 40;
+    inputs.imageX2 = 30.25;
+    inputs.imageUrl = L"wxfs:///a'b.png";
+    const texts::MapView view = texts::ChooseMapView(inputs);
+    EXPECT_EQ(view.page, c.page);
+    EXPECT_EQ(view.scripts, c.scripts);
+    EXPECT_EQ(view.fitPlots, c.fitPlots);
+    EXPECT_EQ(view.drawTracks, c.drawTracks);
+  }
+}
+
 }  // namespace velmora::map_page_texts_test
