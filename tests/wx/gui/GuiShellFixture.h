@@ -47,6 +47,9 @@ std::map<wxString, std::string> WithOfflineMapPage(std::map<wxString, std::strin
 // What a window shows in its client area, children and all. (Read through
 // the window: a screen context's copy of it lags behind.)
 wxImage ClientImage(wxWindow& window);
+// Saves what the window shows now (ClientImage) in the screenshot folder as
+// "screenshot-" and the name; a file that cannot be written fails the test.
+void SaveScreenshot(wxWindow& window, const std::string& name);
 
 // Lets the window paint (GTK paints on its frame clock: the loop runs until
 // a paint of the watched child came), then saves what it shows in the
