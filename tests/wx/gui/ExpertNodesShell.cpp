@@ -1,8 +1,6 @@
 #include "wx/gui/ExpertNodesShell.h"
 
 #include <wx/app.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 
 #include <algorithm>
 #include <map>
@@ -13,6 +11,7 @@
 #include "dll/ConnectionSettings.h"
 #include "dll/Velmora.h"
 #include "io/ConnectionHandler.h"
+#include "support/PipeNodeKit.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/shell/PortStates.h"
@@ -86,26 +85,7 @@ void ExpertNodesShell::OpenNodes(const std::vector<uint32_t>& nodes,
   }));
   // The library asks until it has validated the nodes: the gateway goes
   // silent, and every answer it gave is waited for before it answers again.
-  gateway.SetSilent(true);
-  ASSERT_TRUE(gateway.WaitIdle());
-  const test::SimulatedGateway::State state = gateway.Snapshot();
-  std::map<uint32_t, size_t> answered;
-  for (const auto& [node, count] : state.configRequests) answered[node] += count;
-  for (const auto& [node, requests] : state.serviceRequests) {
-    for (const auto& [group, type] : requests)
-      answered[node] += group == ServiceGroup::Device && (type == 2 || type == 3);
-  }
-  ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
-    std::map<uint32_t, size_t> heard;
-    for (const auto& e : events) {
-      heard[e.node] += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
-                       (e.kind == Kind::Service && e.response &&
-                        (e.response->GetType() == 2 || e.response->GetType() == 3));
-    }
-    return std::all_of(answered.begin(), answered.end(),
-                       [&](const auto& node) { return heard[node.first] >= node.second; });
-  }));
-  test::DrainIoThread(AsyncThread::Listen);
+  ASSERT_TRUE(test::SilenceGateway(port.ToStdWstring(), gateway, *recorder));
   Settle();
   recorder->Clear();
   opened = gateway.Snapshot();
@@ -127,16 +107,7 @@ void ExpertNodesShell::Settle() {
 }
 
 void ExpertNodesShell::ScreenshotOf(wxWindow* shown, const std::string& name) {
-  shown->Update();
-  const wxSize size = shown->GetClientSize();
-  wxBitmap shot(size);
-  {
-    wxClientDC screen(shown);
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-  }
-  const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-  EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+  gui_shell_fixture::SaveScreenshot(*shown, name);
 }
 
 size_t ExpertNodesShell::StatusCount(const std::string& prefix) const {

@@ -12,8 +12,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/radiobox.h>
 #include <wx/simplebook.h>
@@ -532,16 +530,7 @@ protected:
     Settle();
     dialog->Raise();
     wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    gui_shell_fixture::SaveScreenshot(*dialog, name);
   }
 
   VelmoraStudio* window = nullptr;

@@ -11,8 +11,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/menu.h>
 #include <wx/simplebook.h>
@@ -41,6 +39,7 @@
 #include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
+#include "support/PipeNodeKit.h"
 #include "support/PseudoTerminal.h"
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
@@ -186,26 +185,7 @@ protected:
   // Every answer the gateway gave to the requests of validation and of the
   // windows' listing has reached the window; it answers again from here on.
   void AnswersIn() {
-    gateway.SetSilent(true);
-    ASSERT_TRUE(gateway.WaitIdle());
-    const test::SimulatedGateway::State state = gateway.Snapshot();
-    std::map<uint32_t, size_t> answered;
-    for (const auto& [node, count] : state.configRequests) answered[node] += count;
-    for (const auto& [node, requests] : state.serviceRequests) {
-      for (const auto& [group, type] : requests)
-        answered[node] += group == ServiceGroup::Device && (type == 2 || type == 3);
-    }
-    ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
-      std::map<uint32_t, size_t> heard;
-      for (const auto& e : events) {
-        heard[e.node] += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
-                         (e.kind == Kind::Service && e.response &&
-                          (e.response->GetType() == 2 || e.response->GetType() == 3));
-      }
-      return std::all_of(answered.begin(), answered.end(),
-                         [&](const auto& node) { return heard[node.first] >= node.second; });
-    }));
-    test::DrainIoThread(AsyncThread::Listen);
+    ASSERT_TRUE(test::SilenceGateway(port.ToStdWstring(), gateway, *recorder));
     Settle();
     gateway.SetSilent(false);
   }
@@ -332,16 +312,7 @@ protected:
     dialog->Raise();
     Settle();
     wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    gui_shell_fixture::SaveScreenshot(*dialog, name);
   }
 
   VelmoraStudio* window = nullptr;

@@ -9,8 +9,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/menu.h>
 #include <wx/simplebook.h>
@@ -37,6 +35,7 @@
 #include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
+#include "support/PipeNodeKit.h"
 #include "support/PseudoTerminal.h"
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
@@ -206,27 +205,7 @@ protected:
   // the window too, whose queued calls take them in. The tests hand the
   // dialog what it hears from here on.
   void AnswersIn() {
-    gateway.SetSilent(true);
-    ASSERT_TRUE(gateway.WaitIdle());
-    const test::SimulatedGateway::State state = gateway.Snapshot();
-    std::map<uint32_t, size_t> answered;
-    for (const auto& [node, count] : state.configRequests) answered[node] += count;
-    for (const auto& [node, requests] : state.serviceRequests) {
-      for (const auto& [group, type] : requests)
-        answered[node] += group == ServiceGroup::Device && (type == 2 || type == 3);
-    }
-    using Kind = test::RecordingListener::Kind;
-    ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
-      std::map<uint32_t, size_t> heard;
-      for (const auto& e : events) {
-        heard[e.node] += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
-                         (e.kind == Kind::Service && e.response &&
-                          (e.response->GetType() == 2 || e.response->GetType() == 3));
-      }
-      return std::all_of(answered.begin(), answered.end(),
-                         [&](const auto& node) { return heard[node.first] >= node.second; });
-    })) << testing::PrintToString(answered);
-    test::DrainIoThread(AsyncThread::Listen);
+    ASSERT_TRUE(test::SilenceGateway(port.ToStdWstring(), gateway, *recorder));
     Settle();
     // What the window sent meanwhile may still be on its way, and would reach
     // the nodes once they listen again. A request sent now has come through
@@ -315,16 +294,7 @@ protected:
     Settle();
     dialog->Refresh();
     wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    gui_shell_fixture::SaveScreenshot(*dialog, name);
   }
   size_t LevelFour() const {
     return static_cast<size_t>(std::count_if(statuses.begin(), statuses.end(),
