@@ -258,6 +258,20 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
   }
 }
 
+bool GuiShell::StartStagedIn(int mode) {
+  if (!stagedMade_) {
+    const auto resources = StagedResources();
+    MakeResources(&resources, nullptr);
+    stagedMade_ = true;
+  }
+  return Start({L"-n", L"-m", std::to_wstring(mode)});
+}
+
+std::vector<std::string> GuiShell::TakeAfterQueuedCalls(std::vector<std::string>& lines) {
+  RunQueuedCalls();
+  return std::exchange(lines, {});
+}
+
 void GuiShell::Screenshot(const std::string& name) {
   VelmoraStudio* window = Window();
   ASSERT_NE(window, nullptr);

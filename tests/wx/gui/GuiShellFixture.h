@@ -90,6 +90,12 @@ protected:
 
   // Runs the program's start-up and lets queued calls run.
   bool Start(const std::vector<std::wstring>& arguments);
+  // Starts the program in this user mode (0 default, 2 expert) on the
+  // staged resources, which a test's first start makes: a later start finds
+  // the folder as the program left it.
+  bool StartStagedIn(int mode);
+  // The lines gathered since the last take, queued calls run first.
+  static std::vector<std::string> TakeAfterQueuedCalls(std::vector<std::string>& lines);
   VelmoraStudio* Window() const;
   // Closes the main window as the user would and lets the toolkit delete it.
   void CloseWindow();
@@ -105,6 +111,7 @@ private:
   MyApp& App() const;
 
   std::string workFolder_;
+  bool stagedMade_ = false;
   CapturedToolkitLog* toolkitLog_ = nullptr;
   wxLog* previousLog_ = nullptr;
   mutable std::mutex diagnosticsMutex_;
