@@ -175,15 +175,8 @@ class SensorConfigExpertAnalog : public SensorConfigExpertShell {
 protected:
   void SetUp() override {
     SensorConfigExpertShell::SetUp();
-    previousScript_ =
-        Prompter::SetScript([this](const wxString& message, const wxString& caption, long) {
-          questions.push_back(Text(caption + ": " + message));
-          return caption == "Confirm" ? wxYES : wxOK;
-        });
-  }
-  void TearDown() override {
-    Prompter::SetScript(previousScript_);
-    SensorConfigExpertShell::TearDown();
+    ScriptQuestions(Asked::WithCaption,
+                    [](const wxString& caption) { return caption == "Confirm" ? wxYES : wxOK; });
   }
 
   // The program in expert mode with the nodes listening; the first shown.
@@ -317,10 +310,6 @@ protected:
   }
 
   std::map<uint32_t, VelmoraConfig> received;
-  Lines questions;
-
-private:
-  Prompter::Script previousScript_;
 };
 
 // What the board part shows for an input: the mode, the texts and which

@@ -102,14 +102,7 @@ class SensorConfigExpertNodePages : public SensorConfigExpertShell {
 protected:
   void SetUp() override {
     SensorConfigExpertShell::SetUp();
-    previousScript_ = Prompter::SetScript([this](const wxString& message, const wxString&, long) {
-      questions.push_back(Text(message));
-      return wxYES;
-    });
-  }
-  void TearDown() override {
-    Prompter::SetScript(previousScript_);
-    SensorConfigExpertShell::TearDown();
+    ScriptQuestions(Asked::MessageOnly);
   }
 
   // Both nodes listening, their pages as the dialog registered them, node 5
@@ -175,11 +168,6 @@ protected:
     const auto it = state.configsWritten.find(node);
     return it == state.configsWritten.end() ? 0 : it->second.size();
   }
-
-  Lines questions;
-
-private:
-  Prompter::Script previousScript_;
 };
 
 TEST_F(SensorConfigExpertNodePages, EachPageShowsTheRecordOfItsNodesVersion) {

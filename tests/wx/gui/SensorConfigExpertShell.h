@@ -40,6 +40,7 @@
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
+#include "wx/Prompter.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
@@ -116,6 +117,7 @@ protected:
     });
   }
   void TearDown() override {
+    if (scripted_) Prompter::SetScript(previousScript_);
     if (portOpen_) {
       ConnectionRemoveListener(recorder, port.ToStdWstring());
       ConnectionHandler::RemoveAll();
@@ -125,6 +127,21 @@ protected:
     VelmoraStudio::SetStatusObserver(previousObserver_);
     GuiShell::TearDown();
     VelmoraStudio::SetDialogCreator<SensorConfigDialog>(previousCreator_);
+  }
+
+  // How ScriptQuestions keeps a question.
+  enum class Asked { WithCaption, MessageOnly };
+  // Every question the dialog asks goes into `questions` ("caption: message",
+  // or the message alone) and is answered by `answerOf` of its caption, or
+  // without one by `answer`.
+  void ScriptQuestions(Asked form = Asked::WithCaption,
+                       std::function<int(const wxString& caption)> answerOf = {}) {
+    scripted_ = true;
+    previousScript_ = Prompter::SetScript([this, form, answerOf](const wxString& message,
+                                                                 const wxString& caption, long) {
+      questions.push_back(Text(form == Asked::WithCaption ? caption + ": " + message : message));
+      return answerOf ? answerOf(caption) : answer;
+    });
   }
 
   // Starts the program in expert mode with the layouts as built (or with
@@ -328,6 +345,8 @@ protected:
   VelmoraStudio* window = nullptr;
   JournalledExpertDialog* dialog = nullptr;
   Lines statuses;
+  Lines questions;
+  int answer = wxYES;
   wxString port;
   test::IoThreadsGuard threads;
   test::SimulatedGateway gateway;
@@ -338,6 +357,8 @@ protected:
 
 private:
   bool portOpen_ = false;
+  bool scripted_ = false;
+  Prompter::Script previousScript_;
   VelmoraStudio::DialogCreator<SensorConfigDialog> previousCreator_;
   VelmoraStudio::StatusObserver previousObserver_;
 };

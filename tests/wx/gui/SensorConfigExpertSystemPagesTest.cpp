@@ -172,14 +172,7 @@ class SensorConfigExpertSystemPages : public SensorConfigExpertShell {
 protected:
   void SetUp() override {
     SensorConfigExpertShell::SetUp();
-    previousScript_ = Prompter::SetScript([this](const wxString& message, const wxString&, long) {
-      questions.push_back(Text(message));
-      return wxYES;
-    });
-  }
-  void TearDown() override {
-    Prompter::SetScript(previousScript_);
-    SensorConfigExpertShell::TearDown();
+    ScriptQuestions(Asked::MessageOnly);
   }
 
   // Node 5 with every record kind and its power capabilities in the dialog,
@@ -306,11 +299,6 @@ protected:
     }));
   }
   uint64_t Serial() const { return window->GetDeviceInfo(port, 5).serialNr; }
-
-  Lines questions;
-
-private:
-  Prompter::Script previousScript_;
 };
 
 TEST_F(SensorConfigExpertSystemPages, EveryItemOfANodeWithEveryRecordKindShowsItsPage) {
