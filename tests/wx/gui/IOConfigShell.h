@@ -47,6 +47,7 @@
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
+#include "support/TextLine.h"
 #include "wx/IOConfigWindow.h"
 #include "wx/LayoutLookup.h"
 #include "wx/PortInfo.h"
@@ -64,12 +65,7 @@ using Lines = std::vector<std::string>;
 using Kind = test::RecordingListener::Kind;
 namespace layout = io_config_layout;
 
-template <class... Parts>
-inline std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
+using test::Line;
 
 inline std::string Text(const wxString& text) { return text.utf8_string(); }
 

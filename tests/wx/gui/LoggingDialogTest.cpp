@@ -46,6 +46,7 @@
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
 #include "support/TestMounts.h"
+#include "support/TextLine.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingWindow.h"
@@ -70,12 +71,7 @@ namespace layout = logging_layout;
 namespace recording = recording_dialogs;
 using Kind = test::RecordingListener::Kind;
 
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
+using test::Line;
 std::string Text(const wxString& text) { return text.utf8_string(); }
 
 // Node 5 samples and transmits an accelerometer, which it does not log to

@@ -40,6 +40,7 @@
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
+#include "support/TextLine.h"
 #include "wx/Prompter.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/VelmoraStudio.h"
@@ -53,12 +54,7 @@ namespace velmora::sensor_config_expert_shell {
 using gui_shell_fixture::GuiShell;
 using Lines = std::vector<std::string>;
 
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
+using test::Line;
 
 inline std::string Text(const wxString& text) { return text.utf8_string(); }
 

@@ -29,6 +29,7 @@
 #include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
+#include "support/TextLine.h"
 #include "wx/LayoutLookup.h"
 #include "wx/PortInfo.h"
 #include "wx/Prompter.h"
@@ -44,12 +45,7 @@ namespace velmora::sensor_config_novice_shell {
 using gui_shell_fixture::GuiShell;
 using Lines = std::vector<std::string>;
 
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
+using test::Line;
 
 class SensorConfigNoviceShell : public GuiShell {
 protected:
