@@ -19,7 +19,7 @@
 namespace velmora::expert_nodes_shell {
 
 void ExpertNodesShell::SetUp() {
-  GuiShell::SetUp();
+  PtySerialShell::SetUp();
   previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
     std::ostringstream line;
     line << level << " " << text.utf8_string();
@@ -28,14 +28,9 @@ void ExpertNodesShell::SetUp() {
 }
 
 void ExpertNodesShell::TearDown() {
-  if (portOpen_) {
-    ConnectionRemoveListener(recorder, port.ToStdWstring());
-    ConnectionHandler::RemoveAll();
-    gateway.Stop();
-    bridge.Stop();
-  }
+  ClosePort();
   VelmoraStudio::SetStatusObserver(previousObserver_);
-  GuiShell::TearDown();
+  PtySerialShell::TearDown();
 }
 
 void ExpertNodesShell::StartExpert(const std::vector<std::wstring>& more) {
@@ -56,20 +51,13 @@ void ExpertNodesShell::OpenNodes(const std::vector<uint32_t>& nodes,
     if (shape) shape(spec);
     gateway.AddNode(spec);
   }
-  gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
-  bridge.Start();
-  port = wxString::FromUTF8(pty.SlavePath());
-  portOpen_ = true;
-  ConnectionAddListener(recorder, port.ToStdWstring());
+  AttachGateway();
   // Selected first: selecting a port forgets its nodes, which its traffic
   // then lists again.
   SetPortState(PortStates::kConnected);
   window->SelectPort(PortInfo{port, "", 7, 0}, true);
   Settle();
-  ConnectionSettings settings(port.ToStdWstring(), ConnectionType::Serial);
-  settings.keepAliveInterval = 0;
-  settings.Link<SerialSettings>().flowControl = FlowControl::None;
-  ASSERT_TRUE(ConnectionUpdate(settings));
+  ASSERT_NO_FATAL_FAILURE(OpenPort());
   using Kind = test::RecordingListener::Kind;
   // Every node's set and identity (version and serial number).
   ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {

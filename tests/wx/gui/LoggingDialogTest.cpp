@@ -56,6 +56,7 @@
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/PtySerialShell.h"
 #include "wx/gui/RecordingDialogs.h"
 #include "wx/logging/LoggingLayout.h"
 
@@ -89,10 +90,10 @@ const wchar_t* const kStatusNodeText =
 constexpr uint32_t kMessages = 20;
 constexpr uint32_t kSamplesPerMessage = 4;
 
-class LoggingDialogShell : public GuiShell {
+class LoggingDialogShell : public gui_shell_fixture::PtySerialShell {
 protected:
   void SetUp() override {
-    GuiShell::SetUp();
+    PtySerialShell::SetUp();
     recording::Journal().clear();
     previousFillLoss_ = VelmoraStudio::SetDialogCreator<FillLossDialog>(
         recording::Recorder<FillLossDialog, recording::RecordingFillLoss>(&fillLoss));
@@ -103,14 +104,9 @@ protected:
     });
   }
   void TearDown() override {
-    if (portOpen_) {
-      ConnectionRemoveListener(recorder, port.ToStdWstring());
-      ConnectionHandler::RemoveAll();
-      gateway.Stop();
-      bridge.Stop();
-    }
+    ClosePort();
     VelmoraStudio::SetStatusObserver(previousObserver_);
-    GuiShell::TearDown();
+    PtySerialShell::TearDown();
     VelmoraStudio::SetDialogCreator<FillLossDialog>(previousFillLoss_);
     VelmoraStudio::SetDialogCreator<ConvertDialog>(previousConvert_);
   }
@@ -139,18 +135,11 @@ protected:
     status.serialNr = (uint64_t{static_cast<uint32_t>(status.hardware)} << 19) | 6;
     gateway.AddNode(motion);
     gateway.AddNode(status);
-    gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
-    bridge.Start();
-    port = wxString::FromUTF8(pty.SlavePath());
-    portOpen_ = true;
+    AttachGateway();
     window->GetSettings().portStates[port] = 2;
     window->SelectPort(PortInfo{port, "", 0, 0}, true);
     Settle();
-    ConnectionAddListener(recorder, port.ToStdWstring());
-    ConnectionSettings settings(port.ToStdWstring(), ConnectionType::Serial);
-    settings.keepAliveInterval = 0;
-    settings.Link<SerialSettings>().flowControl = FlowControl::None;
-    ASSERT_TRUE(ConnectionUpdate(settings));
+    ASSERT_NO_FATAL_FAILURE(OpenPort());
     ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
       std::set<uint32_t> configured;
       size_t identities = 0;
@@ -315,16 +304,8 @@ protected:
   LoggingWindow* dialog = nullptr;
   recording::RecordingFillLoss* fillLoss = nullptr;
   Lines statuses;
-  wxString port;
-  test::IoThreadsGuard threads;
-  test::SimulatedGateway gateway;
-  test::PseudoTerminal pty;
-  test::PtyGatewayBridge bridge{pty, gateway};
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
 
 private:
-  bool portOpen_ = false;
   VelmoraStudio::DialogCreator<FillLossDialog> previousFillLoss_;
   VelmoraStudio::DialogCreator<ConvertDialog> previousConvert_;
   VelmoraStudio::StatusObserver previousObserver_;

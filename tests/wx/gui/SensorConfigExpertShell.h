@@ -47,6 +47,7 @@
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/PtySerialShell.h"
 #include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::sensor_config_expert_shell {
@@ -100,10 +101,10 @@ public:
   ExpertPageOperations registered;
 };
 
-class SensorConfigExpertShell : public GuiShell {
+class SensorConfigExpertShell : public gui_shell_fixture::PtySerialShell {
 protected:
   void SetUp() override {
-    GuiShell::SetUp();
+    PtySerialShell::SetUp();
     previousCreator_ = VelmoraStudio::SetDialogCreator<SensorConfigDialog>(
         [](VelmoraStudio* window) -> std::shared_ptr<SensorConfigDialog> {
           return std::shared_ptr<SensorConfigDialog>(new JournalledExpertDialog(window));
@@ -114,14 +115,9 @@ protected:
   }
   void TearDown() override {
     if (scripted_) Prompter::SetScript(previousScript_);
-    if (portOpen_) {
-      ConnectionRemoveListener(recorder, port.ToStdWstring());
-      ConnectionHandler::RemoveAll();
-      gateway.Stop();
-      bridge.Stop();
-    }
+    ClosePort();
     VelmoraStudio::SetStatusObserver(previousObserver_);
-    GuiShell::TearDown();
+    PtySerialShell::TearDown();
     VelmoraStudio::SetDialogCreator<SensorConfigDialog>(previousCreator_);
   }
 
@@ -179,15 +175,8 @@ protected:
   // opened by the library as a serial port; once every node's configuration
   // has reached the window, the port is made the selected, started one.
   void ConnectNodes(size_t nodes) {
-    gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
-    bridge.Start();
-    port = wxString::FromUTF8(pty.SlavePath());
-    portOpen_ = true;
-    ConnectionAddListener(recorder, port.ToStdWstring());
-    ConnectionSettings settings(port.ToStdWstring(), ConnectionType::Serial);
-    settings.keepAliveInterval = 0;
-    settings.Link<SerialSettings>().flowControl = FlowControl::None;
-    ASSERT_TRUE(ConnectionUpdate(settings));
+    AttachGateway();
+    ASSERT_NO_FATAL_FAILURE(OpenPort());
     // Every node's set and identity (version and serial number).
     ASSERT_TRUE(recorder->WaitFor([nodes](const test::RecordingListener::Events& events) {
       std::set<uint32_t> configured;
@@ -343,16 +332,8 @@ protected:
   Lines statuses;
   Lines questions;
   int answer = wxYES;
-  wxString port;
-  test::IoThreadsGuard threads;
-  test::SimulatedGateway gateway;
-  test::PseudoTerminal pty;
-  test::PtyGatewayBridge bridge{pty, gateway};
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
 
 private:
-  bool portOpen_ = false;
   bool scripted_ = false;
   Prompter::Script previousScript_;
   VelmoraStudio::DialogCreator<SensorConfigDialog> previousCreator_;
