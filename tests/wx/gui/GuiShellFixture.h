@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <wx/colour.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/string.h>
+#include <wx/window.h>
 
 class MyApp;
 class VelmoraStudio;
-class wxWindow;
 
 namespace velmora::gui_shell_fixture {
 
@@ -28,6 +29,16 @@ std::string& StartFolder();
 // folder the program was started in (a run from the source tree left its
 // pictures there).
 std::string& ScreenshotFolder();
+
+// The backgrounds the dialogs mark a field with: red an error, orange a
+// warning.
+inline const wxColour kRed{255, 0, 0};
+inline const wxColour kOrange{255, 128, 0};
+// Whether the field carries neither mark.
+inline bool Unmarked(const wxWindow* field) {
+  const wxColour colour = field->GetBackgroundColour();
+  return colour != kRed && colour != kOrange;
+}
 
 // The drawn images and layouts of the build, by file name.
 std::map<wxString, std::string> StagedResources();

@@ -34,8 +34,8 @@ namespace velmora::sensor_config_expert_analog_test {
 using namespace sensor_config_expert_shell;
 using State = test::SimulatedGateway::State;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
 
 // Nodes: 5 with the boards and inputs, 6 with inputs only, 7 with the ADC
 // block, 8 with inputs whose every sampling channel is taken.

@@ -33,7 +33,7 @@ using namespace sensor_config_expert_shell;
 using State = test::SimulatedGateway::State;
 using Items = std::vector<std::shared_ptr<ZuvoDAQChannelConfig>>;
 
-const wxColour kRed(255, 0, 0);
+using gui_shell_fixture::kRed;
 const wxString kZuvo = "sensor_settings_zuvo_";
 const wxString kPressure = "sensor_settings_pressure_";
 const wxString kTemperature = "sensor_settings_temperature_";

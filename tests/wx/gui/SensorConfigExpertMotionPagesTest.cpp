@@ -30,8 +30,8 @@ using namespace sensor_config_expert_shell;
 using State = test::SimulatedGateway::State;
 using Records = std::vector<std::shared_ptr<AbstractConfig>>;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
 const wxString kAccel = "sensor_settings_accel_";
 const wxString kCompass = "sensor_settings_compass_";
 const wxString kGyro = "sensor_settings_gyro_";

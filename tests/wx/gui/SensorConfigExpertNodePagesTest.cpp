@@ -27,13 +27,9 @@ namespace velmora::sensor_config_expert_node_pages_test {
 using namespace sensor_config_expert_shell;
 using State = test::SimulatedGateway::State;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
-
-bool Unmarked(const wxWindow* field) {
-  const wxColour colour = field->GetBackgroundColour();
-  return colour != kRed && colour != kOrange;
-}
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
+using gui_shell_fixture::Unmarked;
 
 // Node 5: a first-generation radio (version 0), synchronous at 100 Hz, its
 // accelerometer on channel 3, its IMA stream (version 1) on 4 and its status

@@ -48,13 +48,9 @@ namespace velmora::sensor_config_expert_system_pages_test {
 using namespace sensor_config_expert_shell;
 using State = test::SimulatedGateway::State;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
-
-bool Unmarked(const wxWindow* field) {
-  const wxColour colour = field->GetBackgroundColour();
-  return colour != kRed && colour != kOrange;
-}
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
+using gui_shell_fixture::Unmarked;
 
 template <class Item>
 std::shared_ptr<Item> PowerItem(uint8_t instance) {

@@ -208,8 +208,8 @@ protected:
   DeviceInfo device;
 };
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
 
 TEST_F(SensorConfigNoviceAnalog, TheBoardPageShowsOneInputOrAllAndMarksWhatDiffers) {
   StartStaged();

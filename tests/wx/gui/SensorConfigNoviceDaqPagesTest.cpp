@@ -67,8 +67,8 @@ namespace velmora::sensor_config_novice_daq_pages_test {
 using sensor_config_novice_shell::Lines;
 namespace layout = sensor_config_novice_layout;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
 
 // One data-acquisition channel: its items in kind order.
 struct ChannelSpec {

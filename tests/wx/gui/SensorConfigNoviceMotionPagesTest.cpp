@@ -61,8 +61,8 @@ const wxString kCompass = "sensor_settings_novice_compass_";
 const wxString kGyro = "sensor_settings_novice_gyro_";
 const wxString kPressure = "sensor_settings_novice_pressure_";
 const wxString kTemperature = "sensor_settings_novice_temperature_";
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
 const std::string kPlusMinus = "\xC2\xB1";
 
 VelmoraConfig Set(std::vector<std::shared_ptr<AbstractConfig>> records) {
