@@ -43,6 +43,20 @@ Bytes readBytes(SerialPort& port, size_t count) {
 
 std::string systemText(int error) { return std::system_category().message(error); }
 
+// Starts a read of the port on a thread of its own and returns once that
+// thread waits inside the read.
+void StartWaitingRead(SerialPort& port, std::future<int32_t>& reader) {
+  std::atomic<pid_t> readerId{0};
+  reader = std::async(std::launch::async, [&port, &readerId] {
+    readerId = test::CurrentThreadId();
+    uint8_t buffer[SerialPort::kReadSize];
+    return port.read(buffer);
+  });
+  while (readerId == 0) std::this_thread::yield();
+  ASSERT_TRUE(test::WaitUntilBlocked(
+      readerId, [&] { return reader.wait_for(0s) == std::future_status::ready; }));
+}
+
 TEST(SerialPortTest, RawBytesPassBothWaysUnchangedAndAreNotEchoed) {
   test::PseudoTerminal pty;
   SerialPort port(pty.Device(), kLongWait);
@@ -176,15 +190,8 @@ TEST(SerialPortTest, AHungUpDeviceFailsReadsWritesAndDtr) {
 TEST(SerialPortTest, InterruptEndsTheWaitingReadWithNothing) {
   test::PseudoTerminal pty;
   SerialPort port(pty.Device(), kLongWait);
-  std::atomic<pid_t> readerId{0};
-  auto reader = std::async(std::launch::async, [&] {
-    readerId = test::CurrentThreadId();
-    uint8_t buffer[SerialPort::kReadSize];
-    return port.read(buffer);
-  });
-  while (readerId == 0) std::this_thread::yield();
-  ASSERT_TRUE(test::WaitUntilBlocked(
-      readerId, [&] { return reader.wait_for(0s) == std::future_status::ready; }));
+  std::future<int32_t> reader;
+  ASSERT_NO_FATAL_FAILURE(StartWaitingRead(port, reader));
   port.interruptRead();
   ASSERT_EQ(reader.wait_for(test::PseudoTerminal::kWaitLimit), std::future_status::ready);
   EXPECT_EQ(reader.get(), 0);
@@ -202,15 +209,8 @@ TEST(SerialPortTest, InterruptEndsTheWaitingReadWithNothing) {
 TEST(SerialPortTest, AWriteDoesNotWaitBehindAWaitingRead) {
   test::PseudoTerminal pty;
   SerialPort port(pty.Device(), kLongWait);
-  std::atomic<pid_t> readerId{0};
-  auto reader = std::async(std::launch::async, [&] {
-    readerId = test::CurrentThreadId();
-    uint8_t buffer[SerialPort::kReadSize];
-    return port.read(buffer);
-  });
-  while (readerId == 0) std::this_thread::yield();
-  ASSERT_TRUE(test::WaitUntilBlocked(
-      readerId, [&] { return reader.wait_for(0s) == std::future_status::ready; }));
+  std::future<int32_t> reader;
+  ASSERT_NO_FATAL_FAILURE(StartWaitingRead(port, reader));
   const Bytes frame = {0x01, 0x2F, 0x03};
   EXPECT_EQ(port.write(frame.data(), frame.size()), 3);
   EXPECT_EQ(pty.Receive(3), frame);
@@ -272,15 +272,8 @@ TEST(SerialPortTest, AWriteOfWhatTheDeviceTakesNowReportsWhatWentOut) {
 TEST(SerialPortTest, CloseEndsAWaitingReadOnAnotherThread) {
   test::PseudoTerminal pty;
   SerialPort port(pty.Device(), kLongWait);
-  std::atomic<pid_t> readerId{0};
-  auto reader = std::async(std::launch::async, [&] {
-    readerId = test::CurrentThreadId();
-    uint8_t buffer[SerialPort::kReadSize];
-    return port.read(buffer);
-  });
-  while (readerId == 0) std::this_thread::yield();
-  ASSERT_TRUE(test::WaitUntilBlocked(
-      readerId, [&] { return reader.wait_for(0s) == std::future_status::ready; }));
+  std::future<int32_t> reader;
+  ASSERT_NO_FATAL_FAILURE(StartWaitingRead(port, reader));
   EXPECT_TRUE(port.close());
   EXPECT_EQ(reader.get(), 0);
   uint8_t buffer[SerialPort::kReadSize];

@@ -9,11 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +28,7 @@
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
 #include "support/ConnectionKit.h"
+#include "support/GuiQueue.h"
 #include "support/ManualClock.h"
 #include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
@@ -45,35 +43,7 @@ namespace velmora::gui_listener_concurrent_test {
 
 constexpr uint32_t kNode = 5;
 
-// The GUI thread's event queue: library threads post, the test's thread runs.
-class GuiQueue {
-public:
-  void Post(std::function<void()> call) {
-    {
-      std::lock_guard lock(mutex_);
-      calls_.push_back(std::move(call));
-    }
-    ready_.notify_one();
-  }
-  // Runs posted calls in order until `done` holds after one of them.
-  void RunUntil(const std::function<bool()>& done) {
-    while (!done()) {
-      std::function<void()> call;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return !calls_.empty(); });
-        call = std::move(calls_.front());
-        calls_.pop_front();
-      }
-      call();
-    }
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> calls_;
-};
+using test::GuiQueue;
 
 // A download dialog as the window's handlers drive it: every progress report
 // and every received command makes it look at the node's active downloads

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +30,8 @@
 #include "io/logger/VmlogReader.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/ContextScope.h"
+#include "support/DecodingTransform.h"
+#include "support/GuiQueue.h"
 #include "support/Watchdog.h"
 #include "wx/MapTracks.h"
 #include "wx/MyPDRListener.h"
@@ -39,35 +40,7 @@
 
 namespace velmora::pdr_step_listener_concurrent_test {
 
-// A window's event queue: library threads post, the test's thread runs.
-class GuiQueue {
-public:
-  void Post(std::function<void()> call) {
-    {
-      std::lock_guard lock(mutex_);
-      calls_.push_back(std::move(call));
-    }
-    ready_.notify_one();
-  }
-  // Runs posted calls in order until `done` holds after one of them.
-  void RunUntil(const std::function<bool()>& done) {
-    while (!done()) {
-      std::function<void()> call;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return !calls_.empty(); });
-        call = std::move(calls_.front());
-        calls_.pop_front();
-      }
-      call();
-    }
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> calls_;
-};
+using test::GuiQueue;
 
 struct Seen {
   wxString source;
@@ -238,31 +211,17 @@ const std::vector<std::vector<Sample>>& WalkChunks() {
   return chunks;
 }
 
-class WalkDecoder : public FlashFileTransform {
-public:
-  std::wstring getName() const override { return L"walk"; }
-  void setFrameCounter(uint32_t, bool) override {}
-  std::wstring getGyroBiasTable(uint32_t) const override { return L""; }
-  void setGyroBiasTable(uint32_t, const std::wstring&) override {}
-  std::shared_ptr<const StreamListener> getListener() const override { return nullptr; }
-  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, const MessageOrigin&,
-                   std::vector<Sample>& samples, std::vector<VelmoraConfig>&,
-                   std::vector<VelmoraCommands>&) override {
-    return Decode(record, start, end, samples);
-  }
-
-private:
-  static size_t Decode(std::span<const uint8_t> record, size_t start, size_t end,
-                       std::vector<Sample>& samples) {
-    const auto& chunks = WalkChunks();
-    for (size_t i = start; i < end && i < record.size(); ++i) {
-      if (record[i] < chunks.size()) {
-        samples.insert(samples.end(), chunks[record[i]].begin(), chunks[record[i]].end());
-      }
+// Each byte of a record's payload names a chunk of the walk.
+size_t WalkSamples(std::span<const uint8_t> record, size_t start, size_t end,
+                   std::vector<Sample>& samples) {
+  const auto& chunks = WalkChunks();
+  for (size_t i = start; i < end && i < record.size(); ++i) {
+    if (record[i] < chunks.size()) {
+      samples.insert(samples.end(), chunks[record[i]].begin(), chunks[record[i]].end());
     }
-    return end;
   }
-};
+  return end;
+}
 
 // A native log in which `node` walks the whole walk, one record per chunk.
 void WriteWalkLog(const std::wstring& path, uint32_t node) {
@@ -289,14 +248,7 @@ protected:
   }
 
   // The replay's records decode as the walk, in a context of the test's.
-  test::ContextScope walkDecoding_{
-      {[] {
-         VmlogReader::SetTransformFactory(
-             [](std::shared_ptr<TransformSample>) -> std::shared_ptr<FlashFileTransform> {
-               return std::make_shared<WalkDecoder>();
-             });
-       },
-       [] { VmlogReader::SetTransformFactory(nullptr); }}};
+  test::ContextScope walkDecoding_{test::VmlogDecoding(L"walk", WalkSamples)};
 };
 
 // Dead reckoning switched on from the window reaches every replay; the two

@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <string>
@@ -345,40 +346,32 @@ TEST(ColumnSet, CSVFormsPrintEachCellAsPrintfDoes) {
 // selected ones, so a walk that puts a group's values in another group's
 // columns, or moves past an unselected group, shows.
 std::vector<std::pair<std::string, LogColumns>> rowSelections() {
+  // The defaults with these groups switched off.
+  const auto without = [](std::initializer_list<bool LogColumns::*> groups) {
+    LogColumns columns;
+    for (bool LogColumns::*group : groups) columns.*group = false;
+    return columns;
+  };
   std::vector<std::pair<std::string, LogColumns>> selections;
   selections.emplace_back("every group", everyGroup());
   selections.emplace_back("the defaults", LogColumns());
-  LogColumns motion;
-  motion.nodeID = false;
-  motion.lostSamples = false;
-  motion.compass = false;
-  motion.gyroscope = false;
-  motion.rssi = false;
-  motion.rtc = false;
+  LogColumns motion = without({&LogColumns::nodeID, &LogColumns::lostSamples, &LogColumns::compass,
+                               &LogColumns::gyroscope, &LogColumns::rssi, &LogColumns::rtc});
   motion.adc = 0;
   motion.quaternionEuler = 3;
   selections.emplace_back("accelerometer, quaternion and Euler angles", motion);
-  LogColumns tail;
-  tail.nodeID = false;
-  tail.lostSamples = false;
-  tail.accelerometer = false;
-  tail.compass = false;
-  tail.gyroscope = false;
-  tail.rssi = false;
-  tail.rtc = false;
+  LogColumns tail =
+      without({&LogColumns::nodeID, &LogColumns::lostSamples, &LogColumns::accelerometer,
+               &LogColumns::compass, &LogColumns::gyroscope, &LogColumns::rssi, &LogColumns::rtc});
   tail.quaternionEuler = 0;
   tail.adc = -4;
   tail.temperature = true;
   tail.io = 3;
   tail.custom = 2;
   selections.emplace_back("only groups after the IMU ones", tail);
-  LogColumns node;
-  node.lostSamples = false;
-  node.accelerometer = false;
-  node.compass = false;
-  node.gyroscope = false;
-  node.rssi = false;
-  node.rtc = false;
+  LogColumns node =
+      without({&LogColumns::lostSamples, &LogColumns::accelerometer, &LogColumns::compass,
+               &LogColumns::gyroscope, &LogColumns::rssi, &LogColumns::rtc});
   node.quaternionEuler = 0;
   node.adc = 0;
   selections.emplace_back("only the node ID", node);

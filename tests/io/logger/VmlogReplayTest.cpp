@@ -22,6 +22,7 @@
 #include "io/logger/VmlogReader.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/ContextScope.h"
+#include "support/DecodingTransform.h"
 #include "support/LogCapture.h"
 #include "support/SampleMessages.h"
 #include "support/Watchdog.h"
@@ -41,30 +42,16 @@ using Events = std::vector<std::string>;
 
 constexpr std::chrono::milliseconds ms(int n) { return std::chrono::milliseconds(n); }
 
-class ByteSamples : public FlashFileTransform {
-public:
-  std::wstring getName() const override { return L"test"; }
-  void setFrameCounter(uint32_t, bool) override {}
-  std::wstring getGyroBiasTable(uint32_t) const override { return L""; }
-  void setGyroBiasTable(uint32_t, const std::wstring&) override {}
-  std::shared_ptr<const StreamListener> getListener() const override { return nullptr; }
-  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, const MessageOrigin&,
-                   std::vector<Sample>& samples, std::vector<VelmoraConfig>&,
-                   std::vector<VelmoraCommands>&) override {
-    return decode(record, start, end, samples);
+// Each byte of a record's payload is one sample of that timestamp.
+size_t ByteSamples(std::span<const uint8_t> record, size_t start, size_t end,
+                   std::vector<Sample>& samples) {
+  for (size_t i = start; i < end && i < record.size(); ++i) {
+    Sample s;
+    s.SetTimestamp(record[i], true);
+    samples.push_back(s);
   }
-
-private:
-  static size_t decode(std::span<const uint8_t> record, size_t start, size_t end,
-                       std::vector<Sample>& samples) {
-    for (size_t i = start; i < end && i < record.size(); ++i) {
-      Sample s;
-      s.SetTimestamp(record[i], true);
-      samples.push_back(s);
-    }
-    return end;
-  }
-};
+  return end;
+}
 
 std::vector<uint8_t> times(uint8_t first, size_t count) {
   std::vector<uint8_t> bytes;
@@ -139,14 +126,7 @@ protected:
 
   std::wstring file_ = dir_.File("run.vmlog");
   // The replays' records decode as plain bytes.
-  test::ContextScope byteSamples_{
-      {[] {
-         VmlogReader::SetTransformFactory(
-             [](std::shared_ptr<TransformSample>) -> std::shared_ptr<FlashFileTransform> {
-               return std::make_shared<ByteSamples>();
-             });
-       },
-       [] { VmlogReader::SetTransformFactory(nullptr); }}};
+  test::ContextScope byteSamples_{test::VmlogDecoding(L"test", ByteSamples)};
 };
 
 // The default pace, 5 ms per sample: a record of 8 samples in a tick of one

@@ -12,17 +12,13 @@
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/TripleAxisConfig.h"
+#include "support/TextLine.h"
 
 namespace velmora::expert_page_rules_test {
 
 using Lines = std::vector<std::string>;
 
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
+using test::Line;
 
 // Every operation writes its call into the journal and answers `answer`
 // (the board's operation its own `boardAnswer`).

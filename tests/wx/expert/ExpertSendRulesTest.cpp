@@ -12,18 +12,14 @@
 #include "data/config/AbstractConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
+#include "support/TextLine.h"
 
 namespace velmora::expert_send_rules_test {
 
 using Lines = std::vector<std::string>;
 using T = ConfigType;
 
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
+using test::Line;
 
 TEST(ExpertSendRules, EachItemRequestsItsEntries) {
   using Entries = std::vector<ExpertRequestEntry>;

@@ -54,8 +54,8 @@ namespace velmora::calibration_window_test {
 using gui_shell_fixture::GuiShell;
 using Results = CalibrationWindow::Results;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
 
 // Saves what a top-level window shows; plots are drawn here rather than by
 // their render threads, whose turn may not have come.

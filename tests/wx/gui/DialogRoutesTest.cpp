@@ -81,12 +81,7 @@ protected:
   // Starts the program in default (0) or expert (2) mode with the journal
   // of the start-up emptied.
   VelmoraStudio* StartIn(int mode) {
-    if (!resourcesMade_) {
-      const auto resources = gui_shell_fixture::StagedResources();
-      MakeResources(&resources, nullptr);
-      resourcesMade_ = true;
-    }
-    if (!Start({L"-n", L"-m", std::to_wstring(mode)})) return nullptr;
+    if (!StartStagedIn(mode)) return nullptr;
     Journal().clear();
     return Window();
   }
@@ -97,7 +92,6 @@ protected:
   }
 
 private:
-  bool resourcesMade_ = false;
   std::vector<std::function<void()>> restores_;
   std::set<std::string> restoring_;
 };

@@ -1,8 +1,6 @@
 #include "wx/gui/ExpertNodesShell.h"
 
 #include <wx/app.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 
 #include <algorithm>
 #include <map>
@@ -13,6 +11,7 @@
 #include "dll/ConnectionSettings.h"
 #include "dll/Velmora.h"
 #include "io/ConnectionHandler.h"
+#include "support/PipeNodeKit.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/shell/PortStates.h"
@@ -20,7 +19,7 @@
 namespace velmora::expert_nodes_shell {
 
 void ExpertNodesShell::SetUp() {
-  GuiShell::SetUp();
+  PtySerialShell::SetUp();
   previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
     std::ostringstream line;
     line << level << " " << text.utf8_string();
@@ -29,14 +28,9 @@ void ExpertNodesShell::SetUp() {
 }
 
 void ExpertNodesShell::TearDown() {
-  if (portOpen_) {
-    ConnectionRemoveListener(recorder, port.ToStdWstring());
-    ConnectionHandler::RemoveAll();
-    gateway.Stop();
-    bridge.Stop();
-  }
+  ClosePort();
   VelmoraStudio::SetStatusObserver(previousObserver_);
-  GuiShell::TearDown();
+  PtySerialShell::TearDown();
 }
 
 void ExpertNodesShell::StartExpert(const std::vector<std::wstring>& more) {
@@ -57,20 +51,13 @@ void ExpertNodesShell::OpenNodes(const std::vector<uint32_t>& nodes,
     if (shape) shape(spec);
     gateway.AddNode(spec);
   }
-  gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
-  bridge.Start();
-  port = wxString::FromUTF8(pty.SlavePath());
-  portOpen_ = true;
-  ConnectionAddListener(recorder, port.ToStdWstring());
+  AttachGateway();
   // Selected first: selecting a port forgets its nodes, which its traffic
   // then lists again.
   SetPortState(PortStates::kConnected);
   window->SelectPort(PortInfo{port, "", 7, 0}, true);
   Settle();
-  ConnectionSettings settings(port.ToStdWstring(), ConnectionType::Serial);
-  settings.keepAliveInterval = 0;
-  settings.Link<SerialSettings>().flowControl = FlowControl::None;
-  ASSERT_TRUE(ConnectionUpdate(settings));
+  ASSERT_NO_FATAL_FAILURE(OpenPort());
   using Kind = test::RecordingListener::Kind;
   // Every node's set and identity (version and serial number).
   ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
@@ -86,26 +73,7 @@ void ExpertNodesShell::OpenNodes(const std::vector<uint32_t>& nodes,
   }));
   // The library asks until it has validated the nodes: the gateway goes
   // silent, and every answer it gave is waited for before it answers again.
-  gateway.SetSilent(true);
-  ASSERT_TRUE(gateway.WaitIdle());
-  const test::SimulatedGateway::State state = gateway.Snapshot();
-  std::map<uint32_t, size_t> answered;
-  for (const auto& [node, count] : state.configRequests) answered[node] += count;
-  for (const auto& [node, requests] : state.serviceRequests) {
-    for (const auto& [group, type] : requests)
-      answered[node] += group == ServiceGroup::Device && (type == 2 || type == 3);
-  }
-  ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
-    std::map<uint32_t, size_t> heard;
-    for (const auto& e : events) {
-      heard[e.node] += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
-                       (e.kind == Kind::Service && e.response &&
-                        (e.response->GetType() == 2 || e.response->GetType() == 3));
-    }
-    return std::all_of(answered.begin(), answered.end(),
-                       [&](const auto& node) { return heard[node.first] >= node.second; });
-  }));
-  test::DrainIoThread(AsyncThread::Listen);
+  ASSERT_TRUE(test::SilenceGateway(port.ToStdWstring(), gateway, *recorder));
   Settle();
   recorder->Clear();
   opened = gateway.Snapshot();
@@ -127,16 +95,7 @@ void ExpertNodesShell::Settle() {
 }
 
 void ExpertNodesShell::ScreenshotOf(wxWindow* shown, const std::string& name) {
-  shown->Update();
-  const wxSize size = shown->GetClientSize();
-  wxBitmap shot(size);
-  {
-    wxClientDC screen(shown);
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-  }
-  const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-  EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+  gui_shell_fixture::SaveScreenshot(*shown, name);
 }
 
 size_t ExpertNodesShell::StatusCount(const std::string& prefix) const {

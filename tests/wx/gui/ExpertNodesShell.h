@@ -22,6 +22,7 @@
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/PtySerialShell.h"
 
 class VelmoraStudio;
 
@@ -29,7 +30,7 @@ namespace velmora::expert_nodes_shell {
 
 using Lines = std::vector<std::string>;
 
-class ExpertNodesShell : public gui_shell_fixture::GuiShell {
+class ExpertNodesShell : public gui_shell_fixture::PtySerialShell {
 protected:
   void SetUp() override;
   void TearDown() override;
@@ -52,18 +53,10 @@ protected:
 
   VelmoraStudio* window = nullptr;
   Lines statuses;
-  wxString port;
-  test::IoThreadsGuard threads;
-  test::SimulatedGateway gateway;
-  test::PseudoTerminal pty;
-  test::PtyGatewayBridge bridge{pty, gateway};
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
   // What the gateway had seen when the nodes were open.
   test::SimulatedGateway::State opened;
 
 private:
-  bool portOpen_ = false;
   std::function<void(int, const wxString&)> previousObserver_;
 };
 

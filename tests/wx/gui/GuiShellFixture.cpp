@@ -95,6 +95,11 @@ wxImage ClientImage(wxWindow& window) {
   return shot.ConvertToImage();
 }
 
+void SaveScreenshot(wxWindow& window, const std::string& name) {
+  const wxString path = ScreenshotFolder() + "/screenshot-" + name + ".png";
+  EXPECT_TRUE(ClientImage(window).SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+}
+
 void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name) {
   auto paints = std::make_shared<int>(0);
   watched->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
@@ -106,8 +111,7 @@ void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name) {
   window->Update();
   RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
   EXPECT_GT(*paints, 0) << name;
-  const wxString path = ScreenshotFolder() + "/screenshot-" + name + ".png";
-  EXPECT_TRUE(ClientImage(*window).SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+  SaveScreenshot(*window, name);
 }
 
 std::vector<wxString> CapturedToolkitLog::Messages() const {
@@ -254,11 +258,24 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
   }
 }
 
+bool GuiShell::StartStagedIn(int mode) {
+  if (!stagedMade_) {
+    const auto resources = StagedResources();
+    MakeResources(&resources, nullptr);
+    stagedMade_ = true;
+  }
+  return Start({L"-n", L"-m", std::to_wstring(mode)});
+}
+
+std::vector<std::string> GuiShell::TakeAfterQueuedCalls(std::vector<std::string>& lines) {
+  RunQueuedCalls();
+  return std::exchange(lines, {});
+}
+
 void GuiShell::Screenshot(const std::string& name) {
   VelmoraStudio* window = Window();
   ASSERT_NE(window, nullptr);
-  const wxString path = ScreenshotFolder() + "/screenshot-" + name + ".png";
-  EXPECT_TRUE(ClientImage(*window).SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+  SaveScreenshot(*window, name);
 }
 
 std::vector<std::string> GuiShell::DiagnosticsLines() const {

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <wx/colour.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/string.h>
+#include <wx/window.h>
 
 class MyApp;
 class VelmoraStudio;
-class wxWindow;
 
 namespace velmora::gui_shell_fixture {
 
@@ -28,6 +29,16 @@ std::string& StartFolder();
 // folder the program was started in (a run from the source tree left its
 // pictures there).
 std::string& ScreenshotFolder();
+
+// The backgrounds the dialogs mark a field with: red an error, orange a
+// warning.
+inline const wxColour kRed{255, 0, 0};
+inline const wxColour kOrange{255, 128, 0};
+// Whether the field carries neither mark.
+inline bool Unmarked(const wxWindow* field) {
+  const wxColour colour = field->GetBackgroundColour();
+  return colour != kRed && colour != kOrange;
+}
 
 // The drawn images and layouts of the build, by file name.
 std::map<wxString, std::string> StagedResources();
@@ -47,6 +58,9 @@ std::map<wxString, std::string> WithOfflineMapPage(std::map<wxString, std::strin
 // What a window shows in its client area, children and all. (Read through
 // the window: a screen context's copy of it lags behind.)
 wxImage ClientImage(wxWindow& window);
+// Saves what the window shows now (ClientImage) in the screenshot folder as
+// "screenshot-" and the name; a file that cannot be written fails the test.
+void SaveScreenshot(wxWindow& window, const std::string& name);
 
 // Lets the window paint (GTK paints on its frame clock: the loop runs until
 // a paint of the watched child came), then saves what it shows in the
@@ -87,6 +101,12 @@ protected:
 
   // Runs the program's start-up and lets queued calls run.
   bool Start(const std::vector<std::wstring>& arguments);
+  // Starts the program in this user mode (0 default, 2 expert) on the
+  // staged resources, which a test's first start makes: a later start finds
+  // the folder as the program left it.
+  bool StartStagedIn(int mode);
+  // The lines gathered since the last take, queued calls run first.
+  static std::vector<std::string> TakeAfterQueuedCalls(std::vector<std::string>& lines);
   VelmoraStudio* Window() const;
   // Closes the main window as the user would and lets the toolkit delete it.
   void CloseWindow();
@@ -102,6 +122,7 @@ private:
   MyApp& App() const;
 
   std::string workFolder_;
+  bool stagedMade_ = false;
   CapturedToolkitLog* toolkitLog_ = nullptr;
   wxLog* previousLog_ = nullptr;
   mutable std::mutex diagnosticsMutex_;

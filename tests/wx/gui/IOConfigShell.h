@@ -12,8 +12,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/radiobox.h>
 #include <wx/simplebook.h>
@@ -49,6 +47,7 @@
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
+#include "support/TextLine.h"
 #include "wx/IOConfigWindow.h"
 #include "wx/LayoutLookup.h"
 #include "wx/PortInfo.h"
@@ -56,6 +55,7 @@
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/PtySerialShell.h"
 #include "wx/ioconfig/IOConfigLayout.h"
 #include "wx/sensor/SensorConfigFrame.h"
 
@@ -66,12 +66,7 @@ using Lines = std::vector<std::string>;
 using Kind = test::RecordingListener::Kind;
 namespace layout = io_config_layout;
 
-template <class... Parts>
-inline std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
+using test::Line;
 
 inline std::string Text(const wxString& text) { return text.utf8_string(); }
 
@@ -188,24 +183,19 @@ inline std::vector<IOCapabilityDescriptor> NodeCapabilities() {
   return {input, output};
 }
 
-class IOConfigShell : public GuiShell {
+class IOConfigShell : public gui_shell_fixture::PtySerialShell {
 protected:
   void SetUp() override {
-    GuiShell::SetUp();
+    PtySerialShell::SetUp();
     previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
       statuses.push_back(Line(level, " ", Text(text)));
     });
   }
   void TearDown() override {
-    if (portOpen_) {
-      ConnectionRemoveListener(recorder, port.ToStdWstring());
-      ConnectionHandler::RemoveAll();
-      gateway.Stop();
-      bridge.Stop();
-    }
+    ClosePort();
     Prompter::SetScript({});
     VelmoraStudio::SetStatusObserver(previousObserver_);
-    GuiShell::TearDown();
+    PtySerialShell::TearDown();
   }
 
   // Starts the program in the user mode (0 default, 2 expert) with the
@@ -232,15 +222,8 @@ protected:
     node.config.Merge(IOSet(NodeIO()));
     node.capabilities = CapabilitySet(NodeCapabilities());
     gateway.AddNode(node);
-    gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
-    bridge.Start();
-    port = wxString::FromUTF8(pty.SlavePath());
-    portOpen_ = true;
-    ConnectionAddListener(recorder, port.ToStdWstring());
-    ConnectionSettings settings(port.ToStdWstring(), ConnectionType::Serial);
-    settings.keepAliveInterval = 0;
-    settings.Link<SerialSettings>().flowControl = FlowControl::None;
-    ASSERT_TRUE(ConnectionUpdate(settings));
+    AttachGateway();
+    ASSERT_NO_FATAL_FAILURE(OpenPort());
     // The node's set, identities and, the library asks for them once the
     // set holds the I/O entry, its capabilities.
     ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
@@ -532,31 +515,14 @@ protected:
     Settle();
     dialog->Raise();
     wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    gui_shell_fixture::SaveScreenshot(*dialog, name);
   }
 
   VelmoraStudio* window = nullptr;
   IOConfigWindow* dialog = nullptr;
   Lines statuses;
-  wxString port;
-  test::IoThreadsGuard threads;
-  test::SimulatedGateway gateway;
-  test::PseudoTerminal pty;
-  test::PtyGatewayBridge bridge{pty, gateway};
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
 
 private:
-  bool portOpen_ = false;
   VelmoraStudio::StatusObserver previousObserver_;
 };
 

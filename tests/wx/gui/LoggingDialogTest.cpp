@@ -11,8 +11,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/menu.h>
 #include <wx/simplebook.h>
@@ -41,12 +39,14 @@
 #include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
+#include "support/PipeNodeKit.h"
 #include "support/PseudoTerminal.h"
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
 #include "support/TestMounts.h"
+#include "support/TextLine.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingWindow.h"
@@ -56,6 +56,7 @@
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/PtySerialShell.h"
 #include "wx/gui/RecordingDialogs.h"
 #include "wx/logging/LoggingLayout.h"
 
@@ -71,12 +72,7 @@ namespace layout = logging_layout;
 namespace recording = recording_dialogs;
 using Kind = test::RecordingListener::Kind;
 
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
+using test::Line;
 std::string Text(const wxString& text) { return text.utf8_string(); }
 
 // Node 5 samples and transmits an accelerometer, which it does not log to
@@ -94,10 +90,10 @@ const wchar_t* const kStatusNodeText =
 constexpr uint32_t kMessages = 20;
 constexpr uint32_t kSamplesPerMessage = 4;
 
-class LoggingDialogShell : public GuiShell {
+class LoggingDialogShell : public gui_shell_fixture::PtySerialShell {
 protected:
   void SetUp() override {
-    GuiShell::SetUp();
+    PtySerialShell::SetUp();
     recording::Journal().clear();
     previousFillLoss_ = VelmoraStudio::SetDialogCreator<FillLossDialog>(
         recording::Recorder<FillLossDialog, recording::RecordingFillLoss>(&fillLoss));
@@ -108,14 +104,9 @@ protected:
     });
   }
   void TearDown() override {
-    if (portOpen_) {
-      ConnectionRemoveListener(recorder, port.ToStdWstring());
-      ConnectionHandler::RemoveAll();
-      gateway.Stop();
-      bridge.Stop();
-    }
+    ClosePort();
     VelmoraStudio::SetStatusObserver(previousObserver_);
-    GuiShell::TearDown();
+    PtySerialShell::TearDown();
     VelmoraStudio::SetDialogCreator<FillLossDialog>(previousFillLoss_);
     VelmoraStudio::SetDialogCreator<ConvertDialog>(previousConvert_);
   }
@@ -144,18 +135,11 @@ protected:
     status.serialNr = (uint64_t{static_cast<uint32_t>(status.hardware)} << 19) | 6;
     gateway.AddNode(motion);
     gateway.AddNode(status);
-    gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
-    bridge.Start();
-    port = wxString::FromUTF8(pty.SlavePath());
-    portOpen_ = true;
+    AttachGateway();
     window->GetSettings().portStates[port] = 2;
     window->SelectPort(PortInfo{port, "", 0, 0}, true);
     Settle();
-    ConnectionAddListener(recorder, port.ToStdWstring());
-    ConnectionSettings settings(port.ToStdWstring(), ConnectionType::Serial);
-    settings.keepAliveInterval = 0;
-    settings.Link<SerialSettings>().flowControl = FlowControl::None;
-    ASSERT_TRUE(ConnectionUpdate(settings));
+    ASSERT_NO_FATAL_FAILURE(OpenPort());
     ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
       std::set<uint32_t> configured;
       size_t identities = 0;
@@ -186,26 +170,7 @@ protected:
   // Every answer the gateway gave to the requests of validation and of the
   // windows' listing has reached the window; it answers again from here on.
   void AnswersIn() {
-    gateway.SetSilent(true);
-    ASSERT_TRUE(gateway.WaitIdle());
-    const test::SimulatedGateway::State state = gateway.Snapshot();
-    std::map<uint32_t, size_t> answered;
-    for (const auto& [node, count] : state.configRequests) answered[node] += count;
-    for (const auto& [node, requests] : state.serviceRequests) {
-      for (const auto& [group, type] : requests)
-        answered[node] += group == ServiceGroup::Device && (type == 2 || type == 3);
-    }
-    ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
-      std::map<uint32_t, size_t> heard;
-      for (const auto& e : events) {
-        heard[e.node] += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
-                         (e.kind == Kind::Service && e.response &&
-                          (e.response->GetType() == 2 || e.response->GetType() == 3));
-      }
-      return std::all_of(answered.begin(), answered.end(),
-                         [&](const auto& node) { return heard[node.first] >= node.second; });
-    }));
-    test::DrainIoThread(AsyncThread::Listen);
+    ASSERT_TRUE(test::SilenceGateway(port.ToStdWstring(), gateway, *recorder));
     Settle();
     gateway.SetSilent(false);
   }
@@ -332,32 +297,15 @@ protected:
     dialog->Raise();
     Settle();
     wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    gui_shell_fixture::SaveScreenshot(*dialog, name);
   }
 
   VelmoraStudio* window = nullptr;
   LoggingWindow* dialog = nullptr;
   recording::RecordingFillLoss* fillLoss = nullptr;
   Lines statuses;
-  wxString port;
-  test::IoThreadsGuard threads;
-  test::SimulatedGateway gateway;
-  test::PseudoTerminal pty;
-  test::PtyGatewayBridge bridge{pty, gateway};
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
 
 private:
-  bool portOpen_ = false;
   VelmoraStudio::DialogCreator<FillLossDialog> previousFillLoss_;
   VelmoraStudio::DialogCreator<ConvertDialog> previousConvert_;
   VelmoraStudio::StatusObserver previousObserver_;

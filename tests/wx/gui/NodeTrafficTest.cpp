@@ -102,30 +102,15 @@ protected:
   // Starts the program in default (0) or expert (2) mode with the window's
   // clock at `now` and the start-up's journal emptied.
   VelmoraStudio* StartIn(int mode) {
-    if (!resourcesMade) {
-      const auto resources = gui_shell_fixture::StagedResources();
-      MakeResources(&resources, nullptr);
-      resourcesMade = true;
-    }
-    if (!Start({L"-n", L"-m", std::to_wstring(mode)})) return nullptr;
+    if (!StartStagedIn(mode)) return nullptr;
     VelmoraStudio* window = Window();
     window->SetTrafficClock([this] { return now; });
     Taken();
     return window;
   }
   // What the dialogs got, and the status lines, since the last call.
-  static Lines Taken() {
-    RunQueuedCalls();
-    Lines lines;
-    lines.swap(Journal());
-    return lines;
-  }
-  Lines TakenStatus() {
-    RunQueuedCalls();
-    Lines lines;
-    lines.swap(statusLines);
-    return lines;
-  }
+  static Lines Taken() { return TakeAfterQueuedCalls(Journal()); }
+  Lines TakenStatus() { return TakeAfterQueuedCalls(statusLines); }
   size_t LogLinesWith(const std::string& text) const {
     const auto lines = DiagnosticsLines();
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
@@ -144,7 +129,6 @@ protected:
   Lines statusLines;
   VelmoraStudio::StatusObserver previousObserver;
   RecordingReplay* replay = nullptr;
-  bool resourcesMade = false;
   const wxString port = "/dev/ttyUSB7";
 };
 

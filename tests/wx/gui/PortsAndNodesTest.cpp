@@ -114,22 +114,12 @@ protected:
   // Starts the program in default (0) or expert (2) mode with the journal
   // of the start-up emptied.
   VelmoraStudio* StartIn(int mode) {
-    if (!resourcesMade) {
-      const auto resources = gui_shell_fixture::StagedResources();
-      MakeResources(&resources, nullptr);
-      resourcesMade = true;
-    }
-    if (!Start({L"-n", L"-m", std::to_wstring(mode)})) return nullptr;
+    if (!StartStagedIn(mode)) return nullptr;
     Journal().clear();
     return Window();
   }
   // What the dialogs got since the last call.
-  static Lines Taken() {
-    RunQueuedCalls();
-    Lines lines;
-    lines.swap(Journal());
-    return lines;
-  }
+  static Lines Taken() { return TakeAfterQueuedCalls(Journal()); }
   Lines PortLabels() const {
     Lines labels;
     const auto& items = Window()->GetConnectMenu()->GetMenuItems();
@@ -146,7 +136,6 @@ protected:
   }
 
   bool enterAtStartUp = true;
-  bool resourcesMade = false;
   RecordingConnection* connection = nullptr;
   VelmoraStudio::DialogCreator<ConnectionDialog> previousConnection;
   VelmoraStudio::DialogCreator<TrackerDialog> trackerCreator;

@@ -44,6 +44,7 @@
 #include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
+#include "support/TextLine.h"
 #include "wx/IOConfigDialog.h"
 #include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
@@ -58,12 +59,7 @@ namespace velmora::sensor_config_dialog_test {
 using gui_shell_fixture::GuiShell;
 using Lines = std::vector<std::string>;
 
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
+using test::Line;
 
 std::string Text(const wxString& text) { return text.utf8_string(); }
 

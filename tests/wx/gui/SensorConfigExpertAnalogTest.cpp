@@ -34,8 +34,8 @@ namespace velmora::sensor_config_expert_analog_test {
 using namespace sensor_config_expert_shell;
 using State = test::SimulatedGateway::State;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
 
 // Nodes: 5 with the boards and inputs, 6 with inputs only, 7 with the ADC
 // block, 8 with inputs whose every sampling channel is taken.
@@ -175,15 +175,8 @@ class SensorConfigExpertAnalog : public SensorConfigExpertShell {
 protected:
   void SetUp() override {
     SensorConfigExpertShell::SetUp();
-    previousScript_ =
-        Prompter::SetScript([this](const wxString& message, const wxString& caption, long) {
-          questions.push_back(Text(caption + ": " + message));
-          return caption == "Confirm" ? wxYES : wxOK;
-        });
-  }
-  void TearDown() override {
-    Prompter::SetScript(previousScript_);
-    SensorConfigExpertShell::TearDown();
+    ScriptQuestions(Asked::WithCaption,
+                    [](const wxString& caption) { return caption == "Confirm" ? wxYES : wxOK; });
   }
 
   // The program in expert mode with the nodes listening; the first shown.
@@ -317,10 +310,6 @@ protected:
   }
 
   std::map<uint32_t, VelmoraConfig> received;
-  Lines questions;
-
-private:
-  Prompter::Script previousScript_;
 };
 
 // What the board part shows for an input: the mode, the texts and which

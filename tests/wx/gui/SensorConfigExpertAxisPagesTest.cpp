@@ -33,7 +33,7 @@ using namespace sensor_config_expert_shell;
 using State = test::SimulatedGateway::State;
 using Items = std::vector<std::shared_ptr<ZuvoDAQChannelConfig>>;
 
-const wxColour kRed(255, 0, 0);
+using gui_shell_fixture::kRed;
 const wxString kZuvo = "sensor_settings_zuvo_";
 const wxString kPressure = "sensor_settings_pressure_";
 const wxString kTemperature = "sensor_settings_temperature_";
@@ -226,15 +226,7 @@ class SensorConfigExpertAxisPages : public SensorConfigExpertShell {
 protected:
   void SetUp() override {
     SensorConfigExpertShell::SetUp();
-    previousScript_ =
-        Prompter::SetScript([this](const wxString& message, const wxString& caption, long) {
-          questions.push_back(Text(caption + ": " + message));
-          return wxYES;
-        });
-  }
-  void TearDown() override {
-    Prompter::SetScript(previousScript_);
-    SensorConfigExpertShell::TearDown();
+    ScriptQuestions();
   }
 
   // The program in expert mode with nodes 5 (data acquisition), 6 (sensors
@@ -348,11 +340,6 @@ protected:
     const auto it = state.configsWritten.find(node);
     return it == state.configsWritten.end() ? std::vector<VelmoraConfig>{} : it->second;
   }
-
-  Lines questions;
-
-private:
-  Prompter::Script previousScript_;
 };
 
 TEST_F(SensorConfigExpertAxisPages, AChannelsItemsAreListedShownAndWrittenIntoTheSharedItems) {

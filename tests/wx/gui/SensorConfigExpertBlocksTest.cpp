@@ -19,15 +19,11 @@ namespace velmora::sensor_config_expert_blocks_test {
 
 using namespace sensor_config_expert_shell;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
+using gui_shell_fixture::Unmarked;
 
 // The field shows the default background (the null colour restores it).
-bool Unmarked(const wxWindow* field) {
-  const wxColour colour = field->GetBackgroundColour();
-  return colour != kRed && colour != kOrange;
-}
-
 class SensorConfigExpertBlocks : public SensorConfigExpertShell {
 protected:
   void Open() {

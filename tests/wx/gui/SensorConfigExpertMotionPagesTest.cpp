@@ -30,8 +30,8 @@ using namespace sensor_config_expert_shell;
 using State = test::SimulatedGateway::State;
 using Records = std::vector<std::shared_ptr<AbstractConfig>>;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
 const wxString kAccel = "sensor_settings_accel_";
 const wxString kCompass = "sensor_settings_compass_";
 const wxString kGyro = "sensor_settings_gyro_";
@@ -94,15 +94,7 @@ class SensorConfigExpertMotionPages : public SensorConfigExpertShell {
 protected:
   void SetUp() override {
     SensorConfigExpertShell::SetUp();
-    previousScript_ =
-        Prompter::SetScript([this](const wxString& message, const wxString& caption, long) {
-          questions.push_back(Text(caption + ": " + message));
-          return wxYES;
-        });
-  }
-  void TearDown() override {
-    Prompter::SetScript(previousScript_);
-    SensorConfigExpertShell::TearDown();
+    ScriptQuestions();
   }
 
   // Node 5 reports the records (node 6 the status node, node 7 with `third`
@@ -205,11 +197,6 @@ protected:
   static const Settings* SettingsOf(const std::shared_ptr<TripleAxisConfig>& entry) {
     return entry ? dynamic_cast<const Settings*>(entry->specificSensorSettings.get()) : nullptr;
   }
-
-  Lines questions;
-
-private:
-  Prompter::Script previousScript_;
 };
 
 TEST_F(SensorConfigExpertMotionPages, TheGyroscopePageShowsTheLegacyRecordAndSendsItBack) {

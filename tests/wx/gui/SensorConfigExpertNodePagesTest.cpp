@@ -27,13 +27,9 @@ namespace velmora::sensor_config_expert_node_pages_test {
 using namespace sensor_config_expert_shell;
 using State = test::SimulatedGateway::State;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
-
-bool Unmarked(const wxWindow* field) {
-  const wxColour colour = field->GetBackgroundColour();
-  return colour != kRed && colour != kOrange;
-}
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
+using gui_shell_fixture::Unmarked;
 
 // Node 5: a first-generation radio (version 0), synchronous at 100 Hz, its
 // accelerometer on channel 3, its IMA stream (version 1) on 4 and its status
@@ -102,14 +98,7 @@ class SensorConfigExpertNodePages : public SensorConfigExpertShell {
 protected:
   void SetUp() override {
     SensorConfigExpertShell::SetUp();
-    previousScript_ = Prompter::SetScript([this](const wxString& message, const wxString&, long) {
-      questions.push_back(Text(message));
-      return wxYES;
-    });
-  }
-  void TearDown() override {
-    Prompter::SetScript(previousScript_);
-    SensorConfigExpertShell::TearDown();
+    ScriptQuestions(Asked::MessageOnly);
   }
 
   // Both nodes listening, their pages as the dialog registered them, node 5
@@ -175,11 +164,6 @@ protected:
     const auto it = state.configsWritten.find(node);
     return it == state.configsWritten.end() ? 0 : it->second.size();
   }
-
-  Lines questions;
-
-private:
-  Prompter::Script previousScript_;
 };
 
 TEST_F(SensorConfigExpertNodePages, EachPageShowsTheRecordOfItsNodesVersion) {

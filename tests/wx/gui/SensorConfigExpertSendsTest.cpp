@@ -24,15 +24,7 @@ class SensorConfigExpertSends : public SensorConfigExpertShell {
 protected:
   void SetUp() override {
     SensorConfigExpertShell::SetUp();
-    previousScript_ =
-        Prompter::SetScript([this](const wxString& message, const wxString& caption, long) {
-          questions.push_back(Text(caption + ": " + message));
-          return answer;
-        });
-  }
-  void TearDown() override {
-    Prompter::SetScript(previousScript_);
-    SensorConfigExpertShell::TearDown();
+    ScriptQuestions();
   }
 
   // The program in expert mode, nodes 5, 6 and (with `third`) 7 listening;
@@ -166,15 +158,12 @@ protected:
     return set;
   }
 
-  Lines questions;
   Lines gets;
   size_t baseline = 0;
-  int answer = wxYES;
   bool refuse = false;
   bool customAccepted = true;
 
 private:
-  Prompter::Script previousScript_;
   uint32_t markers_ = 0;
 };
 

@@ -9,8 +9,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/menu.h>
 #include <wx/simplebook.h>
@@ -37,15 +35,19 @@
 #include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
+#include "support/PipeNodeKit.h"
 #include "support/PseudoTerminal.h"
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
+#include "support/TextLine.h"
+#include "wx/Prompter.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/PtySerialShell.h"
 #include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::sensor_config_expert_shell {
@@ -53,12 +55,7 @@ namespace velmora::sensor_config_expert_shell {
 using gui_shell_fixture::GuiShell;
 using Lines = std::vector<std::string>;
 
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
+using test::Line;
 
 inline std::string Text(const wxString& text) { return text.utf8_string(); }
 
@@ -104,10 +101,10 @@ public:
   ExpertPageOperations registered;
 };
 
-class SensorConfigExpertShell : public GuiShell {
+class SensorConfigExpertShell : public gui_shell_fixture::PtySerialShell {
 protected:
   void SetUp() override {
-    GuiShell::SetUp();
+    PtySerialShell::SetUp();
     previousCreator_ = VelmoraStudio::SetDialogCreator<SensorConfigDialog>(
         [](VelmoraStudio* window) -> std::shared_ptr<SensorConfigDialog> {
           return std::shared_ptr<SensorConfigDialog>(new JournalledExpertDialog(window));
@@ -117,15 +114,26 @@ protected:
     });
   }
   void TearDown() override {
-    if (portOpen_) {
-      ConnectionRemoveListener(recorder, port.ToStdWstring());
-      ConnectionHandler::RemoveAll();
-      gateway.Stop();
-      bridge.Stop();
-    }
+    if (scripted_) Prompter::SetScript(previousScript_);
+    ClosePort();
     VelmoraStudio::SetStatusObserver(previousObserver_);
-    GuiShell::TearDown();
+    PtySerialShell::TearDown();
     VelmoraStudio::SetDialogCreator<SensorConfigDialog>(previousCreator_);
+  }
+
+  // How ScriptQuestions keeps a question.
+  enum class Asked { WithCaption, MessageOnly };
+  // Every question the dialog asks goes into `questions` ("caption: message",
+  // or the message alone) and is answered by `answerOf` of its caption, or
+  // without one by `answer`.
+  void ScriptQuestions(Asked form = Asked::WithCaption,
+                       std::function<int(const wxString& caption)> answerOf = {}) {
+    scripted_ = true;
+    previousScript_ = Prompter::SetScript([this, form, answerOf](const wxString& message,
+                                                                 const wxString& caption, long) {
+      questions.push_back(Text(form == Asked::WithCaption ? caption + ": " + message : message));
+      return answerOf ? answerOf(caption) : answer;
+    });
   }
 
   // Starts the program in expert mode with the layouts as built (or with
@@ -167,15 +175,8 @@ protected:
   // opened by the library as a serial port; once every node's configuration
   // has reached the window, the port is made the selected, started one.
   void ConnectNodes(size_t nodes) {
-    gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
-    bridge.Start();
-    port = wxString::FromUTF8(pty.SlavePath());
-    portOpen_ = true;
-    ConnectionAddListener(recorder, port.ToStdWstring());
-    ConnectionSettings settings(port.ToStdWstring(), ConnectionType::Serial);
-    settings.keepAliveInterval = 0;
-    settings.Link<SerialSettings>().flowControl = FlowControl::None;
-    ASSERT_TRUE(ConnectionUpdate(settings));
+    AttachGateway();
+    ASSERT_NO_FATAL_FAILURE(OpenPort());
     // Every node's set and identity (version and serial number).
     ASSERT_TRUE(recorder->WaitFor([nodes](const test::RecordingListener::Events& events) {
       std::set<uint32_t> configured;
@@ -206,27 +207,7 @@ protected:
   // the window too, whose queued calls take them in. The tests hand the
   // dialog what it hears from here on.
   void AnswersIn() {
-    gateway.SetSilent(true);
-    ASSERT_TRUE(gateway.WaitIdle());
-    const test::SimulatedGateway::State state = gateway.Snapshot();
-    std::map<uint32_t, size_t> answered;
-    for (const auto& [node, count] : state.configRequests) answered[node] += count;
-    for (const auto& [node, requests] : state.serviceRequests) {
-      for (const auto& [group, type] : requests)
-        answered[node] += group == ServiceGroup::Device && (type == 2 || type == 3);
-    }
-    using Kind = test::RecordingListener::Kind;
-    ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
-      std::map<uint32_t, size_t> heard;
-      for (const auto& e : events) {
-        heard[e.node] += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
-                         (e.kind == Kind::Service && e.response &&
-                          (e.response->GetType() == 2 || e.response->GetType() == 3));
-      }
-      return std::all_of(answered.begin(), answered.end(),
-                         [&](const auto& node) { return heard[node.first] >= node.second; });
-    })) << testing::PrintToString(answered);
-    test::DrainIoThread(AsyncThread::Listen);
+    ASSERT_TRUE(test::SilenceGateway(port.ToStdWstring(), gateway, *recorder));
     Settle();
     // What the window sent meanwhile may still be on its way, and would reach
     // the nodes once they listen again. A request sent now has come through
@@ -315,16 +296,7 @@ protected:
     Settle();
     dialog->Refresh();
     wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    gui_shell_fixture::SaveScreenshot(*dialog, name);
   }
   size_t LevelFour() const {
     return static_cast<size_t>(std::count_if(statuses.begin(), statuses.end(),
@@ -358,16 +330,12 @@ protected:
   VelmoraStudio* window = nullptr;
   JournalledExpertDialog* dialog = nullptr;
   Lines statuses;
-  wxString port;
-  test::IoThreadsGuard threads;
-  test::SimulatedGateway gateway;
-  test::PseudoTerminal pty;
-  test::PtyGatewayBridge bridge{pty, gateway};
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
+  Lines questions;
+  int answer = wxYES;
 
 private:
-  bool portOpen_ = false;
+  bool scripted_ = false;
+  Prompter::Script previousScript_;
   VelmoraStudio::DialogCreator<SensorConfigDialog> previousCreator_;
   VelmoraStudio::StatusObserver previousObserver_;
 };

@@ -48,13 +48,9 @@ namespace velmora::sensor_config_expert_system_pages_test {
 using namespace sensor_config_expert_shell;
 using State = test::SimulatedGateway::State;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
-
-bool Unmarked(const wxWindow* field) {
-  const wxColour colour = field->GetBackgroundColour();
-  return colour != kRed && colour != kOrange;
-}
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
+using gui_shell_fixture::Unmarked;
 
 template <class Item>
 std::shared_ptr<Item> PowerItem(uint8_t instance) {
@@ -172,14 +168,7 @@ class SensorConfigExpertSystemPages : public SensorConfigExpertShell {
 protected:
   void SetUp() override {
     SensorConfigExpertShell::SetUp();
-    previousScript_ = Prompter::SetScript([this](const wxString& message, const wxString&, long) {
-      questions.push_back(Text(message));
-      return wxYES;
-    });
-  }
-  void TearDown() override {
-    Prompter::SetScript(previousScript_);
-    SensorConfigExpertShell::TearDown();
+    ScriptQuestions(Asked::MessageOnly);
   }
 
   // Node 5 with every record kind and its power capabilities in the dialog,
@@ -306,11 +295,6 @@ protected:
     }));
   }
   uint64_t Serial() const { return window->GetDeviceInfo(port, 5).serialNr; }
-
-  Lines questions;
-
-private:
-  Prompter::Script previousScript_;
 };
 
 TEST_F(SensorConfigExpertSystemPages, EveryItemOfANodeWithEveryRecordKindShowsItsPage) {

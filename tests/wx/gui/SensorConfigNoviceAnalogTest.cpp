@@ -9,8 +9,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/simplebook.h>
 #include <wx/stattext.h>
@@ -40,13 +38,13 @@
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/SensorConfigNoviceShell.h"
 #include "wx/novice/NoviceLayout.h"
 #include "wx/sensor/AnalogFrontEnd.h"
 #include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::sensor_config_novice_analog_test {
 
-using gui_shell_fixture::GuiShell;
 namespace layout = sensor_config_novice_layout;
 
 ChannelConfig IepeChannel() {
@@ -124,75 +122,23 @@ VelmoraConfig NodeSet() {
   return set;
 }
 
-class SensorConfigNoviceAnalog : public GuiShell {
+class SensorConfigNoviceAnalog : public sensor_config_novice_shell::SensorConfigNoviceShell {
 protected:
-  void StartStaged() {
-    MakeResources(&resources, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
-    window = Window();
-    ASSERT_NE(window, nullptr);
-    dialog = dynamic_cast<SensorConfigNoviceDialog*>(window->GetSensorConfigDialog().get());
-    ASSERT_NE(dialog, nullptr);
+  SensorConfigNoviceAnalog() : SensorConfigNoviceShell(L"/dev/novice-analog") {
+    controlsRequired = true;
   }
 
-  // Opens the pipe port with the gateway's node 5 answering the set, lists
-  // and selects the node and lets every answer to the dialog's asks land;
-  // the node answers nothing after.
+  // Opens the gateway with node 5 answering the set, lists and selects the
+  // node and lets every answer to the dialog's asks land; the node answers
+  // nothing after.
   void OpenGateway() {
-    test::SimulatedNodeSpec spec(5);
-    spec.serialNr = (uint64_t{static_cast<uint32_t>(spec.hardware)} << 19) | 5;
-    spec.config = NodeSet();
-    gateway->AddNode(spec);
-    ConnectionAddListener(recorder, L"");
-    ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, gateway)));
-    ASSERT_TRUE(test::AttachGateway(port, *gateway, *recorder, {5}));
-    // The node's identity (version and serial number): its settings record,
-    // which keeps the capacitances, is found by it.
-    ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
-      std::set<uint8_t> identities;
-      for (const auto& e : events) {
-        if (e.kind == test::RecordingListener::Kind::Service && e.node == 5 && e.response &&
-            (e.response->GetType() == 2 || e.response->GetType() == 3))
-          identities.insert(e.response->GetType());
-      }
-      return identities.size() == 2;
-    }));
-    test::DrainIoThread(AsyncThread::Listen);
-    window->GetSettings().portStates[wxString(port)] = SensorConfigFrame::kPortStarted;
-    window->SelectPort(PortInfo{port, "", 7, 0}, true);
-    Settle();
-    dialog->Show();
-    dialog->UpdateNodeID(-1, true);
-    Settle();
-    ASSERT_TRUE(gateway->WaitFor([](const test::SimulatedGateway::State& state) {
-      const auto it = state.configRequests.find(5);
-      return it != state.configRequests.end() && it->second > 0;
-    }));
-    // The library asks again until it has validated the node (on a busy
-    // machine its waits run out before the answers come), and asks for the
-    // node's status one wait later: an answer landing at a later Settle
-    // would refill the pages with the node's own set, over what a test
-    // handed them. The node falls silent once every answer it gave has
-    // been heard.
-    ASSERT_TRUE(test::SilenceGateway(port, *gateway, *recorder));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(OpenNode(NodeSet()));
+    ASSERT_NO_FATAL_FAILURE(SilenceNode());
     ASSERT_TRUE(dialog->Store().Current(port).count(5));
     ASSERT_TRUE(dialog->SelectNode(5));
     Settle();
   }
-  void CloseGateway() { ConnectionRemoveListener(recorder, L""); }
 
-  static void Settle() {
-    for (int round = 0; round < 20 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
-  }
-
-  template <class T>
-  T* Control(const XrcControl& control) const {
-    T* found = FindLayoutControl<T>(dialog, control);
-    EXPECT_NE(found, nullptr) << control.name;
-    return found;
-  }
   wxChoice* Mode() const { return Control<wxChoice>(layout::kAnalogMode); }
   wxChoice* Coupling() const { return Control<wxChoice>(layout::kAnalogCoupling); }
   wxChoice* ChargeGain() const { return Control<wxChoice>(layout::kAnalogChargeGain); }
@@ -216,11 +162,6 @@ protected:
     event.SetEventObject(choice);
     event.SetInt(choice->GetSelection());
     choice->GetEventHandler()->ProcessEvent(event);
-    Settle();
-  }
-  // The user types a text: the field raises its text event.
-  void Type(wxComboBox* field, const wxString& text) {
-    field->SetValue(text);
     Settle();
   }
   void SetBox(const XrcControl& control, wxCheckBoxState state) {
@@ -264,34 +205,11 @@ protected:
     return program->GetSettings().GetNodeInfo(device.GetNodeID(), device.serialNr);
   }
 
-  void ScreenshotDialog(const std::string& name) {
-    Settle();
-    wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-  }
-
-  const std::map<wxString, std::string> resources = gui_shell_fixture::StagedResources();
-  SensorConfigNoviceDialog* dialog = nullptr;
-  VelmoraStudio* window = nullptr;
   DeviceInfo device;
-  const std::wstring port = L"/dev/novice-analog";
-  test::IoThreadsGuard threads;
-  std::shared_ptr<test::SimulatedGateway> gateway = std::make_shared<test::SimulatedGateway>();
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
 };
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
 
 TEST_F(SensorConfigNoviceAnalog, TheBoardPageShowsOneInputOrAllAndMarksWhatDiffers) {
   StartStaged();

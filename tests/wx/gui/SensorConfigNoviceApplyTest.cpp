@@ -10,8 +10,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/simplebook.h>
 #include <wx/stattext.h>
@@ -51,21 +49,15 @@
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/RecordingDialogs.h"
+#include "wx/gui/SensorConfigNoviceShell.h"
 #include "wx/novice/NoviceLayout.h"
 #include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::sensor_config_novice_apply_test {
 
-using gui_shell_fixture::GuiShell;
-using Lines = std::vector<std::string>;
+using sensor_config_novice_shell::Line;
+using sensor_config_novice_shell::Lines;
 namespace layout = sensor_config_novice_layout;
-
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
 
 VelmoraConfig Set(std::vector<std::shared_ptr<AbstractConfig>> records) {
   VelmoraConfig set;
@@ -101,13 +93,12 @@ std::shared_ptr<RadioConfig> Radio(uint8_t nSlots) {
   return radio;
 }
 
-class SensorConfigNoviceApply : public GuiShell {
+class SensorConfigNoviceApply : public sensor_config_novice_shell::SensorConfigNoviceShell {
 protected:
+  SensorConfigNoviceApply() : SensorConfigNoviceShell(L"/dev/novice-apply") {}
+
   void SetUp() override {
-    GuiShell::SetUp();
-    previousObserver = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(Line(level, " ", text.utf8_string()));
-    });
+    SensorConfigNoviceShell::SetUp();
     previousLogging = VelmoraStudio::SetDialogCreator<LoggingDialog>(
         recording_dialogs::Recorder<LoggingDialog, recording_dialogs::RecordingLogging>(&logging));
     Prompter::SetScript([this](const wxString& message, const wxString& caption, long style) {
@@ -119,54 +110,21 @@ protected:
     });
   }
   void TearDown() override {
-    if (recorder) ConnectionRemoveListener(recorder, L"");
-    Prompter::SetScript({});
     VelmoraStudio::SetDialogCreator<LoggingDialog>(previousLogging);
-    VelmoraStudio::SetStatusObserver(previousObserver);
-    GuiShell::TearDown();
+    SensorConfigNoviceShell::TearDown();
   }
 
-  // Starts the program in default mode, opens the pipe port with the
-  // gateway's node 5 (of this hardware, answering `config`), lists and
-  // selects it and lets its set reach the dialog.
+  // Starts the program in default mode, opens the gateway with node 5 (of
+  // this hardware, answering `config`), lists and selects it and lets its
+  // set reach the dialog.
   void OpenGateway(
       const VelmoraConfig& config, ServiceHardwareTypeID hardware = ServiceHardwareTypeID::Tarsyn3D,
       const std::map<wxString, std::string>& resources = gui_shell_fixture::StagedResources()) {
-    MakeResources(&resources, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
-    window = Window();
-    ASSERT_NE(window, nullptr);
-    dialog = dynamic_cast<SensorConfigNoviceDialog*>(window->GetSensorConfigDialog().get());
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWith(resources));
     window->GetSettings().showSaveSettingsInfoMessage = true;
     window->GetSettings().autoStoreSettings = false;
-
-    test::SimulatedNodeSpec spec(5);
-    spec.hardware = hardware;
-    spec.serialNr = (uint64_t{static_cast<uint32_t>(spec.hardware)} << 19) | 5;
-    spec.config = config;
-    gateway->AddNode(spec);
-    ConnectionAddListener(recorder, L"");
-    ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, gateway)));
-    ASSERT_TRUE(test::AttachGateway(port, *gateway, *recorder, {5}));
-    ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
-      return std::count_if(events.begin(), events.end(), [](const auto& e) {
-               return e.kind == test::RecordingListener::Kind::Service && e.response &&
-                      (e.response->GetType() == 2 || e.response->GetType() == 3);
-             }) >= 2;
-    }));
-    test::DrainIoThread(AsyncThread::Listen);
-    window->GetSettings().portStates[wxString(port)] = SensorConfigFrame::kPortStarted;
-    window->SelectPort(PortInfo{port, "", 7, 0}, true);
-    Settle();
-    dialog->Show();
-    dialog->UpdateNodeID(-1, true);
-    Settle();
-    ASSERT_TRUE(gateway->WaitFor([](const test::SimulatedGateway::State& state) {
-      const auto it = state.configRequests.find(5);
-      return it != state.configRequests.end() && it->second > 0;
-    }));
-    LetAnswersLand();
+    ASSERT_NO_FATAL_FAILURE(OpenNode(config, hardware));
+    ASSERT_NO_FATAL_FAILURE(LetAnswersLand());
     ASSERT_TRUE(dialog->Store().Current(port).count(5));
     ASSERT_TRUE(dialog->SelectNode(5));
     Settle();
@@ -176,24 +134,6 @@ protected:
     LetAnswersLand();
   }
 
-  // The node's answers to the window's asks are taken in.
-  void LetAnswersLand() {
-    Settle();
-    ASSERT_TRUE(gateway->WaitIdle());
-    test::DrainIoThread(AsyncThread::Listen);
-    Settle();
-  }
-
-  static void Settle() {
-    for (int round = 0; round < 20 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
-  }
-
-  template <class T>
-  T* Control(const XrcControl& control) const {
-    return FindLayoutControl<T>(dialog, control);
-  }
-  wxTreeCtrl* Tree() const { return Control<wxTreeCtrl>(layout::kTree); }
   // The top items of the tree, "*" for bold.
   Lines Outline() const {
     Lines lines;
@@ -213,11 +153,6 @@ protected:
         return text->GetLabelText().utf8_string();
     }
     return {};
-  }
-  // Types a text into a combo box as the user does: one change event.
-  void Type(wxComboBox* box, const wxString& text) {
-    box->SetValue(text);
-    Settle();
   }
   void Click(const XrcControl& button) {
     wxCommandEvent click(wxEVT_BUTTON, wxXmlResource::GetXRCID(wxString(std::string(button.name))));
@@ -246,44 +181,10 @@ protected:
     }
     return sent;
   }
-  size_t EventCount() {
-    test::DrainIoThread(AsyncThread::Listen);
-    return recorder->All().size();
-  }
-  void ScreenshotDialog(const std::string& name) {
-    Settle();
-    wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-  }
-  Lines MissingControlRows() const {
-    Lines rows;
-    for (const auto& status : statuses)
-      if (status.rfind("4 ", 0) == 0) rows.push_back(status);
-    return rows;
-  }
-
-  SensorConfigNoviceDialog* dialog = nullptr;
-  VelmoraStudio* window = nullptr;
   recording_dialogs::RecordingLogging* logging = nullptr;
-  Lines statuses;
   Lines prompts;
   std::vector<int> answers;
-  VelmoraStudio::StatusObserver previousObserver;
   VelmoraStudio::DialogCreator<LoggingDialog> previousLogging;
-  const std::wstring port = L"/dev/novice-apply";
-  test::IoThreadsGuard threads;
-  std::shared_ptr<test::SimulatedGateway> gateway = std::make_shared<test::SimulatedGateway>();
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
 };
 
 TEST_F(SensorConfigNoviceApply, ARateEditIsAppliedReportedBackAndStored) {

@@ -8,8 +8,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/radiobut.h>
 #include <wx/simplebook.h>
@@ -59,18 +57,18 @@
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/SensorConfigNoviceShell.h"
 #include "wx/novice/NoviceLayout.h"
 #include "wx/novice/NoviceTooltips.h"
 #include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::sensor_config_novice_daq_pages_test {
 
-using gui_shell_fixture::GuiShell;
-using Lines = std::vector<std::string>;
+using sensor_config_novice_shell::Lines;
 namespace layout = sensor_config_novice_layout;
 
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
 
 // One data-acquisition channel: its items in kind order.
 struct ChannelSpec {
@@ -184,77 +182,19 @@ VelmoraConfig DaqNodeSet(uint32_t gnssType = 1) {
   return set;
 }
 
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
-
-class DaqPagesShell : public GuiShell {
+class DaqPagesShell : public sensor_config_novice_shell::SensorConfigNoviceShell {
 protected:
-  void SetUp() override {
-    GuiShell::SetUp();
-    previousObserver = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(Line(level, " ", text.utf8_string()));
-    });
-  }
-  void TearDown() override {
-    if (listening) ConnectionRemoveListener(recorder, L"");
-    VelmoraStudio::SetStatusObserver(previousObserver);
-    Prompter::SetScript({});
-    GuiShell::TearDown();
-  }
-
-  void StartWith(const std::map<wxString, std::string>& resources) {
-    MakeResources(&resources, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
-    window = Window();
-    ASSERT_NE(window, nullptr);
-    dialog = dynamic_cast<SensorConfigNoviceDialog*>(window->GetSensorConfigDialog().get());
-    ASSERT_NE(dialog, nullptr);
-  }
+  DaqPagesShell() : SensorConfigNoviceShell(L"/dev/novice-daq") { controlsRequired = true; }
 
   // The gateway's node 5 answers `config`; it is listed, selected and shown,
   // and its answers to the start's asks have landed.
   void OpenGateway(const VelmoraConfig& config) {
-    test::SimulatedNodeSpec spec(5);
-    spec.serialNr = (uint64_t{static_cast<uint32_t>(spec.hardware)} << 19) | 5;
-    spec.config = config;
-    gateway->AddNode(spec);
-    ConnectionAddListener(recorder, L"");
-    listening = true;
-    ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, gateway)));
-    ASSERT_TRUE(test::AttachGateway(port, *gateway, *recorder, {5}));
-    ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
-      return std::count_if(events.begin(), events.end(), [](const auto& e) {
-               return e.kind == test::RecordingListener::Kind::Service && e.response &&
-                      (e.response->GetType() == 2 || e.response->GetType() == 3);
-             }) >= 2;
-    }));
-    test::DrainIoThread(AsyncThread::Listen);
-    window->GetSettings().portStates[wxString(port)] = SensorConfigFrame::kPortStarted;
-    window->SelectPort(PortInfo{port, "", 7, 0}, true);
-    Settle();
-    dialog->Show();
-    dialog->UpdateNodeID(-1, true);
-    Settle();
-    ASSERT_TRUE(gateway->WaitFor([](const test::SimulatedGateway::State& state) {
-      const auto it = state.configRequests.find(5);
-      return it != state.configRequests.end() && it->second > 0;
-    }));
-    ASSERT_TRUE(gateway->WaitIdle());
-    test::DrainIoThread(AsyncThread::Listen);
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(OpenNode(config));
+    ASSERT_NO_FATAL_FAILURE(LetAnswersLand());
     ASSERT_TRUE(dialog->Store().Current(port).count(5));
     ASSERT_TRUE(dialog->Store().Received(port).count(5));
     ASSERT_TRUE(dialog->SelectNode(5));
     Settle();
-  }
-
-  static void Settle() {
-    for (int round = 0; round < 20 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
   }
 
   // Opens the tree item; true when its page was filled (title shown).
@@ -264,39 +204,20 @@ protected:
     return Control<wxStaticText>(layout::kTitle)->IsShown();
   }
 
-  template <class T>
-  T* Control(const XrcControl& control) const {
-    T* found = FindLayoutControl<T>(dialog, control);
-    EXPECT_NE(found, nullptr) << control.name;
-    return found;
-  }
-  wxSimplebook* Book() const { return Control<wxSimplebook>(layout::kBook); }
   VelmoraConfig& Current() { return dialog->Store().Current(port)[5]; }
   VelmoraConfig& Received() { return dialog->Store().Received(port)[5]; }
 
-  wxString InfoBarText() const {
-    if (!dialog->GetInfoBar()->IsShown()) return wxString();
-    for (wxWindow* child : dialog->GetInfoBar()->GetChildren()) {
-      if (auto* text = dynamic_cast<wxStaticText*>(child)) return text->GetLabel();
-    }
-    return wxString();
-  }
+  wxString InfoBarText() const { return InfoBarLabel(); }
   void HideInfoBar() { dialog->GetInfoBar()->Dismiss(); }
 
   // Level-4 rows other than the tooltips of controls this layout lacks.
   Lines MissingControlRows() const {
     Lines rows;
-    for (const auto& status : statuses)
-      if (status.rfind("4 ", 0) == 0 && status.find("SetTooltip") == std::string::npos)
-        rows.push_back(status);
+    for (const auto& status : StatusRows("4 "))
+      if (status.find("SetTooltip") == std::string::npos) rows.push_back(status);
     return rows;
   }
-  Lines TooltipRows() const {
-    Lines rows;
-    for (const auto& status : statuses)
-      if (status.rfind("4 SensorConfig: SetTooltip ", 0) == 0) rows.push_back(status);
-    return rows;
-  }
+  Lines TooltipRows() const { return StatusRows("4 SensorConfig: SetTooltip "); }
 
   // A control's own event, as the toolkit sends it: it reaches the dialog's
   // bindings.
@@ -327,32 +248,6 @@ protected:
       if (auto found = std::dynamic_pointer_cast<Item>(item)) return found;
     return nullptr;
   }
-
-  void ScreenshotPage(const std::string& name) {
-    Settle();
-    wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-  }
-
-  SensorConfigNoviceDialog* dialog = nullptr;
-  VelmoraStudio* window = nullptr;
-  Lines statuses;
-  VelmoraStudio::StatusObserver previousObserver;
-  const std::wstring port = L"/dev/novice-daq";
-  bool listening = false;
-  test::IoThreadsGuard threads;
-  std::shared_ptr<test::SimulatedGateway> gateway = std::make_shared<test::SimulatedGateway>();
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
 };
 
 TEST_F(DaqPagesShell, EveryItemOpensItsPageWithoutAMissingControl) {
@@ -369,7 +264,7 @@ TEST_F(DaqPagesShell, EveryItemOpensItsPageWithoutAMissingControl) {
     SCOPED_TRACE(c.label);
     EXPECT_TRUE(Open(c.label));
     EXPECT_EQ(Book()->GetSelection(), c.page);
-    ScreenshotPage(std::string("sensor-config-novice-") + c.label);
+    ScreenshotDialog(std::string("sensor-config-novice-") + c.label);
   }
   // The group item fills no channel (channel 0 is none).
   EXPECT_FALSE(Open("zuvoDAQ"));
@@ -446,7 +341,7 @@ TEST_F(DaqPagesShell, AChannelShowsItsFrontEndAndGetWritesIt) {
   EXPECT_FALSE(excitation->IsEnabled());
   EXPECT_EQ(Control<wxTextCtrl>(layout::kZuvoChannelIepeCurrent)->GetValue(), "4");
   EXPECT_EQ(Control<wxTextCtrl>(layout::kZuvoChannelChargeGain)->GetValue(), "10");
-  ScreenshotPage("sensor-config-novice-zuvo-iepe");
+  ScreenshotDialog("sensor-config-novice-zuvo-iepe");
 
   // The IEPE record: current on at the typed current.
   Control<wxTextCtrl>(layout::kZuvoChannelIepeCurrent)->ChangeValue("5.5");

@@ -10,8 +10,6 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/panel.h>
 #include <wx/simplebook.h>
@@ -54,22 +52,16 @@
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/SensorConfigNoviceShell.h"
 #include "wx/novice/NoviceLayout.h"
 #include "wx/sensor/SensorChannelRules.h"
 #include "wx/sensor/SensorConfigFrame.h"
 
 namespace velmora::sensor_config_novice_dialog_test {
 
-using gui_shell_fixture::GuiShell;
-using Lines = std::vector<std::string>;
+using sensor_config_novice_shell::Line;
+using sensor_config_novice_shell::Lines;
 namespace layout = sensor_config_novice_layout;
-
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
 
 VelmoraConfig Set(std::vector<std::shared_ptr<AbstractConfig>> records) {
   VelmoraConfig set;
@@ -99,78 +91,21 @@ VelmoraConfig NodeSet() {
               std::make_shared<CompassConfig>(), std::make_shared<StatusConfig>()});
 }
 
-class SensorConfigNoviceShell : public GuiShell {
+// The dialog's own suite: the tree, the node buttons and the sets the
+// dialog sends, on the shared shell.
+class SensorConfigNoviceShell : public sensor_config_novice_shell::SensorConfigNoviceShell {
 protected:
-  void SetUp() override {
-    GuiShell::SetUp();
-    previousObserver = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(Line(level, " ", text.utf8_string()));
-    });
-  }
-  void TearDown() override {
-    VelmoraStudio::SetStatusObserver(previousObserver);
-    Prompter::SetScript({});
-    GuiShell::TearDown();
-  }
+  SensorConfigNoviceShell()
+      : sensor_config_novice_shell::SensorConfigNoviceShell(L"/dev/novice-gateway") {}
 
-  // Starts the program in default mode with these resources and takes its
-  // sensor dialog.
-  void StartWith(const std::map<wxString, std::string>& resources) {
-    MakeResources(&resources, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
-    window = Window();
-    ASSERT_NE(window, nullptr);
-    dialog = dynamic_cast<SensorConfigNoviceDialog*>(window->GetSensorConfigDialog().get());
-    ASSERT_NE(dialog, nullptr);
-  }
-  void StartStaged() { StartWith(gui_shell_fixture::StagedResources()); }
-
-  // Opens the pipe port with the gateway's node 5 (answering `config`),
-  // makes it the selected and started port, lists the node and lets its set
+  // Opens the gateway with node 5 answering `config` and lets its set
   // reach the dialog.
   void OpenGateway(const VelmoraConfig& config) {
-    test::SimulatedNodeSpec spec(5);
-    spec.serialNr = (uint64_t{static_cast<uint32_t>(spec.hardware)} << 19) | 5;
-    spec.config = config;
-    gateway->AddNode(spec);
-    ConnectionAddListener(recorder, L"");
-    ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, gateway)));
-    ASSERT_TRUE(test::AttachGateway(port, *gateway, *recorder, {5}));
-    ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
-      return std::count_if(events.begin(), events.end(), [](const auto& e) {
-               return e.kind == test::RecordingListener::Kind::Service && e.response &&
-                      (e.response->GetType() == 2 || e.response->GetType() == 3);
-             }) >= 2;
-    }));
-    test::DrainIoThread(AsyncThread::Listen);
-    window->GetSettings().portStates[wxString(port)] = SensorConfigFrame::kPortStarted;
-    window->SelectPort(PortInfo{port, "", 7, 0}, true);
-    Settle();
-    dialog->Show();
-    dialog->UpdateNodeID(-1, true);
-    Settle();
-    ASSERT_TRUE(gateway->WaitFor([](const test::SimulatedGateway::State& state) {
-      const auto it = state.configRequests.find(5);
-      return it != state.configRequests.end() && it->second > 0;
-    }));
-    ASSERT_TRUE(gateway->WaitIdle());
-    test::DrainIoThread(AsyncThread::Listen);
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(OpenNode(config));
+    ASSERT_NO_FATAL_FAILURE(LetAnswersLand());
     ASSERT_TRUE(dialog->Store().Current(port).count(5));
   }
-  void CloseGateway() { ConnectionRemoveListener(recorder, L""); }
 
-  static void Settle() {
-    for (int round = 0; round < 20 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
-  }
-
-  template <class T>
-  T* Control(const XrcControl& control) const {
-    return FindLayoutControl<T>(dialog, control);
-  }
-  wxTreeCtrl* Tree() const { return Control<wxTreeCtrl>(layout::kTree); }
-  wxSimplebook* Book() const { return Control<wxSimplebook>(layout::kBook); }
   wxString SelectedLabel() const {
     const wxTreeItemId item = Tree()->GetSelection();
     return item.IsOk() ? Tree()->GetItemText(item) : wxString("(none)");
@@ -206,12 +141,6 @@ protected:
     return !Control<wxButton>(layout::kApply)->IsEnabled() &&
            !Control<wxButton>(layout::kRequest)->IsEnabled() &&
            !Control<wxButton>(layout::kRestore)->IsEnabled();
-  }
-  Lines MissingControlRows() const {
-    Lines rows;
-    for (const auto& status : statuses)
-      if (status.rfind("4 ", 0) == 0) rows.push_back(status);
-    return rows;
   }
   // The requests sent to the port since event `from`, as (node, message);
   // with `only`, those that are that request's message exactly. The
@@ -251,34 +180,6 @@ protected:
     }
     return sent;
   }
-  size_t EventCount() {
-    test::DrainIoThread(AsyncThread::Listen);
-    return recorder->All().size();
-  }
-  void ScreenshotDialog(const std::string& name) {
-    Settle();
-    wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-  }
-
-  SensorConfigNoviceDialog* dialog = nullptr;
-  VelmoraStudio* window = nullptr;
-  Lines statuses;
-  VelmoraStudio::StatusObserver previousObserver;
-  const std::wstring port = L"/dev/novice-gateway";
-  test::IoThreadsGuard threads;
-  std::shared_ptr<test::SimulatedGateway> gateway = std::make_shared<test::SimulatedGateway>();
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
 };
 
 VelmoraConfig RequestOf(std::vector<std::pair<ConfigType, int32_t>> entries) {

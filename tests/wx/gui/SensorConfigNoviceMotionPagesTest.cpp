@@ -9,8 +9,6 @@
 #include <wx/choice.h>
 #include <wx/collpane.h>
 #include <wx/combobox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/simplebook.h>
 #include <wx/stattext.h>
@@ -49,22 +47,22 @@
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/SensorConfigNoviceShell.h"
 #include "wx/sensor/SensorConfigFrame.h"
 #include "wx/sensor/SensorConfigRules.h"
 #include "wx/sensor/SensorRateRules.h"
 
 namespace velmora::sensor_config_novice_motion_pages_test {
 
-using gui_shell_fixture::GuiShell;
-using Lines = std::vector<std::string>;
+using sensor_config_novice_shell::Lines;
 
 const wxString kAccel = "sensor_settings_novice_accel_";
 const wxString kCompass = "sensor_settings_novice_compass_";
 const wxString kGyro = "sensor_settings_novice_gyro_";
 const wxString kPressure = "sensor_settings_novice_pressure_";
 const wxString kTemperature = "sensor_settings_novice_temperature_";
-const wxColour kRed(255, 0, 0);
-const wxColour kOrange(255, 128, 0);
+using gui_shell_fixture::kOrange;
+using gui_shell_fixture::kRed;
 const std::string kPlusMinus = "\xC2\xB1";
 
 VelmoraConfig Set(std::vector<std::shared_ptr<AbstractConfig>> records) {
@@ -149,64 +147,23 @@ VelmoraConfig SingleAxisSet() {
   return Set({Sampling(100), std::make_shared<RadioConfig>(), singles});
 }
 
-class SensorPagesShell : public GuiShell {
+class SensorPagesShell : public sensor_config_novice_shell::SensorConfigNoviceShell {
 protected:
+  SensorPagesShell() : SensorConfigNoviceShell(L"/dev/novice-motion") {}
+
   void SetUp() override {
-    GuiShell::SetUp();
-    previousObserver = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(std::to_string(level) + " " + text.utf8_string());
-    });
-    const std::map<wxString, std::string> resources = gui_shell_fixture::StagedResources();
-    MakeResources(&resources, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
-    window = Window();
-    ASSERT_NE(window, nullptr);
-    dialog = dynamic_cast<SensorConfigNoviceDialog*>(window->GetSensorConfigDialog().get());
-    ASSERT_NE(dialog, nullptr);
-  }
-  void TearDown() override {
-    ConnectionRemoveListener(recorder, L"");
-    VelmoraStudio::SetStatusObserver(previousObserver);
-    GuiShell::TearDown();
+    SensorConfigNoviceShell::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartStaged());
   }
 
-  // Opens the pipe port with the gateway's node 5 answering `config`, lists
-  // the node and lets every answer to the dialog's asks land; then the node
-  // falls silent, so that no answer of the library's validation lands later
-  // and fills a page again with what the node reported.
+  // Opens the gateway with node 5 answering `config`, lists the node and
+  // lets every answer to the dialog's asks land; then the node falls
+  // silent, so that no answer of the library's validation lands later and
+  // fills a page again with what the node reported.
   void OpenGateway(const VelmoraConfig& config) {
-    test::SimulatedNodeSpec spec(5);
-    spec.serialNr = (uint64_t{static_cast<uint32_t>(spec.hardware)} << 19) | 5;
-    spec.config = config;
-    gateway->AddNode(spec);
-    ConnectionAddListener(recorder, L"");
-    ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, gateway)));
-    ASSERT_TRUE(test::AttachGateway(port, *gateway, *recorder, {5}));
-    test::DrainIoThread(AsyncThread::Listen);
-    window->GetSettings().portStates[wxString(port)] = SensorConfigFrame::kPortStarted;
-    window->SelectPort(PortInfo{port, "", 7, 0}, true);
-    Settle();
-    dialog->Show();
-    dialog->UpdateNodeID(-1, true);
-    Settle();
-    ASSERT_TRUE(gateway->WaitFor([](const test::SimulatedGateway::State& state) {
-      const auto it = state.configRequests.find(5);
-      return it != state.configRequests.end() && it->second > 0;
-    }));
+    ASSERT_NO_FATAL_FAILURE(OpenNode(config));
     ASSERT_TRUE(gateway->WaitIdle());
-    // The node's identity (version and serial number) is known before it
-    // falls silent, as it is to a window of a node that answers.
-    ASSERT_TRUE(recorder->WaitFor([this](const test::RecordingListener::Events& events) {
-      std::set<uint8_t> identities;
-      for (const auto& e : events) {
-        if (e.kind == test::RecordingListener::Kind::Service && e.port == port && e.node == 5 &&
-            e.response && (e.response->GetType() == 2 || e.response->GetType() == 3))
-          identities.insert(e.response->GetType());
-      }
-      return identities.size() == 2;
-    }));
-    ASSERT_TRUE(test::SilenceGateway(port, *gateway, *recorder));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(SilenceNode());
     ASSERT_TRUE(dialog->Store().Current(port).count(5));
     ASSERT_TRUE(dialog->Store().Received(port).count(5));
   }
@@ -215,11 +172,6 @@ protected:
     VelmoraConfig set = SingleAxisSet();
     set.AddConfig(TripleBlock());
     OpenGateway(set);
-  }
-
-  static void Settle() {
-    for (int round = 0; round < 20 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
   }
 
   // Selects the node and the tree item, which fills the item's page.
@@ -259,15 +211,7 @@ protected:
     click.SetInt(on ? 1 : 0);
     box->GetEventHandler()->ProcessEvent(click);
   }
-  // The info bar's text while it is shown; empty otherwise.
-  std::string InfoBar() const {
-    wxInfoBarGeneric* bar = dialog->GetInfoBar();
-    if (!bar->IsShown()) return {};
-    for (wxWindow* child : bar->GetChildren()) {
-      if (auto* text = dynamic_cast<wxStaticText*>(child)) return text->GetLabel().utf8_string();
-    }
-    return {};
-  }
+  std::string InfoBar() const { return InfoBarLabel().utf8_string(); }
   void HideInfoBar() {
     wxCommandEvent hide(wxEVT_BUTTON, SensorConfigDialog::kHideButtonId);
     dialog->OnInfoBarHide(hide);
@@ -275,27 +219,7 @@ protected:
   static bool Coloured(const wxWindow* window, const wxColour& colour) {
     return window->GetBackgroundColour() == colour;
   }
-  Lines MissingControlRows() const {
-    Lines rows;
-    for (const auto& status : statuses)
-      if (status.rfind("4 ", 0) == 0) rows.push_back(status);
-    return rows;
-  }
   const VelmoraConfig& Current() { return dialog->Store().Current(port)[5]; }
-  void ScreenshotDialog(const std::string& name) {
-    Settle();
-    wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-  }
 
   template <class Record>
   static std::shared_ptr<Record> As(const std::shared_ptr<AbstractConfig>& record) {
@@ -308,16 +232,6 @@ protected:
     if (!generic || generic->axisConfigs.size() != 1) return nullptr;
     return std::dynamic_pointer_cast<Record>(generic->axisConfigs.front());
   }
-
-  SensorConfigNoviceDialog* dialog = nullptr;
-  VelmoraStudio* window = nullptr;
-  Lines statuses;
-  VelmoraStudio::StatusObserver previousObserver;
-  const std::wstring port = L"/dev/novice-motion";
-  test::IoThreadsGuard threads;
-  std::shared_ptr<test::SimulatedGateway> gateway = std::make_shared<test::SimulatedGateway>();
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
 };
 
 TEST_F(SensorPagesShell, LegacyPagesShowTheNodesRecordsAndBuildTheirEdits) {

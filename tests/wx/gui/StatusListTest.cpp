@@ -21,12 +21,24 @@ using gui_shell_fixture::StagedResources;
 
 class MainWindowStatusList : public GuiShell {
 protected:
+  // Starts the program in default mode on the staged resources and takes
+  // its window and status list.
+  void StartProgram() {
+    const auto resources = StagedResources();
+    MakeResources(&resources, nullptr);
+    ASSERT_TRUE(Start({L"-n"}));
+    window = Window();
+    list = window->GetStatusList();
+  }
   std::vector<StatusListCtrl::Row> Rows() {
     std::vector<StatusListCtrl::Row> rows;
-    StatusListCtrl* list = Window()->GetStatusList();
-    for (long i = 0; i < list->GetItemCount(); ++i) rows.push_back(list->GetRow(i));
+    StatusListCtrl* shown = Window()->GetStatusList();
+    for (long i = 0; i < shown->GetItemCount(); ++i) rows.push_back(shown->GetRow(i));
     return rows;
   }
+
+  VelmoraStudio* window = nullptr;
+  StatusListCtrl* list = nullptr;
 };
 
 TEST_F(MainWindowStatusList, NoErrorOrMissingControlAtStartAndClose) {
@@ -48,19 +60,16 @@ TEST_F(MainWindowStatusList, NoErrorOrMissingControlAtStartAndClose) {
 }
 
 TEST_F(MainWindowStatusList, RowsFromWorkerThreadsKeepEachThreadsOrder) {
-  const auto resources = StagedResources();
-  MakeResources(&resources, nullptr);
-  ASSERT_TRUE(Start({L"-n"}));
-  VelmoraStudio* window = Window();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   const size_t before = Rows().size();
   constexpr int kThreads = 3;
   constexpr int kMessages = 40;
   {
     std::vector<std::jthread> workers;
     for (int t = 0; t < kThreads; ++t) {
-      workers.emplace_back([window, t] {
+      workers.emplace_back([shown = window, t] {
         for (int i = 0; i < kMessages; ++i)
-          window->AddStatusMessage(t % 4, wxString::Format("worker %d message %d", t, i));
+          shown->AddStatusMessage(t % 4, wxString::Format("worker %d message %d", t, i));
       });
     }
   }
@@ -83,10 +92,7 @@ TEST_F(MainWindowStatusList, RowsFromWorkerThreadsKeepEachThreadsOrder) {
 }
 
 TEST_F(MainWindowStatusList, ClearLogEmptiesTheListAndTheNextRowIsFirst) {
-  const auto resources = StagedResources();
-  MakeResources(&resources, nullptr);
-  ASSERT_TRUE(Start({L"-n"}));
-  VelmoraStudio* window = Window();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   window->AddStatusMessage(3, "one");
   window->AddStatusMessage(1, "");
   RunQueuedCalls();
@@ -116,14 +122,10 @@ TEST_F(MainWindowStatusList, ClearLogEmptiesTheListAndTheNextRowIsFirst) {
 // width, and keeps the width the user drags it to through refits (a new
 // first row, the splitters re-applied).
 TEST_F(MainWindowStatusList, TheMessageColumnFillsTheListAndKeepsADraggedWidth) {
-  const auto resources = StagedResources();
-  MakeResources(&resources, nullptr);
-  ASSERT_TRUE(Start({L"-n"}));
-  VelmoraStudio* window = Window();
-  StatusListCtrl* list = window->GetStatusList();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   window->AddStatusMessage(2, "Connected to /tmp/velmora-demo-node-0.");
   RunQueuedCalls();
-  const auto spans = [list] {
+  const auto spans = [this] {
     int used = 0;
     for (int i = 0; i < list->GetColumnCount(); ++i) used += list->GetColumnWidth(i);
     return used;
@@ -168,11 +170,7 @@ void ClickHeader(StatusListCtrl* list, int column) {
 }
 
 TEST_F(MainWindowStatusList, NewRowsFollowTheEndUnlessTheUserScrolledUp) {
-  const auto resources = StagedResources();
-  MakeResources(&resources, nullptr);
-  ASSERT_TRUE(Start({L"-n"}));
-  VelmoraStudio* window = Window();
-  StatusListCtrl* list = window->GetStatusList();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   window->AppendStatusList(3, "", "", true);
   const long page = list->GetCountPerPage();
   ASSERT_GT(page, 0);
@@ -193,11 +191,7 @@ TEST_F(MainWindowStatusList, NewRowsFollowTheEndUnlessTheUserScrolledUp) {
 }
 
 TEST_F(MainWindowStatusList, TimeHeaderTurnsTheOrderAndBack) {
-  const auto resources = StagedResources();
-  MakeResources(&resources, nullptr);
-  ASSERT_TRUE(Start({L"-n"}));
-  VelmoraStudio* window = Window();
-  StatusListCtrl* list = window->GetStatusList();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   window->AppendStatusList(3, "", "", true);
   ASSERT_TRUE(window->GetSettings().statuslogSortASC);
   EXPECT_EQ(list->GetSortIndicator(), 1);
@@ -229,11 +223,7 @@ TEST_F(MainWindowStatusList, TimeHeaderTurnsTheOrderAndBack) {
 }
 
 TEST_F(MainWindowStatusList, CopiedLinesEndWithLineFeedsAndOnlySelectedRows) {
-  const auto resources = StagedResources();
-  MakeResources(&resources, nullptr);
-  ASSERT_TRUE(Start({L"-n"}));
-  VelmoraStudio* window = Window();
-  StatusListCtrl* list = window->GetStatusList();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   window->AppendStatusList(3, "", "", true);
   EXPECT_EQ(list->GetLinesText(true), "");
   window->AppendStatusList(2, "first", "09:00:00", false);

@@ -104,12 +104,7 @@ protected:
   // Starts the program in default (0) or expert (2) mode; the window's clock
   // stands at `now` and the GUI timer ticks by hand on the same clock.
   VelmoraStudio* StartIn(int mode) {
-    if (!resourcesMade) {
-      const auto resources = gui_shell_fixture::StagedResources();
-      MakeResources(&resources, nullptr);
-      resourcesMade = true;
-    }
-    if (!Start({L"-n", L"-m", std::to_wstring(mode)})) return nullptr;
+    if (!StartStagedIn(mode)) return nullptr;
     VelmoraStudio* window = Window();
     window->SetTrafficClock([this] { return now; });
     window->TickByHand([this] { return static_cast<int64_t>(Clock::to_time_t(now)); });
@@ -118,18 +113,8 @@ protected:
     TakenStatus();
     return window;
   }
-  static Lines Taken() {
-    RunQueuedCalls();
-    Lines lines;
-    lines.swap(Journal());
-    return lines;
-  }
-  Lines TakenStatus() {
-    RunQueuedCalls();
-    Lines lines;
-    lines.swap(statusLines);
-    return lines;
-  }
+  static Lines Taken() { return TakeAfterQueuedCalls(Journal()); }
+  Lines TakenStatus() { return TakeAfterQueuedCalls(statusLines); }
   // One second later, one tick of the GUI timer.
   void NextSecond() {
     now += std::chrono::seconds(1);
@@ -196,7 +181,6 @@ protected:
   Windowed<RecordingLogging>* logging = nullptr;
   Windowed<RecordingReplay>* replay = nullptr;
   RecordingConnection* connection = nullptr;
-  bool resourcesMade = false;
   const wxString port = "/dev/ttyUSB4";
 };
 

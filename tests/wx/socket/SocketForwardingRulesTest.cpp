@@ -16,168 +16,67 @@ boost::program_options::variables_map Parse(const std::vector<std::wstring>& arg
   return ParseStartupCommandLine(arguments, 0).options;
 }
 
+// What a command line asks for; by default a text server on no port that
+// forwards configurations, commands and state.
+struct Asked {
+  bool starts = true;
+  bool invalid = false;
+  std::wstring host{};
+  uint32_t port = 0;
+  MessageType type = MessageType::Text;
+  uint32_t reconnect = 0;
+  std::wstring bind{};
+  SamplingType samples = SamplingType::None;
+  bool config = true;
+  bool command = true;
+  bool state = true;
+  bool progress = false;
+};
+
 TEST(SocketForwardingRules, TheCommandLineChoosesEverything) {
-  using velmora::MessageType;
-  using velmora::SamplingType;
   const struct {
     const char* what;
     std::vector<std::wstring> arguments;
-    bool starts;
-    bool invalid;
-    std::wstring host;
-    uint32_t port;
-    MessageType type;
-    uint32_t reconnect;
-    std::wstring bind;
-    SamplingType samples;
-    bool config, command, state, progress;
+    Asked expected;
   } cases[] = {
       {"port alone: a text server of configurations, commands and state",
        {L"-p", L"5000"},
-       true,
-       false,
-       L"",
-       5000,
-       MessageType::Text,
-       0,
-       L"",
-       SamplingType::None,
-       true,
-       true,
-       true,
-       false},
+       {.port = 5000}},
       {"a binary client that reconnects",
        {L"-s", L"gw.local", L"--port", L"6000", L"--reconnectDelay", L"5", L"--messageType", L"1"},
-       true,
-       false,
-       L"gw.local",
-       6000,
-       MessageType::Binary,
-       5,
-       L"",
-       SamplingType::None,
-       true,
-       true,
-       true,
-       false},
+       {.host = L"gw.local", .port = 6000, .type = MessageType::Binary, .reconnect = 5}},
       {"every filter flag given",
        {L"-p", L"7", L"--forwardSamples", L"3", L"--forwardConfig", L"0", L"--forwardCommand",
         L"false", L"--forwardState", L"0", L"--forwardProgress", L"1"},
-       true,
-       false,
-       L"",
-       7,
-       MessageType::Text,
-       0,
-       L"",
-       SamplingType::ADC,
-       false,
-       false,
-       false,
-       true},
+       {.port = 7,
+        .samples = SamplingType::ADC,
+        .config = false,
+        .command = false,
+        .state = false,
+        .progress = true}},
       {"a server listens further only where bind says",
        {L"-p", L"5000", L"--bind", L"::"},
-       true,
-       false,
-       L"",
-       5000,
-       MessageType::Text,
-       0,
-       L"::",
-       SamplingType::None,
-       true,
-       true,
-       true,
-       false},
+       {.port = 5000, .bind = L"::"}},
       {"a client has no listening address",
        {L"-s", L"h", L"-p", L"5000", L"--bind", L"::"},
-       true,
-       false,
-       L"h",
-       5000,
-       MessageType::Text,
-       0,
-       L"",
-       SamplingType::None,
-       true,
-       true,
-       true,
-       false},
+       {.host = L"h", .port = 5000}},
       {"numbers beyond the lists",
        {L"-p", L"5000", L"--messageType", L"7", L"--forwardSamples", L"9"},
-       true,
-       false,
-       L"",
-       5000,
-       MessageType::Binary,
-       0,
-       L"",
-       SamplingType::MotionADC,
-       true,
-       true,
-       true,
-       false},
+       {.port = 5000, .type = MessageType::Binary, .samples = SamplingType::MotionADC}},
       {"negative samples forward none",
        {L"-p", L"5000", L"--forwardSamples", L"-3"},
-       true,
-       false,
-       L"",
-       5000,
-       MessageType::Text,
-       0,
-       L"",
-       SamplingType::None,
-       true,
-       true,
-       true,
-       false},
-      {"the highest port",
-       {L"-p", L"65535"},
-       true,
-       false,
-       L"",
-       65535,
-       MessageType::Text,
-       0,
-       L"",
-       SamplingType::None,
-       true,
-       true,
-       true,
-       false},
-      {"no port: nothing",
-       {L"-s", L"host"},
-       false,
-       false,
-       L"host",
-       0,
-       {},
-       0,
-       L"",
-       {},
-       {},
-       {},
-       {},
-       {}},
-      {"nothing at all", {}, false, false, L"", 0, {}, 0, L"", {}, {}, {}, {}, {}},
+       {.port = 5000}},
+      {"the highest port", {L"-p", L"65535"}, {.port = 65535}},
+      {"no port: nothing", {L"-s", L"host"}, {.starts = false, .host = L"host"}},
+      {"nothing at all", {}, {.starts = false}},
       {"a port the network would cut to 4464",
        {L"-p", L"70000"},
-       false,
-       true,
-       L"",
-       70000,
-       {},
-       0,
-       L"",
-       {},
-       {},
-       {},
-       {},
-       {}},
+       {.starts = false, .invalid = true, .port = 70000}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const CommandLineForwarding asked = ForwardingFromOptions(Parse(c.arguments));
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    const Asked& c = row.expected;
+    const CommandLineForwarding asked = ForwardingFromOptions(Parse(row.arguments));
     EXPECT_EQ(asked.host, c.host);
     EXPECT_EQ(asked.port, c.port);
     EXPECT_EQ(asked.invalidPort, c.invalid);
