@@ -7,6 +7,7 @@
 // (MathPlotMouse.cpp).
 #pragma once
 
+#include "wx/controls/PlotBackdrop.h"
 #include "wx/controls/PlotTextImage.h"
 #include "wx/controls/PlotView.h"
 #include "wx/plot/PlotPaintCadence.h"
@@ -146,8 +147,9 @@ public:
   // Whether a window may draw on the screen outside its paint event (X11;
   // not Wayland).
   static bool CanDrawOutsidePaint();
-  // Renders since the window was made.
+  // Renders since the window was made, and the backdrops they drew.
   unsigned long GetRenderCount() const { return renders_; }
+  unsigned long GetBackdropCount() const { return backdrop_.GetPaintCount(); }
   // Draws the layers into the off-screen bitmap.
   void RenderBitmap();
   // What a paint event does before it shows the bitmap in unthreaded mode:
@@ -215,6 +217,9 @@ private:
   bool IsInside(const wxPoint& point) const;
 
   void EnsureSize();
+  // Draws on a bitmap through the window's renderer, as its renders do.
+  bool DrawOnBitmap(wxBitmap& bitmap, const std::function<void(wxDC&)>& draw);
+  PlotBackdrop::Key BackdropKey() const;
   std::vector<PlotDataBounds> CollectDataBounds();
   // Mirrors the lock flags into the menu's check marks and the scales' lock
   // symbols.
@@ -249,6 +254,8 @@ private:
   bool antialias_ = false;
   bool threaded_ = false;
   wxBitmap renderBitmap_;
+  PlotBackdrop backdrop_;
+  bool layBackdrop_ = false;  // while RenderBitmap draws the layers
   unsigned long renders_ = 0;
   wxBitmap displayBitmap_;
   std::mutex bitmapLock_;               // the display bitmap, shared with the render thread
