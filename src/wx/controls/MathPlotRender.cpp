@@ -123,7 +123,10 @@ void mpWindow::SetRenderer(int type, bool antialias) {
 }
 
 void mpWindow::Paint(unsigned stepNumber) {
-  if (minimized_ || !IsShownOnScreen()) return;
+  // Whether the window is shown walks its parents: asked last.
+  if (minimized_ || !cadence_.HasWork(stepNumber, threaded_, published_.load()) ||
+      !IsShownOnScreen())
+    return;
   if (threaded_ && !thread_->IsRunning()) {
     const wxThreadError error = thread_->Run();
     if (error != wxTHREAD_NO_ERROR) {

@@ -43,8 +43,10 @@ bool PlotBackdrop::Lay([[maybe_unused]] wxDC& dc, [[maybe_unused]] const Key& ke
     ++paints_;
   }
   // The bitmap's own surface as the source, as a client context's blit
-  // does: an opaque copy, pixel for pixel.
+  // does: an opaque copy, pixel for pixel, which the source operator lets
+  // the pixel library do as a plain copy.
   cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   bitmap_.Draw(cr, 0, 0, false);
   cairo_restore(cr);
   return true;
