@@ -144,6 +144,8 @@ public:
   // `step` of them. It renders and shows the window at once where the
   // display allows drawing outside a paint event, else refreshes it.
   void Paint(unsigned step);
+  // Whether that step would ask anything of the window (PlotPaintCadence).
+  bool HasPaintWork(unsigned step) const;
   // Whether a window may draw on the screen outside its paint event (X11;
   // not Wayland).
   static bool CanDrawOutsidePaint();

@@ -124,9 +124,7 @@ void mpWindow::SetRenderer(int type, bool antialias) {
 
 void mpWindow::Paint(unsigned stepNumber) {
   // Whether the window is shown walks its parents: asked last.
-  if (minimized_ || !cadence_.HasWork(stepNumber, threaded_, published_.load()) ||
-      !IsShownOnScreen())
-    return;
+  if (!HasPaintWork(stepNumber) || !IsShownOnScreen()) return;
   if (threaded_ && !thread_->IsRunning()) {
     const wxThreadError error = thread_->Run();
     if (error != wxTHREAD_NO_ERROR) {
@@ -158,6 +156,10 @@ void mpWindow::Paint(unsigned stepNumber) {
     return;
   }
   Refresh(false);
+}
+
+bool mpWindow::HasPaintWork(unsigned step) const {
+  return !minimized_ && cadence_.HasWork(step, threaded_, published_.load());
 }
 
 bool mpWindow::CanDrawOutsidePaint() {
@@ -431,13 +433,18 @@ void mpWindow::PaintAll() {
   // toolkit runs costs it a pass over its idle handlers, and a step queued
   // while one waits adds nothing to it. Windows made or gone meanwhile are
   // those of the list when it runs.
+  // A step no window has work on is counted but not queued: with the
+  // default intervals every other step is one (scripts/measure-cpu.sh --perf).
   static bool queued = false;
   static unsigned steps = 0;
   if (queued || !wxTheApp) return;
+  const unsigned step = ++steps;
+  const auto& live = LiveWindows();
+  if (std::none_of(live.begin(), live.end(), [step](mpWindow* w) { return w->HasPaintWork(step); }))
+    return;
   queued = true;
-  wxTheApp->CallAfter([] {
+  wxTheApp->CallAfter([step] {
     queued = false;
-    const unsigned step = ++steps;
     for (mpWindow* w : LiveWindows()) w->Paint(step);
   });
 }
