@@ -140,7 +140,7 @@ public:
   void SetRenderer(int type, bool antialias);
   wxGraphicsRenderer* GetRenderer() const { return renderer_; }
   bool GetAntialias() const { return antialias_; }
-  // The periodic paint step the owner queues through PaintAll, number
+  // The periodic paint step the owner runs through PaintAll, number
   // `step` of them. It renders and shows the window at once where the
   // display allows drawing outside a paint event, else refreshes it.
   void Paint(unsigned step);
@@ -187,7 +187,7 @@ public:
                                 const wxColour& grid);
   static void SetGridAll(bool xGrid, bool yGrid);
   static void SetLayerPenAll(const wxString& name, const wxColour& colour);
-  // Queues the paint step on every live window.
+  // Runs the paint step on every live window, at once.
   static void PaintAll();
   static void SetRendererAll(int type, bool antialias);
   static void UseThreadAll(int interval, bool threaded);

@@ -12,7 +12,6 @@
 #include "wx/plot/PlotExportPath.h"
 #include "wx/plot/PlotRenderers.h"
 
-#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
@@ -429,24 +428,12 @@ void mpWindow::OnDPIChanged(wxDPIChangedEvent& event) {
 }
 
 void mpWindow::PaintAll() {
-  // One deferred call for every window rather than one each: each call the
-  // toolkit runs costs it a pass over its idle handlers, and a step queued
-  // while one waits adds nothing to it. Windows made or gone meanwhile are
-  // those of the list when it runs.
-  // A step no window has work on is counted but not queued: with the
-  // default intervals every other step is one (scripts/measure-cpu.sh --perf).
-  static bool queued = false;
+  // At once, in the owner's timer event: a deferred call per step cost the
+  // toolkit a wake-up and a pass over its pending events each time
+  // (scripts/measure-cpu.sh --perf).
   static unsigned steps = 0;
-  if (queued || !wxTheApp) return;
   const unsigned step = ++steps;
-  const auto& live = LiveWindows();
-  if (std::none_of(live.begin(), live.end(), [step](mpWindow* w) { return w->HasPaintWork(step); }))
-    return;
-  queued = true;
-  wxTheApp->CallAfter([step] {
-    queued = false;
-    for (mpWindow* w : LiveWindows()) w->Paint(step);
-  });
+  for (mpWindow* w : LiveWindows()) w->Paint(step);
 }
 
 void mpWindow::SetRendererAll(int type, bool antialias) {
