@@ -20,7 +20,9 @@
 #   --core C         the program's core (default 2); the demo runs on C+1
 #   --perf FILE      also record the GUI thread's profile over the window with
 #                    perf (software clock, DWARF call graphs): FILE, FILE.2 ...
-# VELMORA_DEMO_NODE names another demo program; VELMORA_NO_BUILD=1 skips the
+# VELMORA_DEMO_NODE names another demo program, VELMORA_PROGRAM another
+# build of the program (to compare two trees under the same load: run them
+# in turns, or at once on different cores); VELMORA_NO_BUILD=1 skips the
 # build. JOBS sets the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,6 +54,7 @@ if [ "${VELMORA_NO_BUILD:-0}" != 1 ]; then
         --target velmorastudio64 velmora_demo_node velmora_demo_store >/dev/null
 fi
 demo_program=${VELMORA_DEMO_NODE:-build/release/tools/velmora_demo_node}
+program_binary=${VELMORA_PROGRAM:-build/release/src/wx/velmorastudio64}
 
 work=$(mktemp -d)
 pids=()
@@ -122,7 +125,7 @@ for run in $(seq "$runs"); do
   program_args=(--nosplash)
   [ "$expert" = 1 ] && program_args+=(--usermode 2)
   DISPLAY=":$(cat "$work/display-$run")" taskset -c "$core" \
-    build/release/src/wx/velmorastudio64 "${program_args[@]}" >"$work/program-$run.log" 2>&1 &
+    "$program_binary" "${program_args[@]}" >"$work/program-$run.log" 2>&1 &
   program=$!
   pids+=("$program")
   sleep "$settle"

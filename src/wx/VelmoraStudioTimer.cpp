@@ -136,7 +136,9 @@ void VelmoraStudio::PlotData(const wxString& port, const std::vector<uint32_t>& 
       }
     }
   }
-  auto* pan = FindLayoutControl<wxSlider>(this, main_frame_layout::kPanSlider);
+  if (!area.panSlider)
+    area.panSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kPanSlider);
+  auto* pan = dynamic_cast<wxSlider*>(area.panSlider.get());
   if (arrived && settings_.visualizeData && pan && pan->GetValue() == pan->GetMax()) {
     // Live time plots follow the newest sample; clock-time plots of an
     // analysed replay and spectra stay where they are.

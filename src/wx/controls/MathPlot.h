@@ -7,6 +7,7 @@
 // (MathPlotMouse.cpp).
 #pragma once
 
+#include "wx/controls/PlotBackdrop.h"
 #include "wx/controls/PlotTextImage.h"
 #include "wx/controls/PlotView.h"
 #include "wx/plot/PlotPaintCadence.h"
@@ -139,15 +140,18 @@ public:
   void SetRenderer(int type, bool antialias);
   wxGraphicsRenderer* GetRenderer() const { return renderer_; }
   bool GetAntialias() const { return antialias_; }
-  // The periodic paint step the owner queues through PaintAll, number
+  // The periodic paint step the owner runs through PaintAll, number
   // `step` of them. It renders and shows the window at once where the
   // display allows drawing outside a paint event, else refreshes it.
   void Paint(unsigned step);
+  // Whether that step would ask anything of the window (PlotPaintCadence).
+  bool HasPaintWork(unsigned step) const;
   // Whether a window may draw on the screen outside its paint event (X11;
   // not Wayland).
   static bool CanDrawOutsidePaint();
-  // Renders since the window was made.
+  // Renders since the window was made, and the backdrops they drew.
   unsigned long GetRenderCount() const { return renders_; }
+  unsigned long GetBackdropCount() const { return backdrop_.GetPaintCount(); }
   // Draws the layers into the off-screen bitmap.
   void RenderBitmap();
   // What a paint event does before it shows the bitmap in unthreaded mode:
@@ -183,7 +187,7 @@ public:
                                 const wxColour& grid);
   static void SetGridAll(bool xGrid, bool yGrid);
   static void SetLayerPenAll(const wxString& name, const wxColour& colour);
-  // Queues the paint step on every live window.
+  // Runs the paint step on every live window, at once.
   static void PaintAll();
   static void SetRendererAll(int type, bool antialias);
   static void UseThreadAll(int interval, bool threaded);
@@ -215,6 +219,9 @@ private:
   bool IsInside(const wxPoint& point) const;
 
   void EnsureSize();
+  // Draws on a bitmap through the window's renderer, as its renders do.
+  bool DrawOnBitmap(wxBitmap& bitmap, const std::function<void(wxDC&)>& draw);
+  PlotBackdrop::Key BackdropKey() const;
   std::vector<PlotDataBounds> CollectDataBounds();
   // Mirrors the lock flags into the menu's check marks and the scales' lock
   // symbols.
@@ -249,6 +256,8 @@ private:
   bool antialias_ = false;
   bool threaded_ = false;
   wxBitmap renderBitmap_;
+  PlotBackdrop backdrop_;
+  bool layBackdrop_ = false;  // while RenderBitmap draws the layers
   unsigned long renders_ = 0;
   wxBitmap displayBitmap_;
   std::mutex bitmapLock_;               // the display bitmap, shared with the render thread

@@ -12,7 +12,6 @@
 #include "wx/plot/PlotExportPath.h"
 #include "wx/plot/PlotRenderers.h"
 
-#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
@@ -123,7 +122,8 @@ void mpWindow::SetRenderer(int type, bool antialias) {
 }
 
 void mpWindow::Paint(unsigned stepNumber) {
-  if (minimized_ || !IsShownOnScreen()) return;
+  // Whether the window is shown walks its parents: asked last.
+  if (!HasPaintWork(stepNumber) || !IsShownOnScreen()) return;
   if (threaded_ && !thread_->IsRunning()) {
     const wxThreadError error = thread_->Run();
     if (error != wxTHREAD_NO_ERROR) {
@@ -155,6 +155,10 @@ void mpWindow::Paint(unsigned stepNumber) {
     return;
   }
   Refresh(false);
+}
+
+bool mpWindow::HasPaintWork(unsigned step) const {
+  return !minimized_ && cadence_.HasWork(step, threaded_, published_.load());
 }
 
 bool mpWindow::CanDrawOutsidePaint() {
@@ -203,24 +207,9 @@ void mpWindow::RenderBitmap() {
       renderBitmap_.GetDIPSize().y < h || renderBitmap_.GetScaleFactor() != scale)
     renderBitmap_.CreateWithDIPSize(wxSize(w, h), scale, wxBITMAP_SCREEN_DEPTH);
   if (!renderBitmap_.IsOk()) return;
-  {
-    wxMemoryDC memory(renderBitmap_);
-    wxGraphicsContext* context = renderer_ ? renderer_->CreateContext(memory) : nullptr;
-    if (context) {
-      context->SetAntialiasMode(antialias_ ? wxANTIALIAS_DEFAULT : wxANTIALIAS_NONE);
-      wxGCDC gcdc(context);  // owns the context
-      // A graphics context starts without a font; the layers measure text.
-      gcdc.SetFont(GetFont());
-      DrawLayers(gcdc);
-    } else {
-      // Where the plain context is itself a graphics context (GTK draws it
-      // with Cairo), plain drawing means no antialiasing, as elsewhere.
-      if (wxGraphicsContext* own = memory.GetGraphicsContext())
-        own->SetAntialiasMode(wxANTIALIAS_NONE);
-      memory.SetFont(GetFont());
-      DrawLayers(memory);
-    }
-  }
+  layBackdrop_ = true;
+  DrawOnBitmap(renderBitmap_, [this](wxDC& dc) { DrawLayers(dc); });
+  layBackdrop_ = false;
   if (threaded_) {
     // A copy: the next render draws into the render bitmap while the paint
     // handler may be blitting the display bitmap.
@@ -230,6 +219,58 @@ void mpWindow::RenderBitmap() {
     displayBitmap_ = copy;
     published_ = true;
   }
+}
+
+bool mpWindow::DrawOnBitmap(wxBitmap& bitmap, const std::function<void(wxDC&)>& draw) {
+  wxMemoryDC memory(bitmap);
+  if (!memory.IsOk()) return false;
+  wxGraphicsContext* context = renderer_ ? renderer_->CreateContext(memory) : nullptr;
+  if (context) {
+    context->SetAntialiasMode(antialias_ ? wxANTIALIAS_DEFAULT : wxANTIALIAS_NONE);
+    wxGCDC gcdc(context);  // owns the context
+    // A graphics context starts without a font; the layers measure text.
+    gcdc.SetFont(GetFont());
+    draw(gcdc);
+  } else {
+    // Where the plain context is itself a graphics context (GTK draws it
+    // with Cairo), plain drawing means no antialiasing, as elsewhere.
+    if (wxGraphicsContext* own = memory.GetGraphicsContext())
+      own->SetAntialiasMode(wxANTIALIAS_NONE);
+    memory.SetFont(GetFont());
+    draw(memory);
+  }
+  return true;
+}
+
+PlotBackdrop::Key mpWindow::BackdropKey() const {
+  PlotBackdrop::Key key;
+  key.dipSize = renderBitmap_.GetDIPSize();
+  key.scaleFactor = renderBitmap_.GetScaleFactor();
+  key.clientWidth = view_.GetClientWidth();
+  key.clientHeight = view_.GetClientHeight();
+  key.marginTop = view_.GetMarginTop();
+  key.marginBottom = view_.GetMarginBottom();
+  key.marginLeft = view_.GetMarginLeft();
+  key.marginRight = view_.GetMarginRight();
+  key.posY = view_.GetPosY();
+  key.scaleY = view_.GetScaleY();
+  key.windowToDC = windowToDC_;
+  key.dcToWindow = dcToWindow_;
+  key.dipToDC = dipToDC_;
+  key.background = bgColour_.GetRGBA();
+  key.foreground = fgColour_.GetRGBA();
+  key.gridColour = gridColour_.GetRGBA();
+  key.font = GetFont();
+  key.renderer = renderer_;
+  key.antialias = antialias_;
+  for (const mpLayer* layer : layers_) {
+    if (layer->GetLayerType() != mpLAYER_YSCALE) continue;
+    const auto* scale = static_cast<const mpScaleY*>(layer);
+    key.scales.push_back({scale->IsVisible(), scale->GetName(), scale->GetPen().GetWidth(),
+                          scale->GetGrid(), scale->GetLockLower(), scale->GetLockUpper(),
+                          scale->GetIntegerTicks(), scale->GetLabelMode()});
+  }
+  return key;
 }
 
 mpWindow::KeptText& mpWindow::KeptTextOf(wxDC& dc, const wxString& text) {
@@ -287,15 +328,29 @@ void mpWindow::DrawLayers(wxDC& dc) {
   UpdateScaleFactors(dc);
   renderedPosX_ = view_.GetPosX();
   renderedScaleX_ = view_.GetScaleX();
-  dc.SetBackground(wxBrush(bgColour_, wxBRUSHSTYLE_SOLID));
-  dc.Clear();
   const double keptMin = view_.GetKeptYMin();
   const double keptMax = view_.GetKeptYMax();
   PlotAutoYRange range(keptMin, keptMax);
   const bool autoY = view_.GetAutoScaleY();
   {
     std::lock_guard lock(layerLock_);
+    const auto clearAndDrawYScales = [this](wxDC& on) {
+      on.SetBackground(wxBrush(bgColour_, wxBRUSHSTYLE_SOLID));
+      on.Clear();
+      for (mpLayer* layer : layers_)
+        if (layer->GetLayerType() == mpLAYER_YSCALE) layer->Plot(on, *this);
+    };
+    // The screen's renders start from the kept backdrop (PlotBackdrop).
+    const bool laid = layBackdrop_ && PlotBackdrop::CanLay(dc) &&
+                      backdrop_.Lay(dc, BackdropKey(), [&](wxBitmap& bitmap) {
+                        return DrawOnBitmap(bitmap, clearAndDrawYScales);
+                      });
+    if (!laid) {
+      dc.SetBackground(wxBrush(bgColour_, wxBRUSHSTYLE_SOLID));
+      dc.Clear();
+    }
     for (mpLayer* layer : layers_) {
+      if (laid && layer->GetLayerType() == mpLAYER_YSCALE) continue;
       layer->Plot(dc, *this);
       if (!autoY || layer->GetLayerType() != mpLAYER_PLOT) continue;
       auto* series = static_cast<mpFXY*>(layer);
@@ -373,19 +428,12 @@ void mpWindow::OnDPIChanged(wxDPIChangedEvent& event) {
 }
 
 void mpWindow::PaintAll() {
-  // One deferred call for every window rather than one each: each call the
-  // toolkit runs costs it a pass over its idle handlers, and a step queued
-  // while one waits adds nothing to it. Windows made or gone meanwhile are
-  // those of the list when it runs.
-  static bool queued = false;
+  // At once, in the owner's timer event: a deferred call per step cost the
+  // toolkit a wake-up and a pass over its pending events each time
+  // (scripts/measure-cpu.sh --perf).
   static unsigned steps = 0;
-  if (queued || !wxTheApp) return;
-  queued = true;
-  wxTheApp->CallAfter([] {
-    queued = false;
-    const unsigned step = ++steps;
-    for (mpWindow* w : LiveWindows()) w->Paint(step);
-  });
+  const unsigned step = ++steps;
+  for (mpWindow* w : LiveWindows()) w->Paint(step);
 }
 
 void mpWindow::SetRendererAll(int type, bool antialias) {

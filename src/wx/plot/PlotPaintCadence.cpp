@@ -20,12 +20,20 @@ PlotPaintCadence::Step PlotPaintCadence::Paint(unsigned step, bool threaded, boo
     sizeChanged_ = false;
     return out;
   }
-  const unsigned every =
-      renderInterval_ / 25 < 1 ? 1u : static_cast<unsigned>(renderInterval_ / 25);
-  if (step % every != 0 || !dirty_) return out;
+  if (step % RenderEvery() != 0 || !dirty_) return out;
   out.refresh = true;
   renderDue_ = true;
   return out;
+}
+
+bool PlotPaintCadence::HasWork(unsigned step, bool threaded, bool rendered) const {
+  if (sizeChanged_) return true;
+  if (threaded) return dirty_ || rendered;
+  return dirty_ && step % RenderEvery() == 0;
+}
+
+unsigned PlotPaintCadence::RenderEvery() const {
+  return renderInterval_ / 25 < 1 ? 1u : static_cast<unsigned>(renderInterval_ / 25);
 }
 
 bool PlotPaintCadence::OnPaint(bool drawn) {

@@ -34,6 +34,10 @@ public:
   // thread for a render, and `rendered` (a bitmap finished since the last
   // step) refreshes.
   Step Paint(unsigned step, bool threaded, bool rendered = false);
+  // Whether Paint would ask anything of the window on that step (it changes
+  // nothing when not): most windows have nothing new on most steps, and
+  // this is asked before the toolkit is asked whether the window is shown.
+  bool HasWork(unsigned step, bool threaded, bool rendered = false) const;
   // A paint event in unthreaded mode: whether to render before showing the
   // bitmap (a render the step made due, or nothing drawn yet).
   bool OnPaint(bool drawn = true);
@@ -53,6 +57,9 @@ public:
   bool IsRenderDue() const { return renderDue_; }
 
 private:
+  // The steps between two render turns.
+  unsigned RenderEvery() const;
+
   int renderInterval_ = 200;
   bool renderDue_ = false;
   bool sizeChanged_ = false;

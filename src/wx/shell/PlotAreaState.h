@@ -6,6 +6,8 @@
 #pragma once
 
 #include <wx/string.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 #include <cstdint>
 #include <map>
@@ -42,6 +44,9 @@ struct PlotAreaState {
   // The time of each node's last sample with status values.
   std::map<uint32_t, double> lastStatusTime;
   double lastPlottedTime = 0;
+  // The pan slider, once found: looking it up walked the window tree on
+  // every pull (scripts/measure-cpu.sh --perf). Empty again if it goes.
+  wxWeakRef<wxWindow> panSlider;
 
   GuiTimerRule timer;
   LinkStatistics links;

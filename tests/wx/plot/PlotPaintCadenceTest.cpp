@@ -197,6 +197,34 @@ TEST(PlotPaintCadence, MovingDataKeepsAnAutoScaledPlotRenderingEveryInterval) {
   }
 }
 
+// The paint step leaves a window before asking the toolkit anything when
+// the cadence has no work for it: over every state and step, HasWork says
+// whether Paint asks for anything, and a step without work changes nothing.
+TEST(PlotPaintCadence, HasWorkSaysWhetherTheStepAsksAnything) {
+  for (const int interval : {10, 25, 50, 200}) {
+    for (const bool threaded : {false, true}) {
+      for (int state = 0; state < 8; ++state) {
+        const bool dirty = state & 1, sizeChanged = state & 2, rendered = state & 4;
+        for (unsigned step = 1; step <= 9; ++step) {
+          PlotPaintCadence cadence;
+          cadence.SetRenderInterval(interval);
+          if (dirty) cadence.SetDirty();
+          if (sizeChanged) cadence.SetSizeChanged();
+          const bool work = cadence.HasWork(step, threaded, rendered);
+          const PlotPaintCadence::Step asked = cadence.Paint(step, threaded, rendered);
+          const bool any =
+              asked.requestUpdate || asked.resize || asked.updateSizeAndView || asked.refresh;
+          EXPECT_EQ(work, any) << interval << " " << threaded << " " << state << " " << step;
+          if (work) continue;
+          EXPECT_EQ(cadence.IsDirty(), dirty);
+          EXPECT_EQ(cadence.IsSizeChanged(), sizeChanged);
+          EXPECT_FALSE(cadence.IsRenderDue());
+        }
+      }
+    }
+  }
+}
+
 TEST(PlotAutoYRange, GathersTheUnionAndTheSmallestSpan) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Series {

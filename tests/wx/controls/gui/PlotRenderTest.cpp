@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/dir.h>
 #include <wx/evtloop.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -271,6 +274,89 @@ TEST_F(PlotRender, RenderingClearsDirtyUnlessTheAutomaticRangeMoved) {
       EXPECT_GT(plot_->GetView().ScreenToY(plot_->GetView().GetClientHeight() / 2), 48);
     }
   }
+}
+
+// The y scales are kept as a backdrop between renders: after each change a
+// render shows what drawing every layer afresh shows, pixel for pixel, and
+// the backdrop is drawn again exactly when the change touches the y scales.
+TEST_F(PlotRender, ARenderOnTheKeptBackdropShowsWhatDrawingAfreshShows) {
+  plot_->SetAutoScaleY(false);
+  plot_->FitY(-2, 2);
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool redraws;
+  } cases[] = {
+      {"nothing", [] {}, false},
+      {"x scrolled", [this] { plot_->FitX(1.5, 8.5); }, false},
+      {"new data", [this] { Fill(0.5); }, false},
+      {"y range", [this] { plot_->FitY(-3, 5); }, true},
+      {"y moved", [this] { plot_->FitY(-2, 6); }, true},
+      {"y lock symbols", [this] { scaleY_->SetLockSymbols(true, false); }, true},
+      {"y grid", [this] { scaleY_->SetGrid(false); }, true},
+      {"y title", [this] { scaleY_->SetName("c/d"); }, true},
+      {"y decibels", [this] { scaleY_->SetLabelMode(1); }, true},
+      {"y hidden", [this] { scaleY_->SetVisible(false); }, true},
+      {"colours", [this] { plot_->SetColourTheme(*wxBLACK, *wxWHITE, wxColour(90, 90, 90)); },
+       true},
+      {"resized",
+       [this] {
+         frame_->SetSize(wxSize(340, 260));
+         frame_->Layout();
+         plot_->UpdateSize();
+       },
+       true},
+  };
+  for (const int type : {0, 4}) {
+    // Each renderer's cases start from the same plot.
+    scaleY_->SetLockSymbols(false, false);
+    scaleY_->SetGrid(true);
+    scaleY_->SetName("a/b");
+    scaleY_->SetLabelMode(0);
+    scaleY_->SetVisible(true);
+    plot_->SetColourTheme(*wxWHITE, *wxBLACK, wxColour(235, 235, 235));
+    frame_->SetSize(wxSize(400, 300));
+    frame_->Layout();
+    plot_->UpdateSize();
+    plot_->FitY(-2, 2);
+    plot_->SetRenderer(type, false);
+    for (const auto& c : cases) {
+      c.change();
+      const unsigned long before = plot_->GetBackdropCount();
+      plot_->RenderBitmap();
+      EXPECT_EQ(plot_->GetBackdropCount() > before, c.redraws) << type << " " << c.name;
+      const wxBitmap& shown = plot_->GetRenderBitmap();
+      wxBitmap afresh;
+      ASSERT_TRUE(afresh.CreateWithDIPSize(shown.GetDIPSize(), shown.GetScaleFactor(),
+                                           wxBITMAP_SCREEN_DEPTH));
+      {
+        wxMemoryDC memory(afresh);
+        wxGraphicsContext* context =
+            type == 0 ? nullptr : wxGraphicsRenderer::GetCairoRenderer()->CreateContext(memory);
+        if (context) {
+          context->SetAntialiasMode(wxANTIALIAS_NONE);
+          wxGCDC gcdc(context);
+          gcdc.SetFont(plot_->GetFont());
+          plot_->DrawLayers(gcdc);
+        } else {
+          memory.GetGraphicsContext()->SetAntialiasMode(wxANTIALIAS_NONE);
+          memory.SetFont(plot_->GetFont());
+          plot_->DrawLayers(memory);
+        }
+      }
+      const wxImage got = shown.ConvertToImage();
+      const wxImage want = afresh.ConvertToImage();
+      ASSERT_EQ(got.GetSize(), want.GetSize());
+      int differing = 0;
+      for (int y = 0; y < got.GetHeight(); ++y)
+        for (int x = 0; x < got.GetWidth(); ++x)
+          differing += got.GetRed(x, y) != want.GetRed(x, y) ||
+                       got.GetGreen(x, y) != want.GetGreen(x, y) ||
+                       got.GetBlue(x, y) != want.GetBlue(x, y);
+      EXPECT_EQ(differing, 0) << type << " " << c.name;
+    }
+  }
+  EXPECT_GT(plot_->GetBackdropCount(), 0u);
 }
 
 // The declared width of an SVG document, in centimetres; NaN without one.
