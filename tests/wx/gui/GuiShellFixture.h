@@ -16,6 +16,8 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
+#include "wx/common/XrcControl.h"
+
 class MyApp;
 class VelmoraStudio;
 class wxWindow;
@@ -60,6 +62,23 @@ void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name);
 bool RunUntil(const std::function<bool()>& done,
               std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+// Presses the button of the window's layout row as the user would (a test
+// failure when the window has none); what the press queues has not run yet.
+void PressButton(wxWindow* window, const XrcControl& control);
+
+// Keeps the main window's status lines, as "level text", while it lives;
+// then the observer before it is back.
+class StatusLines {
+public:
+  explicit StatusLines(std::vector<std::string>& into);
+  ~StatusLines();
+  StatusLines(const StatusLines&) = delete;
+  StatusLines& operator=(const StatusLines&) = delete;
+
+private:
+  std::function<void(int, const wxString&)> previous_;
+};
+
 // Messages the toolkit's log received.
 class CapturedToolkitLog : public wxLog {
 public:
@@ -87,11 +106,17 @@ protected:
 
   // Runs the program's start-up and lets queued calls run.
   bool Start(const std::vector<std::wstring>& arguments);
+  // Starts the program in a user mode on the build's drawn images and
+  // layouts, without the single-instance check.
+  bool StartStaged(int mode);
   VelmoraStudio* Window() const;
   // Closes the main window as the user would and lets the toolkit delete it.
   void CloseWindow();
   void Screenshot(const std::string& name);
   static void RunQueuedCalls();
+  // Runs queued calls, and those they queue, for at most ten rounds (a call
+  // that queues itself again does not hold the test).
+  static void Settle();
 
   // Lines the diagnostics log wrote while the test ran.
   std::vector<std::string> DiagnosticsLines() const;
