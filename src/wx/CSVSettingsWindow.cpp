@@ -33,10 +33,8 @@ std::vector<wxCheckBox*> CsvFindOptions(ControlLookup& look) {
 }  // namespace
 
 CSVSettingsWindow::CSVSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
-    : frame_(std::move(frame)) {
-  wxWindow* parent = frame_->Window();
-  if (!wxXmlResource::Get()->LoadDialog(this, parent, csv_layout::kObject))
-    Create(parent, wxID_ANY, "CSV Settings");
+    : ColumnSettingsWindow(std::move(frame), {csv_layout::kObject, "CSVSettings", "CSV Settings",
+                                              ColumnDialog::Csv}) {
   ControlLookup look = Lookup();
   for (const XrcControl& control : csv_layout::kOptionBoxes) look.Find<wxCheckBox>(control);
   columnBoxes_.FindExpertOnly(look);
@@ -48,24 +46,14 @@ CSVSettingsWindow::CSVSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
   Bind(wxEVT_BUTTON, &CSVSettingsWindow::OnButtonClose, this, CsvControlId(csv_layout::kClose));
 
   VelmoraStudioConfig& settings = frame_->GetSettings();
-  columns_ = settings.csvSettings.columns;
   // The header's level follows the user mode.
   settings.csvSettings.includeInfo =
       NormalisedIncludeInfo(settings.csvSettings.includeInfo, frame_->GetUserMode());
   LoadOptions("Constructor");
-  LoadColumnSettings();
-
-  const bool expert = frame_->GetUserMode() > 1;
+  LoadColumns(settings.csvSettings.columns);
   for (const XrcControl& control : csv_layout::kExpertOptions)
-    if (auto* box = FindLayoutControl<wxCheckBox>(this, control)) box->Show(expert);
-  columnBoxes_.ShowExpertOnly(expert);
-  InitializeTooltips();
-}
-
-ControlLookup CSVSettingsWindow::Lookup() {
-  return ControlLookup(this, "CSVSettings", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
+    if (auto* box = FindLayoutControl<wxCheckBox>(this, control)) box->Show(IsExpert());
+  SetTooltips(TipsOf(csv_layout::kTooltips));
 }
 
 bool CSVSettingsWindow::LoadOptions(const char* operation) {
@@ -84,29 +72,6 @@ bool CSVSettingsWindow::LoadOptions(const char* operation) {
                          settings.pdrSettings.enableLogging};
   for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->SetValue(values[i]);
   return true;
-}
-
-void CSVSettingsWindow::LoadColumnSettings() {
-  ControlLookup look = Lookup();
-  columnBoxes_.Load(look, columns_, "LoadColumnSettings");
-}
-
-bool CSVSettingsWindow::SaveColumnSettings() {
-  ControlLookup look = Lookup();
-  const auto saved = columnBoxes_.Save(look, columns_, "SaveColumnSettings");
-  if (!saved) return false;
-  columns_ = *saved;
-  return true;
-}
-
-void CSVSettingsWindow::InitializeTooltips() {
-  ControlLookup look = Lookup();
-  std::vector<std::pair<wxWindow*, wxString>> tips;
-  columnBoxes_.AddTooltips(look, tips);
-  for (const auto& tip : csv_layout::kTooltips)
-    tips.emplace_back(look.Find<wxWindow>(tip.control), tip.text);
-  if (!look.Complete("InitializeTooltips")) return;
-  for (const auto& [window, text] : tips) window->SetToolTip(text);
 }
 
 void CSVSettingsWindow::OnButtonApply(wxCommandEvent&) {

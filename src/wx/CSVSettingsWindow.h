@@ -10,39 +10,25 @@
 // (made at start-up); closing only hides it. GUI thread only.
 #pragma once
 
-#include <wx/dialog.h>
-
 #include <memory>
 
-#include "dll/LogColumns.h"
 #include "wx/CSVSettings.h"
-#include "wx/ColumnCheckBoxes.h"
+#include "wx/ColumnSettingsWindow.h"
 #include "wx/VelmoraStudioFrames.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 
-class ControlLookup;
-class wxCheckBox;
-
-class CSVSettingsWindow : public wxDialog, public CSVSettings {
+class CSVSettingsWindow : public ColumnSettingsWindow, public CSVSettings {
 public:
   explicit CSVSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame);
   explicit CSVSettingsWindow(VelmoraStudio* window)
       : CSVSettingsWindow(MainWindowExportSettingsFrame(window)) {}
 
 private:
-  ControlLookup Lookup();
-  void LoadColumnSettings();
-  bool SaveColumnSettings();
   // Sets the option boxes from the stored settings; false when one is
   // missing.
   bool LoadOptions(const char* operation);
-  void InitializeTooltips();
 
   void OnButtonApply(wxCommandEvent& event);
   void OnButtonClose(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
-
-  std::unique_ptr<ExportSettingsFrame> frame_;
-  const ColumnCheckBoxes columnBoxes_{this, ColumnDialog::Csv, "CSVsettings"};
-  velmora::LogColumns columns_;
 };

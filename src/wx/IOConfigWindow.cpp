@@ -16,6 +16,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <span>
+#include <tuple>
 #include <utility>
 
 #include "data/VelmoraCommands.h"
@@ -68,8 +70,7 @@ velmora::VelmoraConfig IOWindowConfigRequest(bool factoryDefault) {
 IOConfigWindow::IOConfigWindow(std::unique_ptr<IOConfigFrame> frame) : frame_(std::move(frame)) {
   wxXmlResource::Get()->LoadDialog(this, frame_->Window(), io_layout::kObject);
   const bool onTop = frame_->GetSettings().infobarOnTop;
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* apply = look.Find<wxButton>(io_layout::kApply);
   auto* placeholder =
       look.Find<wxStaticText>(onTop ? io_layout::kInfoBarTop : io_layout::kInfoBarBottom);
@@ -152,27 +153,38 @@ void IOConfigWindow::Post(int level, const wxString& text) {
   frame_->AddStatusMessage(level, text);
 }
 
+ControlLookup IOConfigWindow::Lookup() {
+  return ControlLookup(this, "IOConfigDialog",
+                       [this](int level, const wxString& text) { Post(level, text); });
+}
+
 bool IOConfigWindow::IsExpert() const { return frame_->GetUserMode() >= 2; }
 
+namespace {
+
+// The node's list on the port; an empty one without it.
+template <class List>
+const List& IOWindowListOf(const IOConfigWindow::PerNode<List>& lists, const wxString& port,
+                           uint32_t node) {
+  static const List none;
+  const auto ofPort = lists.find(port);
+  if (ofPort == lists.end()) return none;
+  const auto ofNode = ofPort->second.find(node);
+  return ofNode == ofPort->second.end() ? none : ofNode->second;
+}
+
+}  // namespace
+
 const IOConfigDescriptors& IOConfigWindow::SelectedConfiguration() {
-  static const IOConfigDescriptors none;
-  const auto port = ioConfigurations_.find(frame_->GetSelectedPort());
-  if (port == ioConfigurations_.end()) return none;
-  const auto node = port->second.find(GetSelectedNodeID());
-  return node == port->second.end() ? none : node->second;
+  return IOWindowListOf(ioConfigurations_, frame_->GetSelectedPort(), GetSelectedNodeID());
 }
 
 const IOCapabilityDescriptors& IOConfigWindow::SelectedCapabilities() {
-  static const IOCapabilityDescriptors none;
-  const auto port = ioCapabilities_.find(frame_->GetSelectedPort());
-  if (port == ioCapabilities_.end()) return none;
-  const auto node = port->second.find(GetSelectedNodeID());
-  return node == port->second.end() ? none : node->second;
+  return IOWindowListOf(ioCapabilities_, frame_->GetSelectedPort(), GetSelectedNodeID());
 }
 
 uint32_t IOConfigWindow::GetSelectedNodeID() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* choice = look.Find<wxChoice>(io_layout::kNode);
   if (!look.Complete("GetSelectedNodeID")) return kIOWindowNoNode;
   const int selection = choice->GetSelection();
@@ -212,8 +224,7 @@ void IOConfigWindow::OnInfoBarHide(wxCommandEvent& event) {
 // ---- Port toolbar and the selection chain
 
 void IOConfigWindow::InitToolbar() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* panel = look.Find<wxPanel>(io_layout::kToolbarPanel);
   if (!look.Complete("InitToolbar") || !panel->GetSizer()) return;
 
@@ -266,8 +277,7 @@ void IOConfigWindow::OnNodeSelect(wxCommandEvent&) {
 }
 
 void IOConfigWindow::OnIOPortSelect(wxCommandEvent& event) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* book = look.Find<wxSimplebook>(io_layout::kSpecificCommon);
   auto* noIO = look.Find<wxStaticText>(io_layout::kNoIOText);
   auto* apply = look.Find<wxButton>(io_layout::kApply);
@@ -300,8 +310,7 @@ void IOConfigWindow::OnIOPortSelect(wxCommandEvent& event) {
 }
 
 void IOConfigWindow::SelectActiveIOModePage() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* modes = look.Find<wxChoice>(io_layout::kModeChoice);
   auto* trigger = look.Find<wxRadioBox>(io_layout::kTriggerInOut);
   auto* sync = look.Find<wxRadioBox>(io_layout::kSyncInOut);
@@ -327,8 +336,7 @@ void IOConfigWindow::SelectActiveIOModePage() {
 }
 
 void IOConfigWindow::OnIOModeSelect(wxCommandEvent& event) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* modes = look.Find<wxChoice>(io_layout::kModeChoice);
   auto* book = look.Find<wxSimplebook>(io_layout::kModeBook);
   auto* apply = look.Find<wxButton>(io_layout::kApply);
@@ -352,29 +360,26 @@ void IOConfigWindow::OnIOModeSelect(wxCommandEvent& event) {
 }
 
 void IOConfigWindow::OnTriggerInputOutput(wxCommandEvent&) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  auto* direction = look.Find<wxRadioBox>(io_layout::kTriggerInOut);
-  auto* book = look.Find<wxSimplebook>(io_layout::kTriggerInOutBook);
-  if (!look.Complete("OnTriggerInputOutput")) return;
-  const int selection = direction->GetSelection();
-  const bool usable = LoadIOModeTrigger();
-  direction->SetSelection(selection);
-  ApplyForShownMode(IOModePage::Trigger, usable);
-  book->SetSelection(static_cast<size_t>(selection));
-  if (wxWindow* shown = book->GetPage(static_cast<size_t>(selection))) shown->Layout();
+  ShowDirection(io_layout::kTriggerInOut, io_layout::kTriggerInOutBook, IOModePage::Trigger,
+                "OnTriggerInputOutput");
 }
 
 void IOConfigWindow::OnSyncInputOutput(wxCommandEvent&) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  auto* direction = look.Find<wxRadioBox>(io_layout::kSyncInOut);
-  auto* book = look.Find<wxSimplebook>(io_layout::kSyncInOutBook);
-  if (!look.Complete("OnSyncInputOutput")) return;
+  ShowDirection(io_layout::kSyncInOut, io_layout::kSyncInOutBook, IOModePage::Sync,
+                "OnSyncInputOutput");
+}
+
+void IOConfigWindow::ShowDirection(const XrcControl& directionRow, const XrcControl& bookRow,
+                                   IOModePage page, const char* operation) {
+  ControlLookup look = Lookup();
+  auto* direction = look.Find<wxRadioBox>(directionRow);
+  auto* book = look.Find<wxSimplebook>(bookRow);
+  if (!look.Complete(operation)) return;
   const int selection = direction->GetSelection();
-  const bool usable = LoadIOModeSync();
+  // Loading sets the direction the node reported: the user's choice stays.
+  const bool usable = page == IOModePage::Trigger ? LoadIOModeTrigger() : LoadIOModeSync();
   direction->SetSelection(selection);
-  ApplyForShownMode(IOModePage::Sync, usable);
+  ApplyForShownMode(page, usable);
   book->SetSelection(static_cast<size_t>(selection));
   if (wxWindow* shown = book->GetPage(static_cast<size_t>(selection))) shown->Layout();
 }
@@ -421,8 +426,7 @@ void IOConfigWindow::NodeUpdate(const wxString& port, int node, bool removed) {
 }
 
 bool IOConfigWindow::UpdateNodeID(int node) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* choice = look.Find<wxChoice>(io_layout::kNode);
   if (!look.Complete("UpdateNodeID")) return false;
   if (!frame_->UpdateNodeChoice(choice, nodeIDs_, node, wxString())) return false;
@@ -432,8 +436,7 @@ bool IOConfigWindow::UpdateNodeID(int node) {
 }
 
 void IOConfigWindow::RemoveNodeID(uint32_t node) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* choice = look.Find<wxChoice>(io_layout::kNode);
   if (!look.Complete("RemoveNodeID")) return;
   const auto port = ioConfigurations_.find(frame_->GetSelectedPort());
@@ -500,8 +503,7 @@ void IOConfigWindow::StoreConfigUpdate(const wxString& port, uint32_t node,
 void IOConfigWindow::OnButtonClose(wxCommandEvent&) { Show(false); }
 
 void IOConfigWindow::OnButtonApply(wxCommandEvent&) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* modes = look.Find<wxChoice>(io_layout::kModeChoice);
   if (!look.Complete("OnButtonApply")) return;
   const uint32_t node = GetSelectedNodeID();
@@ -576,8 +578,7 @@ std::optional<uint8_t> IOConfigWindow::CommandTarget(uint32_t node) {
 }
 
 void IOConfigWindow::OnCommandSet(wxCommandEvent& event) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* command = look.Find<wxChoice>(io_layout::kOutputCommand);
   if (!look.Complete("OnCommandSet")) return;
   const uint32_t node = GetSelectedNodeID();
@@ -604,8 +605,7 @@ void IOConfigWindow::OnCommandSet(wxCommandEvent& event) {
 }
 
 void IOConfigWindow::UpdateIOToggleButton(bool enabled, bool high) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* toggle = look.Find<wxButton>(io_layout::kOutputToggle);
   if (!look.Complete("UpdateIOToggleButton")) return;
   toggle->Enable(enabled);
@@ -616,8 +616,7 @@ void IOConfigWindow::UpdateIOToggleButton(bool enabled, bool high) {
 }
 
 void IOConfigWindow::UpdateIOToolbar() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* shown = look.Find<wxCheckBox>(io_layout::kOutputToolbar);
   if (!look.Complete("UpdateIOToolbar")) return;
   shown->SetValue(frame_->GetSettings().toolbarShowIOButtons);
@@ -651,20 +650,27 @@ void SendIOWindowCommand(DialogFrame& frame, const wxString& port, uint32_t node
 
 }  // namespace
 
+namespace {
+
+wxString IOWindowOutputText(const wxString& nodeName, uint8_t ioID, bool high) {
+  return wxString::Format("Setting Output of %s Port %u %s...", nodeName, ioID + 1u,
+                          high ? "High" : "Low");
+}
+
+}  // namespace
+
 void IOConfigWindow::SetOutput(const wxString& port, uint32_t node, uint32_t ioPort, bool high) {
   const auto ioID = static_cast<uint8_t>(ioPort);
-  SendIOWindowCommand(
-      *frame_, port, node, std::make_shared<velmora::IOConfigTriggerOutputForceRequest>(ioID, high),
-      wxString::Format("Setting Output of %s Port %u %s...", frame_->GetNodeName(node, port, false),
-                       ioID + 1u, high ? "High" : "Low"));
+  SendIOWindowCommand(*frame_, port, node,
+                      std::make_shared<velmora::IOConfigTriggerOutputForceRequest>(ioID, high),
+                      IOWindowOutputText(frame_->GetNodeName(node, port, false), ioID, high));
 }
 
 void IOConfigWindow::WriteOutput(const wxString& port, uint32_t node, uint32_t ioPort, bool high) {
   const auto ioID = static_cast<uint8_t>(ioPort);
-  SendIOWindowCommand(
-      *frame_, port, node, std::make_shared<velmora::IOConfigOutputWriteRequest>(ioID, high),
-      wxString::Format("Setting Output of %s Port %u %s...", frame_->GetNodeName(node, port, false),
-                       ioID + 1u, high ? "High" : "Low"));
+  SendIOWindowCommand(*frame_, port, node,
+                      std::make_shared<velmora::IOConfigOutputWriteRequest>(ioID, high),
+                      IOWindowOutputText(frame_->GetNodeName(node, port, false), ioID, high));
 }
 
 void IOConfigWindow::ReadInput(const wxString& port, uint32_t node, uint32_t ioPort) {
@@ -675,7 +681,8 @@ void IOConfigWindow::ReadInput(const wxString& port, uint32_t node, uint32_t ioP
 }
 
 // The trigger and sync mode pages, loaded from what the node
-// reported and read back for Apply.
+// reported and read back for Apply. Each page's controls are found in one
+// place, by the page's struct, for every handler of the page.
 
 namespace {
 
@@ -697,49 +704,206 @@ void IOModesFill(wxChoice* choice, const IOChoiceItems& items) {
   choice->SetSelection(items.selection ? static_cast<int>(*items.selection) : wxNOT_FOUND);
 }
 
+// The trigger view's controls in the order of their rows.
+template <class Controls>
+std::vector<wxWindow*> IOModesFindView(ControlLookup& look,
+                                       std::span<const IOTriggerViewRow<Controls>> rows) {
+  std::vector<wxWindow*> controls;
+  for (const auto& row : rows) controls.push_back(look.Find<wxWindow>(*row.control));
+  return controls;
+}
+
+// Enables each control as its entry of the view says and, in default mode,
+// shows it as the capability says; the page is laid out again for what it
+// now shows.
+template <class View, class Controls>
+void IOModesApplyView(const std::vector<wxWindow*>& controls,
+                      std::span<const IOTriggerViewRow<Controls>> rows, const View& view,
+                      bool expert) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    controls[i]->Enable(view.enabled.*rows[i].entry);
+    if (!expert) controls[i]->Show(view.shown.*rows[i].entry);
+  }
+  if (!controls.empty() && controls.front()->GetParent()) controls.front()->GetParent()->Layout();
+}
+
+}  // namespace
+
 // The input part of the trigger page or of the sync page's input.
-struct IOModesInputControls {
+struct IOConfigWindow::InputPart {
   wxCheckBox* invert;
   wxCheckBox* fiftyOhm;
   wxCheckBox* lowEnable;
   wxComboBox* low;
   wxCheckBox* highEnable;
   wxComboBox* high;
+
+  InputPart(ControlLookup& look, const io_layout::InputPartRows& rows)
+      : invert(look.Find<wxCheckBox>(rows.invert)),
+        fiftyOhm(look.Find<wxCheckBox>(rows.fiftyOhm)),
+        lowEnable(look.Find<wxCheckBox>(rows.lowEnable)),
+        low(look.Find<wxComboBox>(rows.low)),
+        highEnable(look.Find<wxCheckBox>(rows.highEnable)),
+        high(look.Find<wxComboBox>(rows.high)) {}
+
+  void Load(const velmora::IOModeDescriptorInput& input,
+            const velmora::IOCapabilityDescriptor& capability, bool expert) const {
+    IOModesGate(invert, capability.capInputPolarityInverse, expert);
+    invert->SetValue(input.invertPolarity);
+    IOModesGate(fiftyOhm, capability.capInput50imp, expert);
+    fiftyOhm->SetValue(input.enable50OhmImp);
+    IOModesGate(lowEnable, capability.capInputLowThreshold, expert);
+    lowEnable->SetValue(input.setLowLevelThreshold);
+    IOModesSetCombo(low, IOThresholdText(input.lowLevelThreshold));
+    IOModesGate(low, capability.capInputLowThreshold, expert);
+    IOModesGate(highEnable, capability.capInputHighThreshold, expert);
+    highEnable->SetValue(input.setHighLevelThreshold);
+    IOModesSetCombo(high, IOThresholdText(input.highLevelThreshold));
+    IOModesGate(high, capability.capInputHighThreshold, expert);
+  }
+
+  IOInputValues Read() const {
+    return {invert->GetValue(),     fiftyOhm->GetValue(), lowEnable->GetValue(),
+            highEnable->GetValue(), low->GetValue(),      high->GetValue()};
+  }
 };
 
-void IOModesLoadInput(const IOModesInputControls& c, const velmora::IOModeDescriptorInput& input,
-                      const velmora::IOCapabilityDescriptor& capability, bool expert) {
-  IOModesGate(c.invert, capability.capInputPolarityInverse, expert);
-  c.invert->SetValue(input.invertPolarity);
-  IOModesGate(c.fiftyOhm, capability.capInput50imp, expert);
-  c.fiftyOhm->SetValue(input.enable50OhmImp);
-  IOModesGate(c.lowEnable, capability.capInputLowThreshold, expert);
-  c.lowEnable->SetValue(input.setLowLevelThreshold);
-  IOModesSetCombo(c.low, IOThresholdText(input.lowLevelThreshold));
-  IOModesGate(c.low, capability.capInputLowThreshold, expert);
-  IOModesGate(c.highEnable, capability.capInputHighThreshold, expert);
-  c.highEnable->SetValue(input.setHighLevelThreshold);
-  IOModesSetCombo(c.high, IOThresholdText(input.highLevelThreshold));
-  IOModesGate(c.high, capability.capInputHighThreshold, expert);
-}
-
-IOInputValues IOModesReadInput(const IOModesInputControls& c) {
-  return {c.invert->GetValue(),     c.fiftyOhm->GetValue(), c.lowEnable->GetValue(),
-          c.highEnable->GetValue(), c.low->GetValue(),      c.high->GetValue()};
-}
-
 // The output part of the trigger page or of the sync page's output.
-struct IOModesOutputControls {
+struct IOConfigWindow::OutputPart {
   wxCheckBox* invert;
   wxCheckBox* fiftyOhm;
   wxChoice* voltage;
+
+  OutputPart(ControlLookup& look, const io_layout::OutputPartRows& rows)
+      : invert(look.Find<wxCheckBox>(rows.invert)),
+        fiftyOhm(look.Find<wxCheckBox>(rows.fiftyOhm)),
+        voltage(look.Find<wxChoice>(rows.voltage)) {}
+
+  IOOutputValues Read() const {
+    return {invert->GetValue(), fiftyOhm->GetValue(), voltage->GetStringSelection()};
+  }
 };
 
-IOOutputValues IOModesReadOutput(const IOModesOutputControls& c) {
-  return {c.invert->GetValue(), c.fiftyOhm->GetValue(), c.voltage->GetStringSelection()};
+// The trigger page's input side.
+struct IOConfigWindow::TriggerInputPage {
+  InputPart input;
+  wxCheckBox* enable;
+  wxChoice* type;
+  wxCheckBox* startLog;
+  wxCheckBox* stopLog;
+  wxCheckBox* resetFrame;
+  wxCheckBox* timestamp;
+  wxComboBox* holdOff;
+  // The controls of IOTriggerInputViewRows(), in its order.
+  std::vector<wxWindow*> view;
+
+  explicit TriggerInputPage(ControlLookup& look)
+      : input(look, io_layout::kTriggerInputPart),
+        enable(look.Find<wxCheckBox>(io_layout::kInputTriggerEnable)),
+        type(look.Find<wxChoice>(io_layout::kInputTriggerType)),
+        startLog(look.Find<wxCheckBox>(io_layout::kInputStartLog)),
+        stopLog(look.Find<wxCheckBox>(io_layout::kInputStopLog)),
+        resetFrame(look.Find<wxCheckBox>(io_layout::kInputResetFrame)),
+        timestamp(look.Find<wxCheckBox>(io_layout::kInputSendTimestamp)),
+        holdOff(look.Find<wxComboBox>(io_layout::kInputHoldOff)),
+        view(IOModesFindView(look, IOTriggerInputViewRows())) {}
+};
+
+// The trigger page's output side.
+struct IOConfigWindow::TriggerOutputPage {
+  OutputPart output;
+  wxCheckBox* enable;
+  wxChoice* type;
+  wxCheckBox* startLog;
+  wxCheckBox* stopLog;
+  wxCheckBox* resetFrame;
+  wxComboBox* pulse;
+  wxCheckBox* resetStopLog;
+  wxCheckBox* resetGpio;
+  // The controls of IOTriggerOutputViewRows(), in its order.
+  std::vector<wxWindow*> view;
+
+  explicit TriggerOutputPage(ControlLookup& look)
+      : output(look, io_layout::kTriggerOutputPart),
+        enable(look.Find<wxCheckBox>(io_layout::kOutputTriggerEnable)),
+        type(look.Find<wxChoice>(io_layout::kOutputTriggerType)),
+        startLog(look.Find<wxCheckBox>(io_layout::kOutputStartLog)),
+        stopLog(look.Find<wxCheckBox>(io_layout::kOutputStopLog)),
+        resetFrame(look.Find<wxCheckBox>(io_layout::kOutputResetFrame)),
+        pulse(look.Find<wxComboBox>(io_layout::kOutputPulse)),
+        resetStopLog(look.Find<wxCheckBox>(io_layout::kOutputResetStopLog)),
+        resetGpio(look.Find<wxCheckBox>(io_layout::kOutputResetGpio)),
+        view(IOModesFindView(look, IOTriggerOutputViewRows())) {}
+};
+
+// The output commands a trigger page enables for its side.
+struct IOConfigWindow::CommandButtons {
+  wxButton* read;
+  wxButton* setHigh;
+  wxButton* setLow;
+
+  explicit CommandButtons(ControlLookup& look)
+      : read(look.Find<wxButton>(io_layout::kInputRead)),
+        setHigh(look.Find<wxButton>(io_layout::kOutputSetHigh)),
+        setLow(look.Find<wxButton>(io_layout::kOutputSetLow)) {}
+};
+
+// The sync page: its direction and both sides.
+struct IOConfigWindow::SyncPage {
+  wxRadioBox* direction;
+  wxSimplebook* book;
+  InputPart input;
+  wxComboBox* inFreq;
+  wxComboBox* inPhase;
+  OutputPart output;
+  wxComboBox* outFreq;
+  wxComboBox* outPhase;
+
+  explicit SyncPage(ControlLookup& look)
+      : direction(look.Find<wxRadioBox>(io_layout::kSyncInOut)),
+        book(look.Find<wxSimplebook>(io_layout::kSyncInOutBook)),
+        input(look, io_layout::kSyncInputPart),
+        inFreq(look.Find<wxComboBox>(io_layout::kSyncInFreq)),
+        inPhase(look.Find<wxComboBox>(io_layout::kSyncInPhase)),
+        output(look, io_layout::kSyncOutputPart),
+        outFreq(look.Find<wxComboBox>(io_layout::kSyncOutFreq)),
+        outPhase(look.Find<wxComboBox>(io_layout::kSyncOutPhase)) {}
+};
+
+// The port the pages show: what its node reported of it.
+struct IOConfigWindow::ShownPort {
+  long ioID;
+  IOReceivedModes modes;
+  velmora::IOCapabilityDescriptor capability;
+};
+
+velmora::IOCapabilityDescriptor IOConfigWindow::ShownCapability() {
+  return IOPortCapability(SelectedCapabilities(), IOPortIoID(GetSelectedPortLabel()));
 }
 
-}  // namespace
+IOConfigWindow::ShownPort IOConfigWindow::GetShownPort() {
+  const long ioID = IOPortIoID(GetSelectedPortLabel());
+  return {ioID, GetIOReceivedModes(SelectedConfiguration(), ioID),
+          IOPortCapability(SelectedCapabilities(), ioID)};
+}
+
+bool IOConfigWindow::SupportedOrWarn(bool supported) {
+  if (!supported) ShowInfoMessage(kIOModeNotSupported, wxICON_WARNING);
+  return supported;
+}
+
+void IOConfigWindow::LoadOutputPart(const OutputPart& part, const ShownPort& shown) {
+  const bool expert = IsExpert();
+  const velmora::IOModeDescriptorOutput& output = shown.modes.output;
+  IOModesGate(part.invert, shown.capability.capOutputPolarityInverse, expert);
+  part.invert->SetValue(output.invertPolarity);
+  IOModesGate(part.fiftyOhm, IOAnyVoltageRange(shown.capability, true), expert);
+  part.fiftyOhm->SetValue(output.enable50OhmImp);
+  const IOChoiceItems voltages = IOVoltageItems(shown.capability, output);
+  IOModesFill(part.voltage, voltages);
+  IOModesGate(part.voltage, voltages.offered, expert);
+  CheckVoltage(shown.ioID, part.voltage->GetStringSelection(), output.enable50OhmImp);
+}
 
 bool IOConfigWindow::LoadIOModeTrigger() {
   auto* direction = FindLayoutControl<wxRadioBox>(this, io_layout::kTriggerInOut);
@@ -748,157 +912,83 @@ bool IOConfigWindow::LoadIOModeTrigger() {
 }
 
 bool IOConfigWindow::LoadIOModeTriggerInput() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kInputInvertPolarity),
-                                   look.Find<wxCheckBox>(io_layout::kInput50Ohm),
-                                   look.Find<wxCheckBox>(io_layout::kInputLowEnable),
-                                   look.Find<wxComboBox>(io_layout::kInputLow),
-                                   look.Find<wxCheckBox>(io_layout::kInputHighEnable),
-                                   look.Find<wxComboBox>(io_layout::kInputHigh)};
-  auto* enable = look.Find<wxCheckBox>(io_layout::kInputTriggerEnable);
-  auto* type = look.Find<wxChoice>(io_layout::kInputTriggerType);
-  auto* startLog = look.Find<wxCheckBox>(io_layout::kInputStartLog);
-  auto* stopLog = look.Find<wxCheckBox>(io_layout::kInputStopLog);
-  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kInputResetFrame);
-  auto* timestamp = look.Find<wxCheckBox>(io_layout::kInputSendTimestamp);
-  auto* holdOff = look.Find<wxComboBox>(io_layout::kInputHoldOff);
-  auto* read = look.Find<wxButton>(io_layout::kInputRead);
-  auto* setHigh = look.Find<wxButton>(io_layout::kOutputSetHigh);
-  auto* setLow = look.Find<wxButton>(io_layout::kOutputSetLow);
+  ControlLookup look = Lookup();
+  const TriggerInputPage page(look);
+  const CommandButtons commands(look);
   if (!look.Complete("LoadIOModeTriggerInput")) return false;
 
-  const long ioID = IOPortIoID(GetSelectedPortLabel());
-  const IOReceivedModes modes = GetIOReceivedModes(SelectedConfiguration(), ioID);
-  const velmora::IOCapabilityDescriptor capability = IOPortCapability(SelectedCapabilities(), ioID);
-  IOModesLoadInput(input, modes.input, capability, IsExpert());
-  IOModesFill(
-      type, IOTriggerInputTypeItems(capability, modes.hasTriggerInput
-                                                    ? std::optional(modes.triggerInput.triggerType)
-                                                    : std::nullopt));
-  enable->SetValue(modes.hasTriggerInput);
-  startLog->SetValue(modes.triggerInput.startLogging);
-  stopLog->SetValue(modes.triggerInput.stopLogging);
-  resetFrame->SetValue(modes.triggerInput.resetFrameCounter);
-  timestamp->SetValue(modes.triggerInput.sendTimestampMessage);
-  IOModesSetCombo(holdOff, IORealText(modes.triggerInput.holdOffTime));
-  read->Enable();
-  setHigh->Disable();
-  setLow->Disable();
+  const ShownPort shown = GetShownPort();
+  const velmora::IOModeDescriptorTriggerInput& trigger = shown.modes.triggerInput;
+  page.input.Load(shown.modes.input, shown.capability, IsExpert());
+  IOModesFill(page.type,
+              IOTriggerInputTypeItems(shown.capability, shown.modes.hasTriggerInput
+                                                            ? std::optional(trigger.triggerType)
+                                                            : std::nullopt));
+  page.enable->SetValue(shown.modes.hasTriggerInput);
+  page.startLog->SetValue(trigger.startLogging);
+  page.stopLog->SetValue(trigger.stopLogging);
+  page.resetFrame->SetValue(trigger.resetFrameCounter);
+  page.timestamp->SetValue(trigger.sendTimestampMessage);
+  IOModesSetCombo(page.holdOff, IORealText(trigger.holdOffTime));
+  commands.read->Enable();
+  commands.setHigh->Disable();
+  commands.setLow->Disable();
   wxCommandEvent none;
   OnTriggerInput(none);
-  if (capability.capInput50imp || capability.capInputPolarityInverse ||
-      capability.capInputHighThreshold || capability.capInputLowThreshold)
-    return true;
-  ShowInfoMessage(kIOModeNotSupported, wxICON_WARNING);
-  return false;
+  return SupportedOrWarn(IOTriggerInputSupported(shown.capability));
 }
 
 bool IOConfigWindow::LoadIOModeTriggerOutput() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  const IOModesOutputControls output{look.Find<wxCheckBox>(io_layout::kOutputInvertPolarity),
-                                     look.Find<wxCheckBox>(io_layout::kOutput50Ohm),
-                                     look.Find<wxChoice>(io_layout::kOutputVoltage)};
-  auto* enable = look.Find<wxCheckBox>(io_layout::kOutputTriggerEnable);
-  auto* type = look.Find<wxChoice>(io_layout::kOutputTriggerType);
-  auto* startLog = look.Find<wxCheckBox>(io_layout::kOutputStartLog);
-  auto* stopLog = look.Find<wxCheckBox>(io_layout::kOutputStopLog);
-  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kOutputResetFrame);
-  auto* pulse = look.Find<wxComboBox>(io_layout::kOutputPulse);
-  auto* resetStopLog = look.Find<wxCheckBox>(io_layout::kOutputResetStopLog);
-  auto* resetGpio = look.Find<wxCheckBox>(io_layout::kOutputResetGpio);
-  auto* read = look.Find<wxButton>(io_layout::kInputRead);
-  auto* setHigh = look.Find<wxButton>(io_layout::kOutputSetHigh);
-  auto* setLow = look.Find<wxButton>(io_layout::kOutputSetLow);
+  ControlLookup look = Lookup();
+  const TriggerOutputPage page(look);
+  const CommandButtons commands(look);
   if (!look.Complete("LoadIOModeTriggerOutput")) return false;
 
   UpdateIOToggleButton(false, false);
-  const long ioID = IOPortIoID(GetSelectedPortLabel());
-  const IOReceivedModes modes = GetIOReceivedModes(SelectedConfiguration(), ioID);
-  const velmora::IOCapabilityDescriptor capability = IOPortCapability(SelectedCapabilities(), ioID);
-  const bool expert = IsExpert();
-  const bool anyHighImpedance = IOAnyVoltageRange(capability, false);
-  const bool anyFiftyOhm = IOAnyVoltageRange(capability, true);
-  IOModesGate(output.invert, capability.capOutputPolarityInverse, expert);
-  output.invert->SetValue(modes.output.invertPolarity);
-  IOModesGate(output.fiftyOhm, anyFiftyOhm, expert);
-  output.fiftyOhm->SetValue(modes.output.enable50OhmImp);
-  const IOChoiceItems voltages = IOVoltageItems(capability, modes.output);
-  IOModesFill(output.voltage, voltages);
-  IOModesGate(output.voltage, voltages.offered, expert);
-  CheckVoltage(ioID, output.voltage->GetStringSelection(), modes.output.enable50OhmImp);
-  IOModesFill(
-      type, IOTriggerOutputTypeItems(
-                capability, modes.hasTriggerOutput ? std::optional(modes.triggerOutput.triggerType)
-                                                   : std::nullopt));
-  enable->SetValue(modes.hasTriggerOutput);
-  startLog->SetValue(modes.triggerOutput.startLogging);
-  stopLog->SetValue(modes.triggerOutput.stopLogging);
-  resetFrame->SetValue(modes.triggerOutput.resetFrameCounter);
-  IOModesSetCombo(pulse, IORealText(modes.triggerOutput.pulseDuration));
-  resetStopLog->SetValue(modes.triggerOutput.levelResetStopLogging);
-  resetGpio->SetValue(modes.triggerOutput.levelResetGPIOReset);
-  read->Disable();
-  setHigh->Enable(modes.hasTriggerOutput);
-  setLow->Enable(modes.hasTriggerOutput);
+  const ShownPort shown = GetShownPort();
+  const velmora::IOModeDescriptorTriggerOutput& trigger = shown.modes.triggerOutput;
+  LoadOutputPart(page.output, shown);
+  IOModesFill(page.type,
+              IOTriggerOutputTypeItems(shown.capability, shown.modes.hasTriggerOutput
+                                                             ? std::optional(trigger.triggerType)
+                                                             : std::nullopt));
+  page.enable->SetValue(shown.modes.hasTriggerOutput);
+  page.startLog->SetValue(trigger.startLogging);
+  page.stopLog->SetValue(trigger.stopLogging);
+  page.resetFrame->SetValue(trigger.resetFrameCounter);
+  IOModesSetCombo(page.pulse, IORealText(trigger.pulseDuration));
+  page.resetStopLog->SetValue(trigger.levelResetStopLogging);
+  page.resetGpio->SetValue(trigger.levelResetGPIOReset);
+  commands.read->Disable();
+  commands.setHigh->Enable(shown.modes.hasTriggerOutput);
+  commands.setLow->Enable(shown.modes.hasTriggerOutput);
   wxCommandEvent none;
   OnTriggerOutput(none);
-  if (capability.capOutputPolarityInverse || anyHighImpedance || anyFiftyOhm) return true;
-  ShowInfoMessage(kIOModeNotSupported, wxICON_WARNING);
-  return false;
+  return SupportedOrWarn(IOTriggerOutputSupported(shown.capability));
 }
 
 bool IOConfigWindow::LoadIOModeSync() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  auto* direction = look.Find<wxRadioBox>(io_layout::kSyncInOut);
-  auto* book = look.Find<wxSimplebook>(io_layout::kSyncInOutBook);
-  const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kSyncInInvertPolarity),
-                                   look.Find<wxCheckBox>(io_layout::kSyncIn50Ohm),
-                                   look.Find<wxCheckBox>(io_layout::kSyncInLowEnable),
-                                   look.Find<wxComboBox>(io_layout::kSyncInLow),
-                                   look.Find<wxCheckBox>(io_layout::kSyncInHighEnable),
-                                   look.Find<wxComboBox>(io_layout::kSyncInHigh)};
-  auto* inFreq = look.Find<wxComboBox>(io_layout::kSyncInFreq);
-  auto* inPhase = look.Find<wxComboBox>(io_layout::kSyncInPhase);
-  const IOModesOutputControls output{look.Find<wxCheckBox>(io_layout::kSyncOutInvertPolarity),
-                                     look.Find<wxCheckBox>(io_layout::kSyncOut50Ohm),
-                                     look.Find<wxChoice>(io_layout::kSyncOutVoltage)};
-  auto* outFreq = look.Find<wxComboBox>(io_layout::kSyncOutFreq);
-  auto* outPhase = look.Find<wxComboBox>(io_layout::kSyncOutPhase);
+  ControlLookup look = Lookup();
+  const SyncPage page(look);
   if (!look.Complete("LoadIOModeSync")) return false;
 
-  const long ioID = IOPortIoID(GetSelectedPortLabel());
-  const IOReceivedModes modes = GetIOReceivedModes(SelectedConfiguration(), ioID);
-  const velmora::IOCapabilityDescriptor capability = IOPortCapability(SelectedCapabilities(), ioID);
+  const ShownPort shown = GetShownPort();
+  const velmora::IOCapabilityDescriptor& capability = shown.capability;
   const bool expert = IsExpert();
-  direction->SetSelection(modes.inputDirection ? 0 : 1);
-  book->SetSelection(static_cast<size_t>(direction->GetSelection()));
-  IOModesLoadInput(input, modes.input, capability, expert);
-  const bool anyHighImpedance = IOAnyVoltageRange(capability, false);
-  const bool anyFiftyOhm = IOAnyVoltageRange(capability, true);
-  IOModesGate(output.invert, capability.capOutputPolarityInverse, expert);
-  output.invert->SetValue(modes.output.invertPolarity);
-  IOModesGate(output.fiftyOhm, anyFiftyOhm, expert);
-  output.fiftyOhm->SetValue(modes.output.enable50OhmImp);
-  const IOChoiceItems voltages = IOVoltageItems(capability, modes.output);
-  IOModesFill(output.voltage, voltages);
-  IOModesGate(output.voltage, voltages.offered, expert);
-  CheckVoltage(ioID, output.voltage->GetStringSelection(), modes.output.enable50OhmImp);
-  const wxString frequency = IORealText(modes.sync.syncFreq);
-  const wxString phase = IORealText(modes.sync.phaseShift);
-  for (auto [box, text, usable] : {std::tuple{inFreq, frequency, capability.capSyncInput},
-                                   {outFreq, frequency, capability.capSyncOutput},
-                                   {inPhase, phase, capability.capSyncInput},
-                                   {outPhase, phase, capability.capSyncOutput}}) {
+  page.direction->SetSelection(shown.modes.inputDirection ? 0 : 1);
+  page.book->SetSelection(static_cast<size_t>(page.direction->GetSelection()));
+  page.input.Load(shown.modes.input, capability, expert);
+  LoadOutputPart(page.output, shown);
+  const wxString frequency = IORealText(shown.modes.sync.syncFreq);
+  const wxString phase = IORealText(shown.modes.sync.phaseShift);
+  for (auto [box, text, usable] : {std::tuple{page.inFreq, frequency, capability.capSyncInput},
+                                   {page.outFreq, frequency, capability.capSyncOutput},
+                                   {page.inPhase, phase, capability.capSyncInput},
+                                   {page.outPhase, phase, capability.capSyncOutput}}) {
     IOModesSetCombo(box, text);
     IOModesGate(box, usable, expert);
   }
-  if (capability.capSyncInput || (capability.capSyncOutput && (anyHighImpedance || anyFiftyOhm)))
-    return true;
-  ShowInfoMessage(kIOModeNotSupported, wxICON_WARNING);
-  return false;
+  return SupportedOrWarn(IOSyncSupported(capability));
 }
 
 std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::TakeReading(
@@ -926,107 +1016,70 @@ std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTrigger() {
 }
 
 std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTriggerInput() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kInputInvertPolarity),
-                                   look.Find<wxCheckBox>(io_layout::kInput50Ohm),
-                                   look.Find<wxCheckBox>(io_layout::kInputLowEnable),
-                                   look.Find<wxComboBox>(io_layout::kInputLow),
-                                   look.Find<wxCheckBox>(io_layout::kInputHighEnable),
-                                   look.Find<wxComboBox>(io_layout::kInputHigh)};
-  auto* enable = look.Find<wxCheckBox>(io_layout::kInputTriggerEnable);
-  auto* type = look.Find<wxChoice>(io_layout::kInputTriggerType);
-  auto* startLog = look.Find<wxCheckBox>(io_layout::kInputStartLog);
-  auto* stopLog = look.Find<wxCheckBox>(io_layout::kInputStopLog);
-  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kInputResetFrame);
-  auto* timestamp = look.Find<wxCheckBox>(io_layout::kInputSendTimestamp);
-  auto* holdOff = look.Find<wxComboBox>(io_layout::kInputHoldOff);
+  ControlLookup look = Lookup();
+  const TriggerInputPage page(look);
   if (!look.Complete("GetIOModeTriggerInput")) return nullptr;
   const std::optional<uint8_t> ioID = IOAddressablePort(GetSelectedPortLabel());
   if (!ioID) return nullptr;
 
-  IOTriggerInputValues page;
-  page.input = IOModesReadInput(input);
-  page.trigger = enable->GetValue();
-  page.type = type->GetStringSelection();
-  page.startLog = startLog->GetValue();
-  page.stopLog = stopLog->GetValue();
-  page.resetFrame = resetFrame->GetValue();
-  page.sendTimestamp = timestamp->GetValue();
-  page.holdOff = holdOff->GetValue();
-  return TakeReading(ReadIOTriggerInput(*ioID, page), {{IOPageField::LowThreshold, input.low},
-                                                       {IOPageField::HighThreshold, input.high},
-                                                       {IOPageField::HoldOff, holdOff}});
+  IOTriggerInputValues values;
+  values.input = page.input.Read();
+  values.trigger = page.enable->GetValue();
+  values.type = page.type->GetStringSelection();
+  values.startLog = page.startLog->GetValue();
+  values.stopLog = page.stopLog->GetValue();
+  values.resetFrame = page.resetFrame->GetValue();
+  values.sendTimestamp = page.timestamp->GetValue();
+  values.holdOff = page.holdOff->GetValue();
+  return TakeReading(ReadIOTriggerInput(*ioID, values),
+                     {{IOPageField::LowThreshold, page.input.low},
+                      {IOPageField::HighThreshold, page.input.high},
+                      {IOPageField::HoldOff, page.holdOff}});
 }
 
 std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTriggerOutput() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  const IOModesOutputControls output{look.Find<wxCheckBox>(io_layout::kOutputInvertPolarity),
-                                     look.Find<wxCheckBox>(io_layout::kOutput50Ohm),
-                                     look.Find<wxChoice>(io_layout::kOutputVoltage)};
-  auto* enable = look.Find<wxCheckBox>(io_layout::kOutputTriggerEnable);
-  auto* type = look.Find<wxChoice>(io_layout::kOutputTriggerType);
-  auto* startLog = look.Find<wxCheckBox>(io_layout::kOutputStartLog);
-  auto* stopLog = look.Find<wxCheckBox>(io_layout::kOutputStopLog);
-  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kOutputResetFrame);
-  auto* pulse = look.Find<wxComboBox>(io_layout::kOutputPulse);
-  auto* resetStopLog = look.Find<wxCheckBox>(io_layout::kOutputResetStopLog);
-  auto* resetGpio = look.Find<wxCheckBox>(io_layout::kOutputResetGpio);
+  ControlLookup look = Lookup();
+  const TriggerOutputPage page(look);
   if (!look.Complete("GetIOModeTriggerOutput")) return nullptr;
   const std::optional<uint8_t> ioID = IOAddressablePort(GetSelectedPortLabel());
   if (!ioID) return nullptr;
 
-  IOTriggerOutputValues page;
-  page.output = IOModesReadOutput(output);
-  CheckVoltage(*ioID, page.output.voltage, page.output.fiftyOhm);
-  page.trigger = enable->GetValue();
-  page.type = type->GetStringSelection();
-  page.startLog = startLog->GetValue();
-  page.stopLog = stopLog->GetValue();
-  page.resetFrame = resetFrame->GetValue();
-  page.pulse = pulse->GetValue();
-  page.resetStopLog = resetStopLog->GetValue();
-  page.resetGpio = resetGpio->GetValue();
-  return TakeReading(ReadIOTriggerOutput(*ioID, page), {{IOPageField::Pulse, pulse}});
+  IOTriggerOutputValues values;
+  values.output = page.output.Read();
+  CheckVoltage(*ioID, values.output.voltage, values.output.fiftyOhm);
+  values.trigger = page.enable->GetValue();
+  values.type = page.type->GetStringSelection();
+  values.startLog = page.startLog->GetValue();
+  values.stopLog = page.stopLog->GetValue();
+  values.resetFrame = page.resetFrame->GetValue();
+  values.pulse = page.pulse->GetValue();
+  values.resetStopLog = page.resetStopLog->GetValue();
+  values.resetGpio = page.resetGpio->GetValue();
+  return TakeReading(ReadIOTriggerOutput(*ioID, values), {{IOPageField::Pulse, page.pulse}});
 }
 
 std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeSync() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  auto* direction = look.Find<wxRadioBox>(io_layout::kSyncInOut);
-  const IOModesInputControls input{look.Find<wxCheckBox>(io_layout::kSyncInInvertPolarity),
-                                   look.Find<wxCheckBox>(io_layout::kSyncIn50Ohm),
-                                   look.Find<wxCheckBox>(io_layout::kSyncInLowEnable),
-                                   look.Find<wxComboBox>(io_layout::kSyncInLow),
-                                   look.Find<wxCheckBox>(io_layout::kSyncInHighEnable),
-                                   look.Find<wxComboBox>(io_layout::kSyncInHigh)};
-  auto* inFreq = look.Find<wxComboBox>(io_layout::kSyncInFreq);
-  auto* inPhase = look.Find<wxComboBox>(io_layout::kSyncInPhase);
-  const IOModesOutputControls output{look.Find<wxCheckBox>(io_layout::kSyncOutInvertPolarity),
-                                     look.Find<wxCheckBox>(io_layout::kSyncOut50Ohm),
-                                     look.Find<wxChoice>(io_layout::kSyncOutVoltage)};
-  auto* outFreq = look.Find<wxComboBox>(io_layout::kSyncOutFreq);
-  auto* outPhase = look.Find<wxComboBox>(io_layout::kSyncOutPhase);
+  ControlLookup look = Lookup();
+  const SyncPage page(look);
   if (!look.Complete("GetIOModeSync")) return nullptr;
   const std::optional<uint8_t> ioID = IOAddressablePort(GetSelectedPortLabel());
   if (!ioID) return nullptr;
 
-  IOSyncValues page;
-  page.input = direction->GetSelection() == 0;
-  wxComboBox* frequency = page.input ? inFreq : outFreq;
-  wxComboBox* phase = page.input ? inPhase : outPhase;
-  if (page.input) {
-    page.inputs = IOModesReadInput(input);
+  IOSyncValues values;
+  values.input = page.direction->GetSelection() == 0;
+  wxComboBox* frequency = values.input ? page.inFreq : page.outFreq;
+  wxComboBox* phase = values.input ? page.inPhase : page.outPhase;
+  if (values.input) {
+    values.inputs = page.input.Read();
   } else {
-    page.outputs = IOModesReadOutput(output);
-    CheckVoltage(*ioID, page.outputs.voltage, page.outputs.fiftyOhm);
+    values.outputs = page.output.Read();
+    CheckVoltage(*ioID, values.outputs.voltage, values.outputs.fiftyOhm);
   }
-  page.frequency = frequency->GetValue();
-  page.phase = phase->GetValue();
-  return TakeReading(ReadIOSync(*ioID, page, SelectedConfiguration()),
-                     {{IOPageField::LowThreshold, input.low},
-                      {IOPageField::HighThreshold, input.high},
+  values.frequency = frequency->GetValue();
+  values.phase = phase->GetValue();
+  return TakeReading(ReadIOSync(*ioID, values, SelectedConfiguration()),
+                     {{IOPageField::LowThreshold, page.input.low},
+                      {IOPageField::HighThreshold, page.input.high},
                       {IOPageField::Frequency, frequency},
                       {IOPageField::Phase, phase}});
 }
@@ -1035,11 +1088,8 @@ std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeSync() {
 // common and capabilities pages.
 
 bool IOConfigWindow::LoadIOModeAnalog() {
-  const velmora::IOCapabilityDescriptor capability =
-      IOPortCapability(SelectedCapabilities(), IOPortIoID(GetSelectedPortLabel()));
-  const bool usable = capability.capADC || capability.capDAC;
-  if (!usable) ShowInfoMessage(kIOModeNotSupported, wxICON_WARNING);
-  return usable;
+  const velmora::IOCapabilityDescriptor capability = ShownCapability();
+  return SupportedOrWarn(capability.capADC || capability.capDAC);
 }
 
 std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeDisabled() {
@@ -1057,8 +1107,7 @@ std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeAnalog() {
 }
 
 bool IOConfigWindow::LoadIOCommon() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   auto* select6v6 = look.Find<wxCheckBox>(io_layout::kCommon5Over6v6);
   if (!look.Complete("LoadIOCommon")) return false;
   const auto sync = IOFirstGatewaySync(SelectedConfiguration());
@@ -1067,8 +1116,7 @@ bool IOConfigWindow::LoadIOCommon() {
 }
 
 bool IOConfigWindow::LoadCapabilities() {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
+  ControlLookup look = Lookup();
   std::vector<wxCheckBox*> boxes;
   for (const XrcControl& box : io_layout::kCapabilityBoxes)
     boxes.push_back(look.Find<wxCheckBox>(box));
@@ -1120,126 +1168,55 @@ void IOConfigWindow::UpdateVoltageChoice(bool is50Ohm, wxChoice* choice) {
   }
 }
 
+void IOConfigWindow::OutputImpedanceChanged(const io_layout::OutputPartRows& rows,
+                                            const char* operation) {
+  ControlLookup look = Lookup();
+  const OutputPart part(look, rows);
+  if (!look.Complete(operation)) return;
+  UpdateVoltageChoice(part.fiftyOhm->GetValue(), part.voltage);
+}
+
+void IOConfigWindow::OutputVoltageSelected(const io_layout::OutputPartRows& rows,
+                                           const char* operation) {
+  ControlLookup look = Lookup();
+  const OutputPart part(look, rows);
+  if (!look.Complete(operation)) return;
+  CheckVoltage(IOPortIoID(GetSelectedPortLabel()), part.voltage->GetStringSelection(),
+               part.fiftyOhm->GetValue());
+}
+
 void IOConfigWindow::OnTriggerImpedanceEnable(wxCommandEvent&) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kOutput50Ohm);
-  auto* voltage = look.Find<wxChoice>(io_layout::kOutputVoltage);
-  if (!look.Complete("OnTriggerImpedanceEnable")) return;
-  UpdateVoltageChoice(fiftyOhm->GetValue(), voltage);
+  OutputImpedanceChanged(io_layout::kTriggerOutputPart, "OnTriggerImpedanceEnable");
 }
 
 void IOConfigWindow::OnSyncImpedanceEnable(wxCommandEvent&) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kSyncOut50Ohm);
-  auto* voltage = look.Find<wxChoice>(io_layout::kSyncOutVoltage);
-  if (!look.Complete("OnSyncImpedanceEnable")) return;
-  UpdateVoltageChoice(fiftyOhm->GetValue(), voltage);
+  OutputImpedanceChanged(io_layout::kSyncOutputPart, "OnSyncImpedanceEnable");
 }
 
 void IOConfigWindow::OnTriggerVoltageSelect(wxCommandEvent&) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kOutput50Ohm);
-  auto* voltage = look.Find<wxChoice>(io_layout::kOutputVoltage);
-  if (!look.Complete("OnTriggerVoltageSelect")) return;
-  CheckVoltage(IOPortIoID(GetSelectedPortLabel()), voltage->GetStringSelection(),
-               fiftyOhm->GetValue());
+  OutputVoltageSelected(io_layout::kTriggerOutputPart, "OnTriggerVoltageSelect");
 }
 
 void IOConfigWindow::OnSyncVoltageSelect(wxCommandEvent&) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  auto* fiftyOhm = look.Find<wxCheckBox>(io_layout::kSyncOut50Ohm);
-  auto* voltage = look.Find<wxChoice>(io_layout::kSyncOutVoltage);
-  if (!look.Complete("OnSyncVoltageSelect")) return;
-  CheckVoltage(IOPortIoID(GetSelectedPortLabel()), voltage->GetStringSelection(),
-               fiftyOhm->GetValue());
+  OutputVoltageSelected(io_layout::kSyncOutputPart, "OnSyncVoltageSelect");
 }
-
-namespace {
-
-// Enables each control as its rule says and, in default mode, shows it as
-// the capability says; the page is laid out again for what it now shows.
-void IOVoltageApplyView(const std::vector<std::pair<wxWindow*, std::pair<bool, bool>>>& controls,
-                        bool expert) {
-  for (const auto& [control, view] : controls) {
-    control->Enable(view.first);
-    if (!expert) control->Show(view.second);
-  }
-  if (!controls.empty() && controls.front().first->GetParent())
-    controls.front().first->GetParent()->Layout();
-}
-
-}  // namespace
 
 void IOConfigWindow::OnTriggerInput(wxCommandEvent&) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  auto* enable = look.Find<wxCheckBox>(io_layout::kInputTriggerEnable);
-  auto* typeText = look.Find<wxStaticText>(io_layout::kInputTriggerTypeText);
-  auto* type = look.Find<wxChoice>(io_layout::kInputTriggerType);
-  auto* actionText = look.Find<wxStaticText>(io_layout::kInputActionText);
-  auto* startLog = look.Find<wxCheckBox>(io_layout::kInputStartLog);
-  auto* stopLog = look.Find<wxCheckBox>(io_layout::kInputStopLog);
-  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kInputResetFrame);
-  auto* timestamp = look.Find<wxCheckBox>(io_layout::kInputSendTimestamp);
-  auto* holdOffText = look.Find<wxStaticText>(io_layout::kInputHoldOffText);
-  auto* holdOff = look.Find<wxComboBox>(io_layout::kInputHoldOff);
+  ControlLookup look = Lookup();
+  const TriggerInputPage page(look);
   if (!look.Complete("OnTriggerInput")) return;
-
-  const IOTriggerInputView view = IOTriggerInputRules(
-      IOPortCapability(SelectedCapabilities(), IOPortIoID(GetSelectedPortLabel())),
-      enable->GetValue(), type->GetStringSelection());
-  const auto& on = view.enabled;
-  const auto& shown = view.shown;
-  IOVoltageApplyView({{enable, {on.enable, shown.enable}},
-                      {typeText, {on.type, shown.type}},
-                      {type, {on.type, shown.type}},
-                      {actionText, {on.actions, shown.actions}},
-                      {startLog, {on.startLog, shown.startLog}},
-                      {stopLog, {on.stopLog, shown.stopLog}},
-                      {resetFrame, {on.resetFrame, shown.resetFrame}},
-                      {timestamp, {on.sendTimestamp, shown.sendTimestamp}},
-                      {holdOffText, {on.holdOff, shown.holdOff}},
-                      {holdOff, {on.holdOff, shown.holdOff}}},
-                     IsExpert());
+  IOModesApplyView(page.view, IOTriggerInputViewRows(),
+                   IOTriggerInputRules(ShownCapability(), page.enable->GetValue(),
+                                       page.type->GetStringSelection()),
+                   IsExpert());
 }
 
 void IOConfigWindow::OnTriggerOutput(wxCommandEvent&) {
-  ControlLookup look(this, "IOConfigDialog",
-                     [this](int level, const wxString& text) { Post(level, text); });
-  auto* enable = look.Find<wxCheckBox>(io_layout::kOutputTriggerEnable);
-  auto* typeText = look.Find<wxStaticText>(io_layout::kOutputTriggerTypeText);
-  auto* type = look.Find<wxChoice>(io_layout::kOutputTriggerType);
-  auto* actionText = look.Find<wxStaticText>(io_layout::kOutputActionText);
-  auto* startLog = look.Find<wxCheckBox>(io_layout::kOutputStartLog);
-  auto* stopLog = look.Find<wxCheckBox>(io_layout::kOutputStopLog);
-  auto* resetFrame = look.Find<wxCheckBox>(io_layout::kOutputResetFrame);
-  auto* pulseText = look.Find<wxStaticText>(io_layout::kOutputPulseText);
-  auto* pulse = look.Find<wxComboBox>(io_layout::kOutputPulse);
-  auto* resetText = look.Find<wxStaticText>(io_layout::kOutputResetText);
-  auto* resetStopLog = look.Find<wxCheckBox>(io_layout::kOutputResetStopLog);
-  auto* resetGpio = look.Find<wxCheckBox>(io_layout::kOutputResetGpio);
+  ControlLookup look = Lookup();
+  const TriggerOutputPage page(look);
   if (!look.Complete("OnTriggerOutput")) return;
-
-  const IOTriggerOutputView view = IOTriggerOutputRules(
-      IOPortCapability(SelectedCapabilities(), IOPortIoID(GetSelectedPortLabel())),
-      enable->GetValue(), type->GetStringSelection());
-  const auto& on = view.enabled;
-  const auto& shown = view.shown;
-  IOVoltageApplyView({{enable, {on.enable, shown.enable}},
-                      {typeText, {on.type, shown.type}},
-                      {type, {on.type, shown.type}},
-                      {actionText, {on.actions, shown.actions}},
-                      {startLog, {on.startLog, shown.startLog}},
-                      {stopLog, {on.stopLog, shown.stopLog}},
-                      {resetFrame, {on.resetFrame, shown.resetFrame}},
-                      {pulseText, {on.pulse, shown.pulse}},
-                      {pulse, {on.pulse, shown.pulse}},
-                      {resetText, {on.reset, shown.reset}},
-                      {resetStopLog, {on.reset, shown.reset}},
-                      {resetGpio, {on.reset, shown.reset}}},
-                     IsExpert());
+  IOModesApplyView(page.view, IOTriggerOutputViewRows(),
+                   IOTriggerOutputRules(ShownCapability(), page.enable->GetValue(),
+                                        page.type->GetStringSelection()),
+                   IsExpert());
 }

@@ -27,10 +27,15 @@
 #include "wx/ioconfig/IOConfigRules.h"
 #include "wx/ioconfig/IOModePageRules.h"
 
+class ControlLookup;
 class VelmoraStudio;
+struct XrcControl;
 class wxAuiToolBar;
 class wxChoice;
 class wxInfoBarGeneric;
+namespace io_config_layout {
+struct OutputPartRows;
+}
 namespace velmora {
 struct IOConfiguration;
 }
@@ -76,7 +81,20 @@ public:
   const PerNode<IOCapabilityDescriptors>& GetIOCapabilities() const { return ioCapabilities_; }
 
 private:
+  // The controls of the mode pages, each found in one place for every
+  // handler of its page (IOConfigWindow.cpp).
+  struct InputPart;
+  struct OutputPart;
+  struct TriggerInputPage;
+  struct TriggerOutputPage;
+  struct CommandButtons;
+  struct SyncPage;
+  // The selected port tool's port and what its node reported of it.
+  struct ShownPort;
+
   void Post(int level, const wxString& text);
+  // Reports a missing control as the dialog's.
+  ControlLookup Lookup();
   bool IsExpert() const;
   // The selected node's lists on the selected port; empty without them.
   const IOConfigDescriptors& SelectedConfiguration();
@@ -92,6 +110,10 @@ private:
   void OnIOModeSelect(wxCommandEvent& event);
   void OnTriggerInputOutput(wxCommandEvent& event);
   void OnSyncInputOutput(wxCommandEvent& event);
+  // Loads the page for the direction its box shows, keeping the box's
+  // choice, and shows that direction's side.
+  void ShowDirection(const XrcControl& direction, const XrcControl& book, IOModePage page,
+                     const char* operation);
   // Enables Apply by a loader's result when the page is the shown mode.
   void ApplyForShownMode(IOModePage page, bool usable);
   // True when the node choice's selection changed (the chain has run).
@@ -127,6 +149,11 @@ private:
   std::shared_ptr<velmora::IOConfiguration> GetIOModeTriggerInput();
   std::shared_ptr<velmora::IOConfiguration> GetIOModeTriggerOutput();
   std::shared_ptr<velmora::IOConfiguration> GetIOModeSync();
+  ShownPort GetShownPort();
+  velmora::IOCapabilityDescriptor ShownCapability();
+  // True when supported; otherwise the bar says the mode is not.
+  bool SupportedOrWarn(bool supported);
+  void LoadOutputPart(const OutputPart& part, const ShownPort& shown);
   // A reader's outcome: its fields marked, its errors in the bar (and
   // nothing to send), or the bar hidden and its configuration.
   std::shared_ptr<velmora::IOConfiguration> TakeReading(
@@ -135,6 +162,9 @@ private:
   // The output voltage and trigger controls of the mode pages.
   void CheckVoltage(long ioID, const wxString& voltage, bool is50Ohm);
   void UpdateVoltageChoice(bool is50Ohm, wxChoice* choice);
+  // An output part's termination or range changed.
+  void OutputImpedanceChanged(const io_config_layout::OutputPartRows& rows, const char* operation);
+  void OutputVoltageSelected(const io_config_layout::OutputPartRows& rows, const char* operation);
   void OnTriggerInput(wxCommandEvent& event);
   void OnTriggerOutput(wxCommandEvent& event);
   void OnTriggerImpedanceEnable(wxCommandEvent& event);

@@ -34,10 +34,8 @@ void MatMark(wxWindow* field, bool valid, const wxString& tooltip) {
 }  // namespace
 
 MATSettingsWindow::MATSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
-    : frame_(std::move(frame)) {
-  wxWindow* parent = frame_->Window();
-  if (!wxXmlResource::Get()->LoadDialog(this, parent, mat_layout::kObject))
-    Create(parent, wxID_ANY, "MAT Settings");
+    : ColumnSettingsWindow(std::move(frame), {mat_layout::kObject, "MATSettings", "MAT Settings",
+                                              ColumnDialog::Mat}) {
   ControlLookup look = Lookup();
   look.Find<wxTextCtrl>(mat_layout::kStructName);
   look.Find<wxTextCtrl>(mat_layout::kSampleCount);
@@ -59,18 +57,9 @@ MATSettingsWindow::MATSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
       MatControlId(mat_layout::kVersion));
 
   FillFields("Constructor");
-  columns_ = frame_->GetSettings().matSettings.columns;
   OnVersionChoice();
-  LoadColumnSettings();
-  const bool expert = frame_->GetUserMode() > 1;
-  columnBoxes_.ShowExpertOnly(expert);
+  LoadColumns(frame_->GetSettings().matSettings.columns);
   InitializeTooltips();
-}
-
-ControlLookup MATSettingsWindow::Lookup() {
-  return ControlLookup(this, "MATSettings", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
 }
 
 void MATSettingsWindow::FillFields(const char* operation) {
@@ -88,31 +77,13 @@ void MATSettingsWindow::FillFields(const char* operation) {
   compression->SetSelection(mat.matCompression ? 1 : 0);
 }
 
-void MATSettingsWindow::LoadColumnSettings() {
-  ControlLookup look = Lookup();
-  columnBoxes_.Load(look, columns_, "LoadColumnSettings");
-}
-
-bool MATSettingsWindow::SaveColumnSettings() {
-  ControlLookup look = Lookup();
-  const auto saved = columnBoxes_.Save(look, columns_, "SaveColumnSettings");
-  if (!saved) return false;
-  columns_ = *saved;
-  return true;
-}
-
 void MATSettingsWindow::InitializeTooltips() {
-  ControlLookup look = Lookup();
-  std::vector<std::pair<wxWindow*, wxString>> tips;
-  columnBoxes_.AddTooltips(look, tips);
-  for (const auto& tip : mat_layout::kTooltips)
-    tips.emplace_back(look.Find<wxWindow>(tip.control), tip.text);
+  Tooltips tips = TipsOf(mat_layout::kTooltips);
   for (const XrcControl& field : {mat_layout::kStructName, mat_layout::kStructNameText})
-    tips.emplace_back(look.Find<wxWindow>(field), kStructNameTooltip);
+    tips.emplace_back(field, kStructNameTooltip);
   for (const XrcControl& field : {mat_layout::kSampleCount, mat_layout::kSampleCountText})
-    tips.emplace_back(look.Find<wxWindow>(field), kSampleCountTooltip);
-  if (!look.Complete("InitializeTooltips")) return;
-  for (const auto& [window, text] : tips) window->SetToolTip(text);
+    tips.emplace_back(field, kSampleCountTooltip);
+  SetTooltips(tips);
 }
 
 void MATSettingsWindow::OnTextChanged() {

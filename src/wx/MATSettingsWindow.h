@@ -11,38 +11,26 @@
 // (made at start-up); closing only hides it. GUI thread only.
 #pragma once
 
-#include <wx/dialog.h>
-
 #include <memory>
 
-#include "dll/LogColumns.h"
-#include "wx/ColumnCheckBoxes.h"
+#include "wx/ColumnSettingsWindow.h"
 #include "wx/MATSettings.h"
 #include "wx/VelmoraStudioFrames.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 
-class ControlLookup;
-
-class MATSettingsWindow : public wxDialog, public MATSettings {
+class MATSettingsWindow : public ColumnSettingsWindow, public MATSettings {
 public:
   explicit MATSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame);
   explicit MATSettingsWindow(VelmoraStudio* window)
       : MATSettingsWindow(MainWindowExportSettingsFrame(window)) {}
 
 private:
-  ControlLookup Lookup();
   // The name, count, version and compression from the stored settings.
   void FillFields(const char* operation);
-  void LoadColumnSettings();
-  bool SaveColumnSettings();
   void InitializeTooltips();
 
   void OnTextChanged();
   void OnVersionChoice();
   void OnButtonApply(wxCommandEvent& event);
   void OnButtonClose();
-
-  std::unique_ptr<ExportSettingsFrame> frame_;
-  const ColumnCheckBoxes columnBoxes_{this, ColumnDialog::Mat, "MATsettings"};
-  velmora::LogColumns columns_;
 };

@@ -1,13 +1,11 @@
 #include "wx/OrientationParametersDialog.h"
 
-#include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/xrc/xmlres.h>
 
 #include "dll/VelmoraLongOps.h"
 #include "wx/ControlLookup.h"
 #include "wx/DialogFrame.h"
-#include "wx/ParameterFields.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/preferences/ParameterLayout.h"
 
@@ -16,38 +14,26 @@ namespace rules = parameter_rules;
 
 namespace {
 
-using OrientationFields = ParameterFields<velmora::OrientationSettings>;
+constexpr rules::Section kOrientationSections[] = {rules::Section::Madgwick,
+                                                   rules::Section::Valenti, rules::Section::Kalman,
+                                                   rules::Section::Vqf, rules::Section::Bias};
 
-int OrientationControlId(const XrcControl& control) {
-  return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
+int OrientationDefaultsId(rules::Section section) {
+  const XrcControl button = rules::OrientationDefaultsButton(section);
+  return wxXmlResource::GetXRCID(wxString(button.name.data(), button.name.size()));
 }
 
 }  // namespace
 
 OrientationParametersDialog::OrientationParametersDialog(wxWindow* parent, DialogFrame& frame)
-    : frame_(frame) {
-  if (!wxXmlResource::Get()->LoadDialog(this, parent, orient_layout::kObject))
-    Create(parent, wxID_ANY, "Orientation Parameters");
-  Bind(wxEVT_BUTTON, &OrientationParametersDialog::OnButtonApply, this,
-       OrientationControlId(orient_layout::kApply));
-  Bind(wxEVT_BUTTON, &OrientationParametersDialog::OnButtonClose, this,
-       OrientationControlId(orient_layout::kClose));
-  for (auto section : {rules::Section::Madgwick, rules::Section::Valenti, rules::Section::Kalman,
-                       rules::Section::Vqf, rules::Section::Bias}) {
+    : ParameterDialog(frame,
+                      {orient_layout::kObject, orient_layout::kOwner, "Orientation Parameters",
+                       orient_layout::kApply, orient_layout::kClose, rules::OrientationNumbers(),
+                       rules::OrientationSwitches(), rules::OrientationButtons()}) {
+  Open(parent);
+  for (rules::Section section : kOrientationSections)
     Bind(wxEVT_BUTTON, &OrientationParametersDialog::OnButtonDefaults, this,
-         OrientationControlId(rules::OrientationDefaultsButton(section)));
-  }
-  for (const auto& row : rules::OrientationNumbers())
-    Bind(wxEVT_TEXT, &OrientationParametersDialog::OnTextChanged, this,
-         OrientationControlId(row.control));
-  LoadSettings(frame_.GetSettings().orientationSettings);
-  InitializeTooltips();
-}
-
-ControlLookup OrientationParametersDialog::Lookup() {
-  return ControlLookup(this, orient_layout::kOwner, [this](int level, const wxString& text) {
-    frame_.AddStatusMessage(level, text);
-  });
+         OrientationDefaultsId(section));
 }
 
 void OrientationParametersDialog::ShowTab(unsigned page) {
@@ -63,53 +49,26 @@ void OrientationParametersDialog::ShowTab(unsigned page) {
   SetFocus();
 }
 
-void OrientationParametersDialog::LoadSettings(const velmora::OrientationSettings& settings) {
-  ControlLookup look = Lookup();
-  OrientationFields fields(look, rules::OrientationNumbers(), rules::OrientationSwitches());
-  if (!look.Complete("LoadSettings")) return;
-  fields.Fill(rules::OrientationNumbers(), rules::OrientationSwitches(), settings);
-  ValidateSettings(false);
+velmora::OrientationSettings& OrientationParametersDialog::Stored() {
+  return frame_.GetSettings().orientationSettings;
 }
 
-void OrientationParametersDialog::ValidateSettings(bool apply) {
-  ControlLookup look = Lookup();
-  auto* applyButton = look.Find<wxButton>(orient_layout::kApply);
-  OrientationFields fields(look, rules::OrientationNumbers(), rules::OrientationSwitches());
-  if (!look.Complete("ValidateSettings")) return;
-  // The filter records start from their defaults: only what the fields say
-  // goes into them.
-  const auto reading = fields.Read(rules::OrientationNumbers(), rules::OrientationSwitches(),
-                                   velmora::OrientationSettings());
-  const bool valid = reading.AllValid();
-  if (valid && apply) {
-    velmora::OrientationSettings& stored = frame_.GetSettings().orientationSettings;
-    stored = rules::WithFilterRecords(stored, reading.settings);
-    velmora::OrientationUpdateSettings(stored);
-  }
-  applyButton->Enable(valid);
-  Refresh();
+// The filter records start from their defaults: only what the fields say
+// goes into them.
+velmora::OrientationSettings OrientationParametersDialog::ReadingStart() {
+  return velmora::OrientationSettings();
 }
 
-void OrientationParametersDialog::InitializeTooltips() {
-  ControlLookup look = Lookup();
-  SetParameterTooltips(look, rules::OrientationNumbers(), rules::OrientationSwitches(),
-                       rules::OrientationButtons(), "InitializeTooltips");
-}
-
-void OrientationParametersDialog::OnButtonApply(wxCommandEvent&) { ValidateSettings(true); }
-
-void OrientationParametersDialog::OnButtonClose(wxCommandEvent&) {
-  Hide();
-  LoadSettings(frame_.GetSettings().orientationSettings);
+void OrientationParametersDialog::Store(const velmora::OrientationSettings& reading) {
+  velmora::OrientationSettings& stored = Stored();
+  stored = rules::WithFilterRecords(stored, reading);
+  velmora::OrientationUpdateSettings(stored);
 }
 
 void OrientationParametersDialog::OnButtonDefaults(wxCommandEvent& event) {
-  for (auto section : {rules::Section::Madgwick, rules::Section::Valenti, rules::Section::Kalman,
-                       rules::Section::Vqf, rules::Section::Bias}) {
-    if (event.GetId() != OrientationControlId(rules::OrientationDefaultsButton(section))) continue;
-    LoadSettings(rules::WithSectionDefaults(frame_.GetSettings().orientationSettings, section));
+  for (rules::Section section : kOrientationSections) {
+    if (event.GetId() != OrientationDefaultsId(section)) continue;
+    LoadSettings(rules::WithSectionDefaults(Stored(), section));
     return;
   }
 }
-
-void OrientationParametersDialog::OnTextChanged(wxCommandEvent&) { ValidateSettings(false); }

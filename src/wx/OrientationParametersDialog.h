@@ -4,21 +4,18 @@
 // turns red and disables Apply); Apply stores the five filter records in the
 // GUI settings (which algorithm runs, the compass, reset in rest and the
 // initial yaw stay as the preferences set them) and hands the whole record to
-// the library for every source and node. Close discards unapplied edits; the
+// the library for every source and node. Each section's defaults button
+// shows the library defaults there. Close discards unapplied edits; the
 // title bar's close only hides, keeping them.
 //
 // Made and held by the preferences dialog, which opens it on a page. GUI
 // thread only.
 #pragma once
 
-#include <wx/dialog.h>
-
 #include "dll/OrientationSettings.h"
+#include "wx/ParameterDialog.h"
 
-class ControlLookup;
-class DialogFrame;
-
-class OrientationParametersDialog : public wxDialog {
+class OrientationParametersDialog : public ParameterDialog<velmora::OrientationSettings> {
 public:
   // `frame` (the GUI settings, the status list) must outlive the dialog.
   OrientationParametersDialog(wxWindow* parent, DialogFrame& frame);
@@ -27,17 +24,12 @@ public:
   // index past the last keeps the page shown before. Fitted on its first
   // showing.
   void ShowTab(unsigned page);
-  void LoadSettings(const velmora::OrientationSettings& settings);
-  void ValidateSettings(bool apply);
-  void InitializeTooltips();
 
 private:
-  void OnButtonApply(wxCommandEvent& event);
-  void OnButtonClose(wxCommandEvent& event);
+  velmora::OrientationSettings& Stored() override;
+  velmora::OrientationSettings ReadingStart() override;
+  void Store(const velmora::OrientationSettings& reading) override;
   void OnButtonDefaults(wxCommandEvent& event);
-  void OnTextChanged(wxCommandEvent& event);
-  ControlLookup Lookup();
 
-  DialogFrame& frame_;
   bool firstShow_ = true;
 };

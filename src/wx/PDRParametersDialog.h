@@ -10,33 +10,23 @@
 // Made and held by the preferences dialog (expert mode). GUI thread only.
 #pragma once
 
-#include <wx/dialog.h>
-
 #include <memory>
 
 #include "calc/pdr/PDR_API.h"
+#include "wx/ParameterDialog.h"
 
-class ControlLookup;
-class DialogFrame;
 class PdrCalls;
 
-class PDRParametersDialog : public wxDialog {
+class PDRParametersDialog : public ParameterDialog<velmora::pdr::PDRSettings> {
 public:
   // `frame` (the GUI settings, the status list) must outlive the dialog.
   PDRParametersDialog(wxWindow* parent, DialogFrame& frame,
                       std::shared_ptr<PdrCalls> pdr = nullptr);
 
-  void LoadSettings(const velmora::pdr::PDRSettings& settings);
-  void ValidateSettings(bool apply);
-  void InitializeTooltips();
-
 private:
-  void OnButtonApply(wxCommandEvent& event);
-  void OnButtonClose(wxCommandEvent& event);
-  void OnButtonDefaults(wxCommandEvent& event);
-  void OnTextChanged(wxCommandEvent& event);
-  ControlLookup Lookup();
+  velmora::pdr::PDRSettings& Stored() override;
+  velmora::pdr::PDRSettings ReadingStart() override;
+  void Store(const velmora::pdr::PDRSettings& reading) override;
 
-  DialogFrame& frame_;
   std::shared_ptr<PdrCalls> pdr_;
 };

@@ -1,6 +1,6 @@
-// What both parameter dialogs do with their rows' controls: find them, fill
-// them from a record, read and colour them. One template over the record, so
-// the two dialogs differ only in their tables and what Apply does.
+// What the parameter dialogs' base (ParameterDialog) does with the rows'
+// controls: find them, fill them from a record, read and colour them, set
+// their tool tips. One template over the record.
 #pragma once
 
 #include <wx/button.h>

@@ -11,41 +11,53 @@
 
 #include "wx/LogFileControls.h"
 
-Prompter::Script& Prompter::Current() {
+namespace {
+
+// The kinds of question a script may answer; two kinds may share a script
+// type (a path and a text are both asked with three texts).
+enum class Question { Message, Path, Modal, Text, CheckedText, Rearrange };
+
+// The installed script of one kind; empty while the real dialog answers.
+template <Question kind, class Script>
+Script& Scripted() {
   static Script script;
   return script;
 }
 
+// One path from the path script or else a file dialog, its filter following
+// the default file's extension; an empty path when the user cancelled.
+wxString PrompterAskOnePath(wxWindow* parent, const wxString& message, const wxString& defaultDir,
+                            const wxString& defaultFile, const wxString& wildcard, long style) {
+  if (const auto& script = Scripted<Question::Path, Prompter::PathScript>())
+    return script(message, defaultFile, wildcard);
+  wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style);
+  SetFilterIndexFromPath(&dialog, defaultFile);
+  if (dialog.ShowModal() != wxID_OK) return wxString();
+  return dialog.GetPath();
+}
+
+}  // namespace
+
 int Prompter::Ask(const wxString& message, const wxString& caption, long style) {
-  if (const Script& script = Current()) return script(message, caption, style);
+  if (const Script& script = Scripted<Question::Message, Script>())
+    return script(message, caption, style);
   return wxMessageBox(message, caption, style, nullptr);
 }
 
-Prompter::Script Prompter::SetScript(Script script) { return std::exchange(Current(), script); }
-
-Prompter::PathScript& Prompter::CurrentPath() {
-  static PathScript script;
-  return script;
+Prompter::Script Prompter::SetScript(Script script) {
+  return std::exchange(Scripted<Question::Message, Script>(), script);
 }
 
 wxString Prompter::AskSavePath(wxWindow* parent, const wxString& message,
                                const wxString& defaultDir, const wxString& defaultFile,
                                const wxString& wildcard, long style) {
-  if (const PathScript& script = CurrentPath()) return script(message, defaultFile, wildcard);
-  wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style);
-  SetFilterIndexFromPath(&dialog, defaultFile);
-  if (dialog.ShowModal() != wxID_OK) return wxString();
-  return dialog.GetPath();
+  return PrompterAskOnePath(parent, message, defaultDir, defaultFile, wildcard, style);
 }
 
 wxString Prompter::AskOpenPath(wxWindow* parent, const wxString& message,
                                const wxString& defaultDir, const wxString& defaultFile,
                                const wxString& wildcard, long style) {
-  if (const PathScript& script = CurrentPath()) return script(message, defaultFile, wildcard);
-  wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style);
-  SetFilterIndexFromPath(&dialog, defaultFile);
-  if (dialog.ShowModal() != wxID_OK) return wxString();
-  return dialog.GetPath();
+  return PrompterAskOnePath(parent, message, defaultDir, defaultFile, wildcard, style);
 }
 
 std::vector<wxString> Prompter::AskOpenPaths(wxWindow* parent, const wxString& message,
@@ -53,7 +65,7 @@ std::vector<wxString> Prompter::AskOpenPaths(wxWindow* parent, const wxString& m
                                              const wxString& defaultFile, const wxString& wildcard,
                                              long style) {
   std::vector<wxString> paths;
-  if (const PathScript& script = CurrentPath()) {
+  if (const PathScript& script = Scripted<Question::Path, PathScript>()) {
     for (const wxString& path : wxSplit(script(message, defaultFile, wildcard), '\n', '\0')) {
       if (!path.empty()) paths.push_back(path);
     }
@@ -69,47 +81,33 @@ std::vector<wxString> Prompter::AskOpenPaths(wxWindow* parent, const wxString& m
 }
 
 Prompter::PathScript Prompter::SetPathScript(PathScript script) {
-  return std::exchange(CurrentPath(), script);
-}
-
-Prompter::ModalScript& Prompter::CurrentModal() {
-  static ModalScript script;
-  return script;
+  return std::exchange(Scripted<Question::Path, PathScript>(), script);
 }
 
 int Prompter::ShowModal(wxDialog& dialog) {
-  if (const ModalScript& script = CurrentModal()) return script(dialog);
+  if (const ModalScript& script = Scripted<Question::Modal, ModalScript>()) return script(dialog);
   return dialog.ShowModal();
 }
 
 Prompter::ModalScript Prompter::SetModalScript(ModalScript script) {
-  return std::exchange(CurrentModal(), script);
-}
-
-Prompter::TextScript& Prompter::CurrentText() {
-  static TextScript script;
-  return script;
+  return std::exchange(Scripted<Question::Modal, ModalScript>(), script);
 }
 
 wxString Prompter::AskText(const wxString& message, const wxString& caption,
                            const wxString& defaultValue) {
-  if (const TextScript& script = CurrentText()) return script(message, caption, defaultValue);
+  if (const TextScript& script = Scripted<Question::Text, TextScript>())
+    return script(message, caption, defaultValue);
   return wxGetTextFromUser(message, caption, defaultValue, nullptr);
 }
 
 Prompter::TextScript Prompter::SetTextScript(TextScript script) {
-  return std::exchange(CurrentText(), script);
-}
-
-Prompter::CheckedTextScript& Prompter::CurrentCheckedText() {
-  static CheckedTextScript script;
-  return script;
+  return std::exchange(Scripted<Question::Text, TextScript>(), script);
 }
 
 wxString Prompter::AskCheckedText(wxWindow* parent, const wxString& message,
                                   const wxString& caption, const wxString& defaultValue,
                                   const wxTextValidator& validator) {
-  if (const CheckedTextScript& script = CurrentCheckedText()) {
+  if (const CheckedTextScript& script = Scripted<Question::CheckedText, CheckedTextScript>()) {
     return script(message, caption, defaultValue, validator);
   }
   wxTextEntryDialog dialog(parent, message, caption, defaultValue, wxOK | wxCANCEL | wxCENTRE);
@@ -119,17 +117,13 @@ wxString Prompter::AskCheckedText(wxWindow* parent, const wxString& message,
 }
 
 Prompter::CheckedTextScript Prompter::SetCheckedTextScript(CheckedTextScript script) {
-  return std::exchange(CurrentCheckedText(), script);
-}
-
-Prompter::RearrangeScript& Prompter::CurrentRearrange() {
-  static RearrangeScript script;
-  return script;
+  return std::exchange(Scripted<Question::CheckedText, CheckedTextScript>(), script);
 }
 
 bool Prompter::Rearrange(const wxString& title, std::vector<int>& order,
                          const wxArrayString& items) {
-  if (const RearrangeScript& script = CurrentRearrange()) return script(title, order, items);
+  if (const RearrangeScript& script = Scripted<Question::Rearrange, RearrangeScript>())
+    return script(title, order, items);
   wxArrayInt shown;
   for (int entry : order) shown.push_back(entry);
   wxRearrangeDialog dialog(nullptr, wxString(), title, shown, items, wxDefaultPosition,
@@ -141,5 +135,5 @@ bool Prompter::Rearrange(const wxString& title, std::vector<int>& order,
 }
 
 Prompter::RearrangeScript Prompter::SetRearrangeScript(RearrangeScript script) {
-  return std::exchange(CurrentRearrange(), script);
+  return std::exchange(Scripted<Question::Rearrange, RearrangeScript>(), script);
 }

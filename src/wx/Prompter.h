@@ -83,12 +83,4 @@ public:
   // Replaces the rearrange dialog (an empty script restores it); returns the
   // previous script.
   static RearrangeScript SetRearrangeScript(RearrangeScript script);
-
-private:
-  static Script& Current();
-  static PathScript& CurrentPath();
-  static ModalScript& CurrentModal();
-  static TextScript& CurrentText();
-  static CheckedTextScript& CurrentCheckedText();
-  static RearrangeScript& CurrentRearrange();
 };

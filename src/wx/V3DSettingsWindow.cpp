@@ -56,10 +56,8 @@ struct V3dFields {
 }  // namespace
 
 V3DSettingsWindow::V3DSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
-    : frame_(std::move(frame)) {
-  wxWindow* parent = frame_->Window();
-  if (!wxXmlResource::Get()->LoadDialog(this, parent, v3d_layout::kObject))
-    Create(parent, wxID_ANY, "Visual3D Settings");
+    : ColumnSettingsWindow(std::move(frame), {v3d_layout::kObject, "V3DSettings",
+                                              "Visual3D Settings", ColumnDialog::V3d}) {
   ControlLookup look = Lookup();
   const V3dFields fields(look);
   columnBoxes_.FindExpertOnly(look);
@@ -80,18 +78,9 @@ V3DSettingsWindow::V3DSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame)
       V3dControlId(v3d_layout::kMergeFirstSource));
 
   FillFields("Constructor");
-  columns_ = frame_->GetSettings().v3dSettings.columns;
-  LoadColumnSettings();
-  const bool expert = frame_->GetUserMode() > 1;
-  columnBoxes_.ShowExpertOnly(expert);
+  LoadColumns(frame_->GetSettings().v3dSettings.columns);
   OnCheckBoxMerge();
-  InitializeTooltips();
-}
-
-ControlLookup V3DSettingsWindow::Lookup() {
-  return ControlLookup(this, "V3DSettings", [this](int level, const wxString& text) {
-    frame_->AddStatusMessage(level, text);
-  });
+  SetTooltips(TipsOf(v3d_layout::kTooltips));
 }
 
 void V3DSettingsWindow::FillFields(const char* operation) {
@@ -110,29 +99,6 @@ void V3DSettingsWindow::FillFields(const char* operation) {
   f.mergeName->ChangeValue(settings.mergeFileName);
   f.pointRateStart->ChangeValue(wxString::Format("%g", v3d.pointRateStartTime));
   f.analogRateStart->ChangeValue(wxString::Format("%g", v3d.analogRateStartTime));
-}
-
-void V3DSettingsWindow::LoadColumnSettings() {
-  ControlLookup look = Lookup();
-  columnBoxes_.Load(look, columns_, "LoadColumnSettings");
-}
-
-bool V3DSettingsWindow::SaveColumnSettings() {
-  ControlLookup look = Lookup();
-  const auto saved = columnBoxes_.Save(look, columns_, "SaveColumnSettings");
-  if (!saved) return false;
-  columns_ = *saved;
-  return true;
-}
-
-void V3DSettingsWindow::InitializeTooltips() {
-  ControlLookup look = Lookup();
-  std::vector<std::pair<wxWindow*, wxString>> tips;
-  columnBoxes_.AddTooltips(look, tips);
-  for (const auto& tip : v3d_layout::kTooltips)
-    tips.emplace_back(look.Find<wxWindow>(tip.control), tip.text);
-  if (!look.Complete("InitializeTooltips")) return;
-  for (const auto& [window, text] : tips) window->SetToolTip(text);
 }
 
 bool V3DSettingsWindow::MarkFields(const char* operation) {

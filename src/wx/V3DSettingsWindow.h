@@ -12,31 +12,22 @@
 // (made at start-up); closing only hides it. GUI thread only.
 #pragma once
 
-#include <wx/dialog.h>
-
 #include <memory>
 
-#include "dll/LogColumns.h"
-#include "wx/ColumnCheckBoxes.h"
+#include "wx/ColumnSettingsWindow.h"
 #include "wx/V3DSettings.h"
 #include "wx/VelmoraStudioFrames.h"
 #include "wx/exportsettings/ExportSettingsFrame.h"
 
-class ControlLookup;
-
-class V3DSettingsWindow : public wxDialog, public V3DSettings {
+class V3DSettingsWindow : public ColumnSettingsWindow, public V3DSettings {
 public:
   explicit V3DSettingsWindow(std::unique_ptr<ExportSettingsFrame> frame);
   explicit V3DSettingsWindow(VelmoraStudio* window)
       : V3DSettingsWindow(MainWindowExportSettingsFrame(window)) {}
 
 private:
-  ControlLookup Lookup();
   // The check boxes and text fields from the stored settings.
   void FillFields(const char* operation);
-  void LoadColumnSettings();
-  bool SaveColumnSettings();
-  void InitializeTooltips();
   // Marks each checked field red or gives it the default background; true
   // when all are valid.
   bool MarkFields(const char* operation);
@@ -45,8 +36,4 @@ private:
   void OnCheckBoxMerge();
   void OnButtonApply(wxCommandEvent& event);
   void OnButtonClose();
-
-  std::unique_ptr<ExportSettingsFrame> frame_;
-  const ColumnCheckBoxes columnBoxes_{this, ColumnDialog::V3d, "V3Dsettings"};
-  velmora::LogColumns columns_;
 };

@@ -144,32 +144,34 @@ std::vector<std::string> ContractProblems(const Layout& layout,
                                           const std::vector<XrcMenuEntry>& menu) {
   std::vector<std::string> problems;
   for (const auto& name : layout.duplicates) problems.push_back("twice: " + name);
-  for (const auto& control : controls) {
-    const std::string name(control.name);
+  // The object of that name when the layout has one, its class checked.
+  const auto present = [&](const std::string& name,
+                           std::string_view xrcClass) -> const LayoutObject* {
     const auto found = layout.named.find(name);
     if (found == layout.named.end()) {
       problems.push_back("missing: " + name);
-      continue;
+      return nullptr;
     }
-    if (found->second.xrcClass != control.xrcClass)
+    if (found->second.xrcClass != xrcClass)
       problems.push_back("class of " + name + ": " + found->second.xrcClass);
-    if (found->second.parent != control.parent)
-      problems.push_back("parent of " + name + ": " + found->second.parent);
-    if (control.hasSizer && !found->second.hasSizer) problems.push_back("no sizer: " + name);
+    return &found->second;
+  };
+  for (const auto& control : controls) {
+    const std::string name(control.name);
+    const LayoutObject* found = present(name, control.xrcClass);
+    if (!found) continue;
+    if (found->parent != control.parent)
+      problems.push_back("parent of " + name + ": " + found->parent);
+    if (control.hasSizer && !found->hasSizer) problems.push_back("no sizer: " + name);
   }
   for (const auto& entry : menu) {
     const std::string name(entry.name);
-    const auto found = layout.named.find(name);
-    if (found == layout.named.end()) {
-      problems.push_back("missing: " + name);
-      continue;
-    }
-    if (found->second.xrcClass != entry.xrcClass)
-      problems.push_back("class of " + name + ": " + found->second.xrcClass);
-    if (found->second.menuTitle != entry.menuTitle)
-      problems.push_back("menu of " + name + ": " + found->second.menuTitle);
-    if (found->second.submenu != entry.submenu)
-      problems.push_back("submenu of " + name + ": " + found->second.submenu);
+    const LayoutObject* found = present(name, entry.xrcClass);
+    if (!found) continue;
+    if (found->menuTitle != entry.menuTitle)
+      problems.push_back("menu of " + name + ": " + found->menuTitle);
+    if (found->submenu != entry.submenu)
+      problems.push_back("submenu of " + name + ": " + found->submenu);
   }
   std::set<std::string_view> handled;
   for (const auto& handler : RegisteredXrcHandlers())
@@ -234,18 +236,25 @@ const wxXmlNode* FindNamed(const wxXmlNode* node, const wxString& name) {
   return nullptr;
 }
 
-// The names of a simple book's pages, in order.
-std::vector<std::string> SimplebookPages(const wxXmlNode* book) {
+// The names of the objects a book's pages of that class hold, in order.
+std::vector<std::string> PagesOfClass(const wxXmlNode* book, const wxString& pageClass) {
   std::vector<std::string> pages;
   for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
-    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
-      continue;
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != pageClass) continue;
     for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
       if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
         pages.push_back(p->GetAttribute("name").ToStdString());
     }
   }
   return pages;
+}
+
+// The names of a simple book's pages, and of a notebook's, in order.
+std::vector<std::string> SimplebookPages(const wxXmlNode* book) {
+  return PagesOfClass(book, "simplebookpage");
+}
+std::vector<std::string> NotebookPages(const wxXmlNode* book) {
+  return PagesOfClass(book, "notebookpage");
 }
 
 // The item texts of a choice object.
@@ -261,18 +270,60 @@ std::vector<std::string> ChoiceItems(const wxXmlNode* choice) {
   return items;
 }
 
+// A window's layout file as its contract test reads it: the text, read as
+// a layout and checked against the window's tables, and its document, whose
+// objects are looked up by their rows.
+class LayoutFile {
+public:
+  explicit LayoutFile(std::string_view file) : text_(ReadResource(std::string(file))) {
+    wxStringInputStream input(text_);
+    parsed_ = document_.Load(input) && document_.GetRoot();
+  }
+
+  // Whether the document parses.
+  bool Parsed() const { return parsed_; }
+  const wxXmlNode* Root() const { return document_.GetRoot(); }
+  // The object of that name, or of the row's; null when there is none.
+  const wxXmlNode* Named(std::string_view name) const {
+    return FindNamed(Root(), wxString(std::string(name)));
+  }
+  const wxXmlNode* Named(const XrcControl& control) const { return Named(control.name); }
+  // The file's layout, or one top-level object's.
+  Layout Read(const std::string& object = {}) const { return ReadLayout(text_, object); }
+  const wxString& Text() const { return text_; }
+  // Everything in which the file, or one top-level object of it, breaks the
+  // contract of the tables' rows taken together.
+  template <class... Tables>
+  std::vector<std::string> Problems(const Tables&... tables) const {
+    return ObjectProblems({}, tables...);
+  }
+  template <class... Tables>
+  std::vector<std::string> ObjectProblems(const std::string& object,
+                                          const Tables&... tables) const {
+    std::vector<XrcControl> controls;
+    (controls.insert(controls.end(), std::begin(tables), std::end(tables)), ...);
+    return ContractProblems(Read(object), controls, {});
+  }
+
+private:
+  wxString text_;
+  wxXmlDocument document_;
+  bool parsed_ = false;
+};
+
+// A table's texts, to compare with a layout's items.
+template <class Items>
+std::vector<std::string> Texts(const Items& items) {
+  return std::vector<std::string>(std::begin(items), std::end(items));
+}
+
 TEST_F(XrcContract, ConnectionDialogLayoutHoldsEveryControlItemAndPage) {
   namespace layout = connection_dialog_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto itemsOf = [&](const XrcControl& control) {
-    return ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(control.name))));
-  };
+  ASSERT_TRUE(file.Parsed());
+  const auto itemsOf = [&](const XrcControl& control) { return ChoiceItems(file.Named(control)); };
   // The flow control's item index is the setting's value.
   EXPECT_EQ(itemsOf(layout::kFlowControl),
             (std::vector<std::string>{std::string(layout::kFlowControlItems[0]),
@@ -286,8 +337,7 @@ TEST_F(XrcContract, ConnectionDialogLayoutHoldsEveryControlItemAndPage) {
   EXPECT_NE(std::find(rates.begin(), rates.end(), std::string(layout::kDefaultRateItem)),
             rates.end());
   // Three pages in order: serial, Ethernet, Bluetooth LE.
-  const wxXmlNode* book =
-      FindNamed(document.GetRoot(), wxString(std::string(layout::kAdvancedBook.name)));
+  const wxXmlNode* book = file.Named(layout::kAdvancedBook);
   ASSERT_NE(book, nullptr);
   const std::vector<std::string> pages = SimplebookPages(book);
   EXPECT_EQ(pages, (std::vector<std::string>{std::string(layout::kPageSerial.name),
@@ -297,19 +347,16 @@ TEST_F(XrcContract, ConnectionDialogLayoutHoldsEveryControlItemAndPage) {
 }
 
 TEST_F(XrcContract, TrackerLayoutHoldsEveryControl) {
-  const Layout layout = ReadLayout(ReadResource(std::string(tracker_layout::kLayoutFile)));
-  ASSERT_FALSE(layout.named.empty());
-  const std::vector<XrcControl> controls(tracker_layout::kControls.begin(),
-                                         tracker_layout::kControls.end());
-  EXPECT_EQ(ContractProblems(layout, controls, {}), std::vector<std::string>{});
+  const LayoutFile file(tracker_layout::kLayoutFile);
+  ASSERT_FALSE(file.Read().named.empty());
+  EXPECT_EQ(file.Problems(tracker_layout::kControls), std::vector<std::string>{});
 }
 
 TEST_F(XrcContract, GraphChooserLayoutHoldsEveryControl) {
   namespace layout = layout_graph_layout;
-  const Layout parsed = ReadLayout(ReadResource(std::string(layout::kLayoutFile)));
-  ASSERT_FALSE(parsed.named.empty());
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(parsed, controls, {}), std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  ASSERT_FALSE(file.Read().named.empty());
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
 }
 
 // The plot layout dialog reads both spin controls clamped to their range, and
@@ -317,16 +364,13 @@ TEST_F(XrcContract, GraphChooserLayoutHoldsEveryControl) {
 // be exactly that one.
 TEST_F(XrcContract, PlotLayoutDialogLayoutHoldsEveryControlAndTheGridRange) {
   namespace layout = layout_config_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
+  ASSERT_TRUE(file.Parsed());
   for (const XrcControl& spin : {layout::kRows, layout::kColumns}) {
     const std::string name(spin.name);
-    const wxXmlNode* node = FindNamed(document.GetRoot(), wxString(name));
+    const wxXmlNode* node = FindNamed(file.Root(), wxString(name));
     ASSERT_NE(node, nullptr) << name;
     EXPECT_EQ(ChildText(node, "min"), std::to_string(layout::kSpinMin)) << name;
     EXPECT_EQ(ChildText(node, "max"), std::to_string(layout::kSpinMax)) << name;
@@ -335,10 +379,10 @@ TEST_F(XrcContract, PlotLayoutDialogLayoutHoldsEveryControlAndTheGridRange) {
 
 TEST_F(XrcContract, DefaultModeSensorDialogLayoutHoldsEveryControlAndPage) {
   namespace layout = sensor_config_novice_layout;
-  const Layout read = ReadLayout(ReadResource(std::string(layout::kLayoutFile)));
+  const LayoutFile file(layout::kLayoutFile);
+  const Layout read = file.Read();
   ASSERT_FALSE(read.named.empty());
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(read, controls, {}), std::vector<std::string>{});
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
   // The book is filled in code: the layout gives it no pages of its own.
   for (const auto& [name, object] : read.named)
     EXPECT_NE(object.parent, std::string(layout::kBook.name)) << name;
@@ -368,12 +412,10 @@ std::vector<std::string> ObjectItems(const wxXmlNode* object) {
 
 TEST_F(XrcContract, AnalogPagesGiveTheModesInOrderAndThreeStateBoxes) {
   namespace layout = sensor_config_novice_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
+  const LayoutFile file(layout::kLayoutFile);
+  ASSERT_TRUE(file.Parsed());
   const auto items = [&](const XrcControl& control) {
-    return ObjectItems(FindNamedObject(document.GetRoot(), wxString(std::string(control.name))));
+    return ObjectItems(FindNamedObject(file.Root(), wxString(std::string(control.name))));
   };
   EXPECT_EQ(items(layout::kAnalogMode), std::vector<std::string>(layout::kAnalogModeItems.begin(),
                                                                  layout::kAnalogModeItems.end()));
@@ -381,7 +423,7 @@ TEST_F(XrcContract, AnalogPagesGiveTheModesInOrderAndThreeStateBoxes) {
             std::vector<std::string>(layout::kAnalogAdcInputModeItems.begin(),
                                      layout::kAnalogAdcInputModeItems.end()));
   for (const XrcControl& box : layout::kAnalogThreeStateBoxes) {
-    const wxXmlNode* object = FindNamedObject(document.GetRoot(), wxString(std::string(box.name)));
+    const wxXmlNode* object = FindNamedObject(file.Root(), wxString(std::string(box.name)));
     ASSERT_NE(object, nullptr) << box.name;
     EXPECT_NE(ChildText(object, "style").find("wxCHK_3STATE"), std::string::npos) << box.name;
   }
@@ -399,38 +441,31 @@ std::vector<std::string> BookPages(const wxXmlNode* book) {
 
 TEST_F(XrcContract, DefaultModeDaqAndBlockPagesHoldTheirControls) {
   namespace layout = sensor_config_novice_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const Layout read = ReadLayout(text);
-  const std::vector<XrcControl> controls(layout::kDaqAndBlockPageControls.begin(),
-                                         layout::kDaqAndBlockPageControls.end());
-  EXPECT_EQ(ContractProblems(read, controls, {}), std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  const Layout read = file.Read();
+  EXPECT_EQ(file.Problems(layout::kDaqAndBlockPageControls), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
+  ASSERT_TRUE(file.Parsed());
   // A choice's item index is what the pages read: item 0 sets the flag, the
   // range's index is the range, the RTC unit's index 1 means seconds.
   for (const XrcControl* twoItems :
        {&layout::kZuvoChannelLowVoltageMode, &layout::kZuvoChannelLowVoltageInputImp,
         &layout::kZuvoChannelLowVoltageCoupling, &layout::kZuvoChannelHighVoltageCoupling,
         &layout::kZuvoChannelChargeMode, &layout::kRtcSamplingRateType})
-    EXPECT_EQ(ChoiceItems(named(*twoItems)).size(), 2u) << twoItems->name;
-  EXPECT_EQ(ChoiceItems(named(layout::kZuvoChannelChargeRange)).size(), 4u);
-  EXPECT_EQ(ChoiceItems(named(layout::kRtcSamplingRateType))[1], "Interval [s]");
-  EXPECT_EQ(ChildText(named(layout::kGpsConstellation), "enabled"), "0");
-  EXPECT_EQ(ChildText(named(layout::kZuvoChannelNone), "hidden"), "1");
-  EXPECT_EQ(BookPages(named(layout::kZuvoChannelBook)),
+    EXPECT_EQ(ChoiceItems(file.Named(*twoItems)).size(), 2u) << twoItems->name;
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kZuvoChannelChargeRange)).size(), 4u);
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kRtcSamplingRateType))[1], "Interval [s]");
+  EXPECT_EQ(ChildText(file.Named(layout::kGpsConstellation), "enabled"), "0");
+  EXPECT_EQ(ChildText(file.Named(layout::kZuvoChannelNone), "hidden"), "1");
+  EXPECT_EQ(BookPages(file.Named(layout::kZuvoChannelBook)),
             std::vector<std::string>(layout::kZuvoChannelBookPages, "simplebookpage"));
   // The five front ends and the hidden "none" are one group: the first
   // opens it.
-  EXPECT_EQ(ChildText(named(layout::kZuvoChannelLowVoltage), "style"), "wxRB_GROUP");
+  EXPECT_EQ(ChildText(file.Named(layout::kZuvoChannelLowVoltage), "style"), "wxRB_GROUP");
   for (const XrcControl* radio :
        {&layout::kZuvoChannelHighVoltage, &layout::kZuvoChannelIepe, &layout::kZuvoChannelCharge,
         &layout::kZuvoChannel420ma, &layout::kZuvoChannelNone})
-    EXPECT_EQ(ChildText(named(*radio), "style"), "") << radio->name;
+    EXPECT_EQ(ChildText(file.Named(*radio), "style"), "") << radio->name;
 }
 
 TEST_F(XrcContract, DefaultModeTooltipTargetsAreInTheLayout) {
@@ -490,6 +525,19 @@ std::vector<std::string> TopSizerItems(const wxXmlNode* object) {
   return names;
 }
 
+// The placeholders that are not among the dialog's own sizer items (the info
+// bar takes a placeholder's place there).
+std::vector<std::string> NotInTopSizer(const wxXmlNode* dialog,
+                                       std::initializer_list<const XrcControl*> placeholders) {
+  const std::vector<std::string> top = dialog ? TopSizerItems(dialog) : std::vector<std::string>{};
+  std::vector<std::string> missing;
+  for (const XrcControl* placeholder : placeholders) {
+    if (std::find(top.begin(), top.end(), std::string(placeholder->name)) == top.end())
+      missing.emplace_back(placeholder->name);
+  }
+  return missing;
+}
+
 // How many simplebook pages a book object holds.
 size_t SimpleBookPageCount(const wxXmlNode* book) {
   size_t pages = 0;
@@ -500,23 +548,16 @@ size_t SimpleBookPageCount(const wxXmlNode* book) {
 }
 
 TEST_F(XrcContract, MapLayoutHoldsEveryControlItemAndPage) {
-  const wxString text = ReadResource(std::string(map_layout::kLayoutFile));
-  const std::vector<XrcControl> controls(map_layout::kControls.begin(),
-                                         map_layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  const LayoutFile file(map_layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(map_layout::kControls), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
+  ASSERT_TRUE(file.Parsed());
   // The filter's item index is the setting's value; the book has a page per view.
-  EXPECT_EQ(ChoiceItems(named(map_layout::kGpsFilter)).size(), map_layout::kGpsFilterItems);
-  EXPECT_EQ(BookPages(named(map_layout::kPanels)),
+  EXPECT_EQ(ChoiceItems(file.Named(map_layout::kGpsFilter)).size(), map_layout::kGpsFilterItems);
+  EXPECT_EQ(BookPages(file.Named(map_layout::kPanels)),
             std::vector<std::string>(map_layout::kPanelPages, "simplebookpage"));
   // The filter's sizer is where default mode puts a spacer: the choice sits in one.
-  const wxXmlNode* filter = named(map_layout::kGpsFilter);
+  const wxXmlNode* filter = file.Named(map_layout::kGpsFilter);
   ASSERT_NE(filter, nullptr);
   ASSERT_NE(filter->GetParent(), nullptr);
   EXPECT_EQ(filter->GetParent()->GetAttribute("class"), "sizeritem");
@@ -524,9 +565,9 @@ TEST_F(XrcContract, MapLayoutHoldsEveryControlItemAndPage) {
 
 TEST_F(XrcContract, ExpertSensorDialogLayoutHoldsEveryControlAndPagePanel) {
   namespace layout = sensor_config_expert_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const LayoutFile file(layout::kLayoutFile);
   const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  EXPECT_EQ(ContractProblems(file.Read(), controls, {}), std::vector<std::string>{});
   // Every page panel has its row.
   for (const char* panel : layout::kPagePanels) {
     EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [&](const XrcControl& c) {
@@ -534,26 +575,19 @@ TEST_F(XrcContract, ExpertSensorDialogLayoutHoldsEveryControlAndPagePanel) {
     })) << panel;
   }
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
+  ASSERT_TRUE(file.Parsed());
   // The info bar takes a placeholder's place in the dialog's top sizer; the
   // node list goes into its placeholder's sizer on the panel.
-  const auto top = TopSizerItems(named(layout::kDialog));
-  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
-    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
-        << placeholder->name;
-  }
-  EXPECT_EQ(SizerWindows(named(layout::kNodeListPanel)),
+  EXPECT_EQ(
+      NotInTopSizer(file.Named(layout::kDialog), {&layout::kInfoBarTop, &layout::kInfoBarBottom}),
+      std::vector<std::string>{});
+  EXPECT_EQ(SizerWindows(file.Named(layout::kNodeListPanel)),
             std::vector<std::string>{std::string(layout::kNodeListPlaceholder.name)});
   // The configuration book gets its pages in code; the inner books have an
   // empty first page, settings and capabilities.
-  EXPECT_EQ(SimpleBookPageCount(named(layout::kSensors)), 0u);
-  EXPECT_EQ(SimpleBookPageCount(named(layout::kZuvoBook)), 3u);
-  EXPECT_EQ(SimpleBookPageCount(named(layout::kPowerBook)), 3u);
+  EXPECT_EQ(SimpleBookPageCount(file.Named(layout::kSensors)), 0u);
+  EXPECT_EQ(SimpleBookPageCount(file.Named(layout::kZuvoBook)), 3u);
+  EXPECT_EQ(SimpleBookPageCount(file.Named(layout::kPowerBook)), 3u);
 }
 
 // The names of the objects below a layout object.
@@ -581,7 +615,7 @@ std::vector<const wxXmlNode*> SimpleBookPages(const wxXmlNode* book) {
 
 TEST_F(XrcContract, ExpertAxisPagesHoldTheirControlsAndEachChannelItemOnItsKindsPage) {
   namespace layout = sensor_config_expert_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const LayoutFile file(layout::kLayoutFile);
   std::vector<XrcControl> controls(layout::kAxisControls.begin(), layout::kAxisControls.end());
   controls.insert(controls.end(), layout::kGnssModeBoxes.begin(), layout::kGnssModeBoxes.end());
   controls.insert(controls.end(), layout::kGnssNumbers.begin(), layout::kGnssNumbers.end());
@@ -595,18 +629,13 @@ TEST_F(XrcContract, ExpertAxisPagesHoldTheirControlsAndEachChannelItemOnItsKinds
                                                               : "wxTextCtrl",
                         layout::kZuvoChannelsBook.name});
   }
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  EXPECT_EQ(ContractProblems(file.Read(), controls, {}), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](std::string_view name) {
-    return FindNamed(document.GetRoot(), wxString(std::string(name)));
-  };
+  ASSERT_TRUE(file.Parsed());
   // The item book: one page per kind in kind order, then a blank one; each
   // field on its kind's page, each choice with an item per wire code.
   const std::vector<const wxXmlNode*> pages =
-      SimpleBookPages(named(layout::kZuvoChannelsBook.name));
+      SimpleBookPages(file.Named(layout::kZuvoChannelsBook.name));
   ASSERT_EQ(pages.size(), size_t{kZuvoItemKinds} + 1);
   EXPECT_EQ(NamedBelow(pages.back()), std::set<std::string>{});
   for (const ZuvoItemField& field : ZuvoItemFields()) {
@@ -615,12 +644,12 @@ TEST_F(XrcContract, ExpertAxisPagesHoldTheirControlsAndEachChannelItemOnItsKinds
     if (field.form == ZuvoFieldForm::Choice) {
       std::vector<std::string> codes;
       for (uint32_t code = 0; code <= field.highest; ++code) codes.push_back(std::to_string(code));
-      EXPECT_EQ(ChoiceItems(named(field.control)), codes) << field.control;
+      EXPECT_EQ(ChoiceItems(file.Named(field.control)), codes) << field.control;
     }
   }
   // The page's own book: the item list with the settings, the text of the
   // capabilities on the next page.
-  const std::vector<const wxXmlNode*> views = SimpleBookPages(named(layout::kZuvoBook.name));
+  const std::vector<const wxXmlNode*> views = SimpleBookPages(file.Named(layout::kZuvoBook.name));
   ASSERT_EQ(views.size(), 3u);
   EXPECT_EQ(NamedBelow(views[layout::kZuvoSettingsPage])
                 .count(std::string(layout::kZuvoChannelsList.name)),
@@ -629,57 +658,48 @@ TEST_F(XrcContract, ExpertAxisPagesHoldTheirControlsAndEachChannelItemOnItsKinds
             std::set<std::string>{std::string(layout::kZuvoCapabilitiesText.name)});
   // The difference choice's index is the record's value; the code fills the
   // range and mode choices.
-  EXPECT_EQ(ChoiceItems(named(layout::kPressureDiff.name)).size(), layout::kPressureDiffItems);
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kPressureDiff.name)).size(), layout::kPressureDiffItems);
   for (const XrcControl* choice : {&layout::kPressureRange, &layout::kPressureMode,
                                    &layout::kTemperatureRange, &layout::kZuvoRange})
-    EXPECT_EQ(ChoiceItems(named(choice->name)), std::vector<std::string>{}) << choice->name;
+    EXPECT_EQ(ChoiceItems(file.Named(choice->name)), std::vector<std::string>{}) << choice->name;
 }
 
 TEST_F(XrcContract, ServiceDialogLayoutHoldsEveryControlWithChoicesLeftToTheCode) {
   namespace layout = service_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
+  ASSERT_TRUE(file.Parsed());
   for (const XrcControl* choice : {&layout::kNode, &layout::kCommand, &layout::kVersion})
-    EXPECT_EQ(ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(choice->name)))),
-              std::vector<std::string>{})
-        << choice->name;
+    EXPECT_EQ(ChoiceItems(file.Named(*choice)), std::vector<std::string>{}) << choice->name;
 }
 
 TEST_F(XrcContract, SchedulerDialogLayoutHoldsOneRadioGroupSixPagesAndChoicesByValue) {
   namespace layout = scheduler_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const LayoutFile file(layout::kLayoutFile);
   std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
   for (const SchedulerCommandRow& command : SchedulerCommandTable())
     controls.push_back({command.button, "wxRadioButton", layout::kRequests.name});
   for (const std::string_view page : layout::kPages)
     controls.push_back({page, "wxPanel", layout::kBook.name});
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  EXPECT_EQ(ContractProblems(file.Read(), controls, {}), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](std::string_view name) {
-    return FindNamed(document.GetRoot(), wxString(std::string(name)));
-  };
+  ASSERT_TRUE(file.Parsed());
   // The pages in order; each command's controls sit on the page it shows.
-  const wxXmlNode* book = named(layout::kBook.name);
+  const wxXmlNode* book = file.Named(layout::kBook.name);
   ASSERT_NE(book, nullptr);
   const std::vector<std::string> pages = SimplebookPages(book);
   EXPECT_EQ(pages, std::vector<std::string>(layout::kPages.begin(), layout::kPages.end()));
   EXPECT_EQ(pages.size(), kSchedulerPages);
   // The choices' index is the value sent; both open on item 0.
-  EXPECT_EQ(ChoiceItems(named(layout::kRecurrence.name)).size(), layout::kRecurrenceItems);
-  EXPECT_EQ(ChoiceItems(named(layout::kOperatingMode.name)).size(), layout::kOperatingModeItems);
-  EXPECT_EQ(ChildText(named(layout::kRecurrence.name), "selection"), "0");
-  EXPECT_EQ(ChildText(named(layout::kOperatingMode.name), "selection"), "0");
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kRecurrence.name)).size(), layout::kRecurrenceItems);
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kOperatingMode.name)).size(),
+            layout::kOperatingModeItems);
+  EXPECT_EQ(ChildText(file.Named(layout::kRecurrence.name), "selection"), "0");
+  EXPECT_EQ(ChildText(file.Named(layout::kOperatingMode.name), "selection"), "0");
   // One group, opened by the first command, which starts set.
   const auto& commands = SchedulerCommandTable();
   for (size_t i = 0; i < commands.size(); ++i) {
-    const wxXmlNode* radio = named(commands[i].button);
+    const wxXmlNode* radio = file.Named(commands[i].button);
     ASSERT_NE(radio, nullptr) << commands[i].button;
     EXPECT_EQ(ChildText(radio, "style"), i == 0 ? "wxRB_GROUP" : "") << commands[i].button;
     EXPECT_EQ(ChildText(radio, "value"), i == 0 ? "1" : "") << commands[i].button;
@@ -688,16 +708,12 @@ TEST_F(XrcContract, SchedulerDialogLayoutHoldsOneRadioGroupSixPagesAndChoicesByV
 
 TEST_F(XrcContract, SocketDialogLayoutHoldsEveryControlAndClientBeforeServer) {
   namespace layout = socket_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  EXPECT_EQ(
-      ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(layout::kClientServer.name)))),
-      std::vector<std::string>(layout::kClientServerItems.begin(),
-                               layout::kClientServerItems.end()));
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
+  ASSERT_TRUE(file.Parsed());
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kClientServer)),
+            std::vector<std::string>(layout::kClientServerItems.begin(),
+                                     layout::kClientServerItems.end()));
 }
 
 // The sampling and the scale and offset blocks of the expert pages: each
@@ -764,18 +780,16 @@ std::vector<std::string> ExpertBlockProblems(const wxXmlNode* root, const Layout
 
 TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRowsSay) {
   namespace layout = sensor_config_expert_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const Layout read = ReadLayout(text);
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
+  const LayoutFile file(layout::kLayoutFile);
+  const Layout read = file.Read();
+  ASSERT_TRUE(file.Parsed());
   for (const auto& block : layout::kSamplingBlocks) {
-    EXPECT_EQ(ExpertBlockProblems(document.GetRoot(), read, block), std::vector<std::string>{})
+    EXPECT_EQ(ExpertBlockProblems(file.Root(), read, block), std::vector<std::string>{})
         << block.prefix;
     if (!block.placed) continue;
     // The analog inputs' boxes show a third state the program sets.
     for (const char* box : {"enable_sampling", "enable_transmit", "enable_logging"}) {
-      const wxXmlNode* node = FindNamed(document.GetRoot(), std::string(block.prefix) + box);
+      const wxXmlNode* node = FindNamed(file.Root(), std::string(block.prefix) + box);
       ASSERT_NE(node, nullptr);
       const std::string style = ChildText(node, "style");
       EXPECT_EQ(style.find("wxCHK_3STATE") != std::string::npos, block.threeState)
@@ -785,13 +799,13 @@ TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRows
     }
   }
   for (const auto& block : layout::kScaleOffsetBlocks) {
-    EXPECT_EQ(ExpertBlockProblems(document.GetRoot(), read, block), std::vector<std::string>{})
+    EXPECT_EQ(ExpertBlockProblems(file.Root(), read, block), std::vector<std::string>{})
         << block.prefix;
   }
   // The checker sees a block placed without its row (a row no page has, so
   // that it stays unplaced whichever pages are laid out).
   const layout::ScaleOffsetBlockRow unplaced{"sensor_settings_unplaced_", "AnalogPanel", 1, false};
-  wxString withBox = text;
+  wxString withBox = file.Text();
   withBox.Replace("name=\"sensor_settings_analog_title\"",
                   "name=\"sensor_settings_unplaced_adjust_offset\"");
   wxStringInputStream changedInput(withBox);
@@ -804,91 +818,70 @@ TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRows
 
 TEST_F(XrcContract, ExpertNodePagesHoldTheirControlsItemsAndRanges) {
   namespace layout = sensor_config_expert_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kNodePageControls.begin(),
-                                         layout::kNodePageControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kNodePageControls), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
-  const auto texts = [](const auto& items) {
-    return std::vector<std::string>(items.begin(), items.end());
-  };
+  ASSERT_TRUE(file.Parsed());
   // The pages read these choices by position (and the channel by its text).
-  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTransmitType)),
-            texts(layout::kGlobalTransmitTypeItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTriggerSource)),
-            texts(layout::kGlobalTriggerSourceItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTimerSource)), texts(layout::kGlobalTimerSourceItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kRadioChannel)), texts(layout::kRadioChannelItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kRadioChip)), texts(layout::kRadioChipItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kRadioGain)), texts(layout::kRadioGainItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kRadioTransmitPower)),
-            texts(layout::kRadioTransmitPowerItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kGlobalTransmitType)),
+            Texts(layout::kGlobalTransmitTypeItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kGlobalTriggerSource)),
+            Texts(layout::kGlobalTriggerSourceItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kGlobalTimerSource)),
+            Texts(layout::kGlobalTimerSourceItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kRadioChannel)), Texts(layout::kRadioChannelItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kRadioChip)), Texts(layout::kRadioChipItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kRadioGain)), Texts(layout::kRadioGainItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kRadioTransmitPower)),
+            Texts(layout::kRadioTransmitPowerItems));
   // The chip is the node's: shown, never edited.
-  EXPECT_EQ(ChildText(named(layout::kRadioChip), "enabled"), "0");
+  EXPECT_EQ(ChildText(file.Named(layout::kRadioChip), "enabled"), "0");
   // The spin ranges keep the correlation record's bytes within what the
   // node takes; the minimum history's upper bound is set in code.
   for (const auto& range : layout::kCorrelationRanges) {
     const std::string name(range.control.name);
-    EXPECT_EQ(ChildText(named(range.control), "min"), std::to_string(range.min)) << name;
-    EXPECT_EQ(ChildText(named(range.control), "max"), std::to_string(range.max)) << name;
+    EXPECT_EQ(ChildText(file.Named(range.control), "min"), std::to_string(range.min)) << name;
+    EXPECT_EQ(ChildText(file.Named(range.control), "max"), std::to_string(range.max)) << name;
   }
-  EXPECT_EQ(ChildText(named(layout::kCorrMinHistory), "min"), "1");
+  EXPECT_EQ(ChildText(file.Named(layout::kCorrMinHistory), "min"), "1");
 }
 
 TEST_F(XrcContract, ExpertAnalogPagesHoldTheirControlsAndItemsByPosition) {
   namespace layout = sensor_config_expert_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kAnalogPageControls.begin(),
-                                         layout::kAnalogPageControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kAnalogPageControls), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
-  const auto texts = [](const auto& items) {
-    return std::vector<std::string>(items.begin(), items.end());
-  };
+  ASSERT_TRUE(file.Parsed());
   // The pages read these choices by position.
-  EXPECT_EQ(ChoiceItems(named(layout::kAnalogMode)), texts(layout::kAnalogModeItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kAnalogAdcInputMode)),
-            texts(layout::kAnalogAdcInputModeItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kAdcFirstChannel)), texts(layout::kAdcFirstChannelItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kAdcSecondChannel)), texts(layout::kAdcSecondChannelItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kAdcFirstChannel)).size(), size_t{kADCFirstChannelItems});
-  EXPECT_EQ(ChoiceItems(named(layout::kAdcSecondChannel)).size(), size_t{kADCSecondChannelItems});
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kAnalogMode)), Texts(layout::kAnalogModeItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kAnalogAdcInputMode)),
+            Texts(layout::kAnalogAdcInputModeItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kAdcFirstChannel)),
+            Texts(layout::kAdcFirstChannelItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kAdcSecondChannel)),
+            Texts(layout::kAdcSecondChannelItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kAdcFirstChannel)).size(),
+            size_t{kADCFirstChannelItems});
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kAdcSecondChannel)).size(),
+            size_t{kADCSecondChannelItems});
   // Only the program sets the adjust boxes' third state.
   for (const XrcControl& box : layout::kAnalogAdcThreeStateBoxes) {
-    const std::string style = ChildText(named(box), "style");
+    const std::string style = ChildText(file.Named(box), "style");
     EXPECT_NE(style.find("wxCHK_3STATE"), std::string::npos) << box.name;
     EXPECT_EQ(style.find("wxCHK_ALLOW_3RD_STATE_FOR_USER"), std::string::npos) << box.name;
   }
   // Shown, never edited.
   for (const XrcControl* shown :
        {&layout::kAnalogAdcIndex, &layout::kAnalogAdcSamplingChannel, &layout::kAnalogAdcInputMode})
-    EXPECT_EQ(ChildText(named(*shown), "enabled"), "0") << shown->name;
+    EXPECT_EQ(ChildText(file.Named(*shown), "enabled"), "0") << shown->name;
 }
 
 TEST_F(XrcContract, ExpertMotionPagesHoldTheirControlsAndTheItemsTheCodeReadsByIndex) {
   namespace layout = sensor_config_expert_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kMotionControls.begin(),
-                                         layout::kMotionControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto items = [&](const XrcControl& control) {
-    return ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(control.name))));
-  };
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kMotionControls), std::vector<std::string>{});
+  ASSERT_TRUE(file.Parsed());
+  const auto items = [&](const XrcControl& control) { return ChoiceItems(file.Named(control)); };
   // The selected index is the record's value.
   EXPECT_EQ(items(layout::kGyroFilter).size(), layout::kGyroFilterItems);
   EXPECT_EQ(items(layout::kAccelHpfFreq),
@@ -902,7 +895,7 @@ TEST_F(XrcContract, ExpertMotionPagesHoldTheirControlsAndTheItemsTheCodeReadsByI
     EXPECT_EQ(items(*choice), std::vector<std::string>{}) << choice->name;
   }
   // Every control the two sets switch is on one of the pages.
-  const Layout read = ReadLayout(text);
+  const Layout read = file.Read();
   for (const char* name : layout::kLegacyMotionControls)
     EXPECT_EQ(read.named.count(name), 1u) << name;
   for (const char* name : layout::kTripleAxisMotionControls)
@@ -911,31 +904,25 @@ TEST_F(XrcContract, ExpertMotionPagesHoldTheirControlsAndTheItemsTheCodeReadsByI
 
 TEST_F(XrcContract, ExpertSystemPagesHoldTheirControlsItemsAndBooks) {
   namespace layout = sensor_config_expert_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kSystemPageControls.begin(),
-                                         layout::kSystemPageControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kSystemPageControls), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
+  ASSERT_TRUE(file.Parsed());
   // The pages read these choices by position.
-  EXPECT_EQ(ChoiceItems(named(layout::kLoggingLogType)).size(), layout::kLoggingLogTypeItems);
-  EXPECT_EQ(ChoiceItems(named(layout::kRtcSamplingRateType)),
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kLoggingLogType)).size(), layout::kLoggingLogTypeItems);
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kRtcSamplingRateType)),
             std::vector<std::string>(layout::kRtcSamplingRateTypeItems.begin(),
                                      layout::kRtcSamplingRateTypeItems.end()));
-  EXPECT_EQ(ChoiceItems(named(layout::kSchedulerRecurrence)).size(),
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kSchedulerRecurrence)).size(),
             layout::kSchedulerRecurrenceItems);
-  EXPECT_EQ(ChoiceItems(named(layout::kCustomDataType)).size(), layout::kCustomDataTypeItems);
-  EXPECT_EQ(ChoiceItems(named(layout::kCustomConfigType)).size(), layout::kCustomConfigTypeItems);
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kCustomDataType)).size(), layout::kCustomDataTypeItems);
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kCustomConfigType)).size(),
+            layout::kCustomConfigTypeItems);
   // The channels book: unipolar, bipolar, charger and a blank page.
-  EXPECT_EQ(SimpleBookPageCount(named(layout::kPowerChannelsBook)),
+  EXPECT_EQ(SimpleBookPageCount(file.Named(layout::kPowerChannelsBook)),
             layout::kPowerChannelsBookPages);
   // Capabilities are shown, never typed.
-  const std::string style = ChildText(named(layout::kPowerCapabilitiesText), "style");
+  const std::string style = ChildText(file.Named(layout::kPowerCapabilitiesText), "style");
   EXPECT_NE(style.find("wxTE_MULTILINE"), std::string::npos) << style;
   EXPECT_NE(style.find("wxTE_READONLY"), std::string::npos) << style;
 }
@@ -973,16 +960,13 @@ std::vector<std::string> ExpertTooltipProblems(const wxXmlNode* root,
 
 TEST_F(XrcContract, ExpertTooltipRowsNameControlsOfThePagesTheirTableLaysOut) {
   namespace layout = sensor_config_expert_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  EXPECT_EQ(
-      ExpertTooltipProblems(document.GetRoot(), expert_tooltips::AllRows(), ExpertTooltipPages()),
-      std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  ASSERT_TRUE(file.Parsed());
+  EXPECT_EQ(ExpertTooltipProblems(file.Root(), expert_tooltips::AllRows(), ExpertTooltipPages()),
+            std::vector<std::string>{});
   // The checker sees a control placed before its page is marked laid out,
   // and a laid-out page's control gone.
-  wxString changed = text;
+  wxString changed = file.Text();
   changed.Replace("name=\"sensor_settings_custom_title\"", "name=\"sensor_settings_later\"");
   changed.Replace("name=\"sensor_settings_rtc_transmit\"", "name=\"sensor_settings_rtc_send\"");
   wxStringInputStream changedInput(changed);
@@ -1050,34 +1034,19 @@ TEST_F(XrcContract, ExpertLayoutNamesNoObjectTheDialogDoesNotKnow) {
 
 TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {
   namespace layout = calibration_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
+  ASSERT_TRUE(file.Parsed());
   // The info bar takes a placeholder's place in the dialog's own sizer.
-  const auto top = TopSizerItems(named(layout::kDialog));
-  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
-    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
-        << placeholder->name;
-  }
+  EXPECT_EQ(
+      NotInTopSizer(file.Named(layout::kDialog), {&layout::kInfoBarTop, &layout::kInfoBarBottom}),
+      std::vector<std::string>{});
   // The book's page index is the calibration sensor: accelerometer,
   // compass, gyroscope.
-  std::vector<std::string> pages;
-  const wxXmlNode* book = named(layout::kResults);
+  const wxXmlNode* book = file.Named(layout::kResults);
   ASSERT_NE(book, nullptr);
-  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
-    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "notebookpage") continue;
-    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
-      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
-        pages.push_back(p->GetAttribute("name").ToStdString());
-    }
-  }
+  const std::vector<std::string> pages = NotebookPages(book);
   EXPECT_EQ(pages, (std::vector<std::string>{std::string(layout::kAccelPage.name),
                                              std::string(layout::kCompassPage.name),
                                              std::string(layout::kGyroPage.name)}));
@@ -1090,36 +1059,20 @@ TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {
       EXPECT_EQ(label->parent, pageNames[sensor]) << label->name;
   }
   for (const XrcControl* field : layout::kFields)
-    EXPECT_EQ(ChildText(named(*field), "style").find("wxCB_READONLY"), std::string::npos)
+    EXPECT_EQ(ChildText(file.Named(*field), "style").find("wxCB_READONLY"), std::string::npos)
         << field->name;
 }
 
 TEST_F(XrcContract, IOConfigLayoutHoldsEveryControlPageAndItem) {
   namespace layout = io_config_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  controls.insert(controls.end(), layout::kCapabilityBoxes.begin(), layout::kCapabilityBoxes.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls, layout::kCapabilityBoxes), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
+  ASSERT_TRUE(file.Parsed());
   // The pages of a book, by the names of the objects they hold.
   const auto pagesOf = [&](const XrcControl& book) {
-    std::vector<std::string> pages;
-    for (const wxXmlNode* c = named(book) ? named(book)->GetChildren() : nullptr; c;
-         c = c->GetNext()) {
-      if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
-        continue;
-      for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
-        if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
-          pages.push_back(p->GetAttribute("name").ToStdString());
-      }
-    }
-    return pages;
+    const wxXmlNode* node = file.Named(book);
+    return node ? SimplebookPages(node) : std::vector<std::string>{};
   };
   const auto names = [](const auto& rows) {
     std::vector<std::string> out;
@@ -1132,17 +1085,16 @@ TEST_F(XrcContract, IOConfigLayoutHoldsEveryControlPageAndItem) {
   EXPECT_EQ(pagesOf(layout::kSyncInOutBook), names(layout::kSyncInOutPages));
   // The direction boxes: input first.
   for (const XrcControl* direction : {&layout::kTriggerInOut, &layout::kSyncInOut}) {
-    const auto items = ChoiceItems(named(*direction));
+    const auto items = ChoiceItems(file.Named(*direction));
     ASSERT_EQ(items.size(), size_t{layout::kDirectionItems}) << direction->name;
     EXPECT_EQ(items[0], "Input") << direction->name;
   }
-  EXPECT_EQ(ChoiceItems(named(layout::kOutputCommand)).size(), size_t{layout::kOutputCommandItems});
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kOutputCommand)).size(),
+            size_t{layout::kOutputCommandItems});
   // The info bar takes a placeholder's place in the dialog's top sizer.
-  const auto top = TopSizerItems(named(layout::kDialog));
-  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
-    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
-        << placeholder->name;
-  }
+  EXPECT_EQ(
+      NotInTopSizer(file.Named(layout::kDialog), {&layout::kInfoBarTop, &layout::kInfoBarBottom}),
+      std::vector<std::string>{});
 }
 
 // The firmware dialog: every control, the tree's placeholder in a sizer of
@@ -1150,9 +1102,9 @@ TEST_F(XrcContract, IOConfigLayoutHoldsEveryControlPageAndItem) {
 // fills with sizers of their own, and a label for every shown text.
 TEST_F(XrcContract, FirmwareLayoutHoldsEveryControlAndThePlaceholderInASizer) {
   namespace layout = firmware_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const LayoutFile file(layout::kLayoutFile);
   const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  EXPECT_EQ(ContractProblems(file.Read(), controls, {}), std::vector<std::string>{});
   for (size_t i = 0; i < layout::kInfoLabels.size(); ++i) {
     const XrcControl* label = layout::kInfoLabels[i];
     EXPECT_EQ(label == nullptr, i == FirmwareDevice::kComponentTable) << i;
@@ -1162,11 +1114,8 @@ TEST_F(XrcContract, FirmwareLayoutHoldsEveryControlAndThePlaceholderInASizer) {
       })) << label->name;
     }
   }
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const wxXmlNode* placeholder =
-      FindNamed(document.GetRoot(), wxString(std::string(layout::kTreePlaceholder.name)));
+  ASSERT_TRUE(file.Parsed());
+  const wxXmlNode* placeholder = file.Named(layout::kTreePlaceholder);
   ASSERT_NE(placeholder, nullptr);
   ASSERT_NE(placeholder->GetParent(), nullptr);
   EXPECT_EQ(placeholder->GetParent()->GetAttribute("class"), "sizeritem");
@@ -1176,14 +1125,10 @@ TEST_F(XrcContract, FirmwareLayoutHoldsEveryControlAndThePlaceholderInASizer) {
 // that counts percent.
 TEST_F(XrcContract, UploadLayoutHoldsEveryControlAndAPercentGauge) {
   namespace layout = upload_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const wxXmlNode* gauge =
-      FindNamed(document.GetRoot(), wxString(std::string(layout::kProgress.name)));
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
+  ASSERT_TRUE(file.Parsed());
+  const wxXmlNode* gauge = file.Named(layout::kProgress);
   ASSERT_NE(gauge, nullptr);
   EXPECT_EQ(ChildText(gauge, "range"), std::to_string(layout::kProgressRange));
   // Not in the layout both modes load.
@@ -1201,8 +1146,8 @@ TEST_F(XrcContract, ParameterDialogLayoutsHoldEveryRowAndThePagesInOrder) {
   for (const auto& row : rules::OrientationNumbers()) orientation.push_back(row.control);
   for (const auto& row : rules::OrientationSwitches()) orientation.push_back(row.control);
   for (const auto& row : rules::OrientationButtons()) orientation.push_back(row.control);
-  const wxString text = ReadResource(std::string(orient::kLayoutFile));
-  const Layout layout = ReadLayout(text);
+  const LayoutFile file(orient::kLayoutFile);
+  const Layout layout = file.Read();
   EXPECT_EQ(ContractProblems(layout, orientation, {}), std::vector<std::string>{});
   EXPECT_EQ(orientation.size(), 2u + 34u + 6u + 7u);
   const auto count = [&](const char* parentObject, const std::string& xrcClass) {
@@ -1216,10 +1161,8 @@ TEST_F(XrcContract, ParameterDialogLayoutsHoldEveryRowAndThePagesInOrder) {
   EXPECT_EQ(count(orient::kObject, "wxCheckBox"), 6);
   EXPECT_EQ(count(orient::kObject, "wxButton"), 7);
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const wxXmlNode* book = FindNamed(document.GetRoot(), std::string(orient::kNotebook.name));
+  ASSERT_TRUE(file.Parsed());
+  const wxXmlNode* book = FindNamed(file.Root(), std::string(orient::kNotebook.name));
   ASSERT_NE(book, nullptr);
   std::vector<std::string> pages;
   for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
@@ -1253,18 +1196,12 @@ TEST_F(XrcContract, ParameterDialogLayoutsHoldEveryRowAndThePagesInOrder) {
 // tool tip row for each of the 58 controls that carry one, in the layout.
 TEST_F(XrcContract, PreferencesLayoutHoldsEveryGroupsControlsRangesAndTooltipTargets) {
   namespace layout = preferences_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  const Layout read = ReadLayout(text);
-  EXPECT_EQ(ContractProblems(read, controls, {}), std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  const Layout read = file.Read();
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), std::string(control.name));
-  };
-  const wxXmlNode* tabs = named(layout::kTabs);
+  ASSERT_TRUE(file.Parsed());
+  const wxXmlNode* tabs = file.Named(layout::kTabs);
   ASSERT_NE(tabs, nullptr);
   std::vector<std::string> pages;
   for (const wxXmlNode* c = tabs->GetChildren(); c; c = c->GetNext()) {
@@ -1284,15 +1221,15 @@ TEST_F(XrcContract, PreferencesLayoutHoldsEveryGroupsControlsRangesAndTooltipTar
       {layout::kGlobalStatisticsPeriod, layout::kStatisticsMin, layout::kStatisticsMax},
       {layout::kGlobalHistory, layout::kHistoryMin, layout::kHistoryMax}};
   for (const auto& r : ranges) {
-    const wxXmlNode* node = named(r.control);
+    const wxXmlNode* node = file.Named(r.control);
     ASSERT_NE(node, nullptr) << r.control.name;
     EXPECT_EQ(ChildText(node, "min"), std::to_string(r.min)) << r.control.name;
     EXPECT_EQ(ChildText(node, "max"), std::to_string(r.max)) << r.control.name;
   }
   // The background choice: 0 black, 1 white; the debug levels -2 to 3.
-  EXPECT_EQ(ChoiceItems(named(layout::kGraphBackground)),
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kGraphBackground)),
             (std::vector<std::string>{"Black", "White"}));
-  EXPECT_EQ(ChoiceItems(named(layout::kAdvancedDebugLevel)),
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kAdvancedDebugLevel)),
             (std::vector<std::string>{"-2", "-1", "0", "1", "2", "3"}));
 
   std::set<std::string> tipped;
@@ -1311,21 +1248,15 @@ TEST_F(XrcContract, PreferencesLayoutHoldsEveryGroupsControlsRangesAndTooltipTar
 // that counts percent, a list in report view, the five exist rules.
 TEST_F(XrcContract, DownloadLayoutHoldsEveryControlAPercentGaugeAndAReportList) {
   namespace layout = download_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text, "Download"), controls, {}),
-            std::vector<std::string>{});
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
-  ASSERT_NE(named(layout::kGauge), nullptr);
-  EXPECT_EQ(ChildText(named(layout::kGauge), "range"), std::to_string(layout::kGaugeRange));
-  ASSERT_NE(named(layout::kList), nullptr);
-  EXPECT_TRUE(ChildText(named(layout::kList), "style").find("wxLC_REPORT") != std::string::npos);
-  const wxXmlNode* exist = named(layout::kExist);
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.ObjectProblems("Download", layout::kControls), std::vector<std::string>{});
+  ASSERT_TRUE(file.Parsed());
+  ASSERT_NE(file.Named(layout::kGauge), nullptr);
+  EXPECT_EQ(ChildText(file.Named(layout::kGauge), "range"), std::to_string(layout::kGaugeRange));
+  ASSERT_NE(file.Named(layout::kList), nullptr);
+  EXPECT_TRUE(ChildText(file.Named(layout::kList), "style").find("wxLC_REPORT") !=
+              std::string::npos);
+  const wxXmlNode* exist = file.Named(layout::kExist);
   ASSERT_NE(exist, nullptr);
   int items = 0;
   for (const wxXmlNode* c = exist->GetChildren(); c; c = c->GetNext()) {
@@ -1342,54 +1273,37 @@ TEST_F(XrcContract, DownloadLayoutHoldsEveryControlAPercentGaugeAndAReportList) 
 // gauge that counts percent.
 TEST_F(XrcContract, ReplayLayoutHoldsEveryControlTwoPagesAndSixHardwareEntries) {
   namespace layout = replay_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
-  const auto top = TopSizerItems(named(layout::kDialog));
-  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
-    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
-        << placeholder->name;
-  }
-  EXPECT_EQ(ChoiceItems(named(layout::kHardware)).size(), size_t{layout::kHardwareEntries});
-  std::vector<std::string> pages;
-  const wxXmlNode* book = named(layout::kNotebook);
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
+  ASSERT_TRUE(file.Parsed());
+  EXPECT_EQ(
+      NotInTopSizer(file.Named(layout::kDialog), {&layout::kInfoBarTop, &layout::kInfoBarBottom}),
+      std::vector<std::string>{});
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kHardware)).size(), size_t{layout::kHardwareEntries});
+  const wxXmlNode* book = file.Named(layout::kNotebook);
   ASSERT_NE(book, nullptr);
-  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
-    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "notebookpage") continue;
-    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
-      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
-        pages.push_back(p->GetAttribute("name").ToStdString());
-    }
-  }
+  const std::vector<std::string> pages = NotebookPages(book);
   std::vector<std::string> expected(2);
   expected[layout::kRealTimePageIndex] = std::string(layout::kRealTimePage.name);
   expected[layout::kAnalysisPageIndex] = std::string(layout::kAnalysisPage.name);
   EXPECT_EQ(pages, expected);
-  EXPECT_EQ(ChildText(named(layout::kRealTime), "value"), "1");
-  EXPECT_EQ(ChildText(named(layout::kAnalysis), "value"), "");
-  EXPECT_EQ(ChildText(named(layout::kProgress), "range"), std::to_string(layout::kProgressRange));
-  EXPECT_NE(ChildText(named(layout::kResults), "style").find("wxTE_MULTILINE"), std::string::npos);
+  EXPECT_EQ(ChildText(file.Named(layout::kRealTime), "value"), "1");
+  EXPECT_EQ(ChildText(file.Named(layout::kAnalysis), "value"), "");
+  EXPECT_EQ(ChildText(file.Named(layout::kProgress), "range"),
+            std::to_string(layout::kProgressRange));
+  EXPECT_NE(ChildText(file.Named(layout::kResults), "style").find("wxTE_MULTILINE"),
+            std::string::npos);
 }
 
 // The node confirmation window: every control, the list's placeholder the
 // only window in its panel's sizer.
 TEST_F(XrcContract, NodeConfirmLayoutHoldsEveryControlAndThePlaceholderInItsPanel) {
   namespace layout = node_confirm_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  EXPECT_EQ(
-      SizerWindows(FindNamed(document.GetRoot(), wxString(std::string(layout::kListPanel.name)))),
-      std::vector<std::string>{std::string(layout::kListPlaceholder.name)});
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
+  ASSERT_TRUE(file.Parsed());
+  EXPECT_EQ(SizerWindows(file.Named(layout::kListPanel)),
+            std::vector<std::string>{std::string(layout::kListPlaceholder.name)});
 }
 
 // The four export settings dialogs: each layout's own controls and the
@@ -1413,8 +1327,8 @@ TEST_F(XrcContract, ExportSettingsLayoutsHoldEveryControlAndTheColumnMappersBoxe
        {v3d_settings_layout::kControls.begin(), v3d_settings_layout::kControls.end()},
        ColumnDialog::V3d},
   };
-  const wxString text = ReadResource("VelmoraStudio.xrc");
-  const Layout layout = ReadLayout(text);
+  const LayoutFile file("VelmoraStudio.xrc");
+  const Layout layout = file.Read();
   for (const auto& d : dialogs) {
     std::vector<XrcControl> controls = d.controls;
     std::optional<ColumnMapper> mapper;
@@ -1430,18 +1344,13 @@ TEST_F(XrcContract, ExportSettingsLayoutsHoldEveryControlAndTheColumnMappersBoxe
   EXPECT_EQ(layout.named.count("v3d_column_gps"), 0u);
   EXPECT_EQ(layout.named.count("v3d_columns_status_raw"), 0u);
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
+  ASSERT_TRUE(file.Parsed());
   namespace mat = mat_settings_layout;
-  EXPECT_EQ(ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(mat::kVersion.name)))),
-            (std::vector<std::string>{mat::kVersionEntries.begin(), mat::kVersionEntries.end()}));
-  EXPECT_EQ(
-      ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(mat::kCompression.name)))),
-      (std::vector<std::string>{mat::kCompressionEntries.begin(), mat::kCompressionEntries.end()}));
+  EXPECT_EQ(ChoiceItems(file.Named(mat::kVersion)), Texts(mat::kVersionEntries));
+  EXPECT_EQ(ChoiceItems(file.Named(mat::kCompression)), Texts(mat::kCompressionEntries));
   // The info bar takes a placeholder's place in the dialog's own sizer.
   namespace bvh = bvh_settings_layout;
-  const wxXmlNode* dialog = FindNamed(document.GetRoot(), bvh::kObject);
+  const wxXmlNode* dialog = file.Named(bvh::kObject);
   ASSERT_NE(dialog, nullptr);
   const std::vector<std::string> top = TopSizerItems(dialog);
   for (const XrcControl& placeholder : {bvh::kInfoBarTop, bvh::kInfoBarBottom})
@@ -1451,48 +1360,34 @@ TEST_F(XrcContract, ExportSettingsLayoutsHoldEveryControlAndTheColumnMappersBoxe
 
 TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
   namespace layout = logging_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
-  const auto texts = [](const auto& items) {
-    return std::vector<std::string>(items.begin(), items.end());
-  };
+  ASSERT_TRUE(file.Parsed());
   // The code reads and sets the exist choice by these texts, the other two
   // choices by position.
-  EXPECT_EQ(ChoiceItems(named(layout::kExistBehaviour)), texts(layout::kExistItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kCompression)), texts(layout::kCompressionItems));
-  EXPECT_EQ(ChoiceItems(named(layout::kIntervalType)), texts(layout::kIntervalTypeItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kExistBehaviour)), Texts(layout::kExistItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kCompression)), Texts(layout::kCompressionItems));
+  EXPECT_EQ(ChoiceItems(file.Named(layout::kIntervalType)), Texts(layout::kIntervalTypeItems));
   // The toolbar's tools select the book's pages by position.
-  const wxXmlNode* book = named(layout::kBook);
+  const wxXmlNode* book = file.Named(layout::kBook);
   ASSERT_NE(book, nullptr);
   const std::vector<std::string> pages = SimplebookPages(book);
-  EXPECT_EQ(pages, texts(layout::kBookPages));
+  EXPECT_EQ(pages, Texts(layout::kBookPages));
   // The info bar replaces a placeholder among the dialog's own sizer items.
-  const auto top = TopSizerItems(named(layout::kDialog));
-  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
-    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
-        << placeholder->name;
-  }
+  EXPECT_EQ(
+      NotInTopSizer(file.Named(layout::kDialog), {&layout::kInfoBarTop, &layout::kInfoBarBottom}),
+      std::vector<std::string>{});
 }
 
 // The About dialog: every control, the Info and Licenses pages in the order
 // its toolbar's tools select them.
 TEST_F(XrcContract, AboutLayoutHoldsEveryControlAndTwoPagesInToolOrder) {
   namespace layout = about_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const wxXmlNode* book = FindNamed(document.GetRoot(), wxString(std::string(layout::kBook.name)));
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls), std::vector<std::string>{});
+  ASSERT_TRUE(file.Parsed());
+  const wxXmlNode* book = file.Named(layout::kBook);
   ASSERT_NE(book, nullptr);
   const std::vector<std::string> pages = SimplebookPages(book);
   EXPECT_EQ(pages, std::vector<std::string>(layout::kBookPages.begin(), layout::kBookPages.end()));
@@ -1501,71 +1396,46 @@ TEST_F(XrcContract, AboutLayoutHoldsEveryControlAndTwoPagesInToolOrder) {
 TEST_F(XrcContract, ExportLayoutsHoldEveryControlAndItem) {
   namespace convert = convert_layout;
   namespace vmlog = vmlog_layout;
-  const wxString text = ReadResource(std::string(convert::kLayoutFile));
-  EXPECT_EQ(ContractProblems(
-                ReadLayout(text, "Export"),
-                std::vector<XrcControl>(convert::kControls.begin(), convert::kControls.end()), {}),
-            std::vector<std::string>{});
-  EXPECT_EQ(ContractProblems(
-                ReadLayout(text, "VMLOGsettings"),
-                std::vector<XrcControl>(vmlog::kControls.begin(), vmlog::kControls.end()), {}),
-            std::vector<std::string>{});
+  const LayoutFile file(convert::kLayoutFile);
+  EXPECT_EQ(file.ObjectProblems("Export", convert::kControls), std::vector<std::string>{});
+  EXPECT_EQ(file.ObjectProblems("VMLOGsettings", vmlog::kControls), std::vector<std::string>{});
 
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const auto named = [&](const XrcControl& control) {
-    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
-  };
-  const auto texts = [](const auto& items) {
-    return std::vector<std::string>(items.begin(), items.end());
-  };
+  ASSERT_TRUE(file.Parsed());
   // The code reads the exist choice by its texts, the other two by position.
-  EXPECT_EQ(ChoiceItems(named(convert::kExistBehaviour)), texts(convert::kExistItems));
-  EXPECT_EQ(ChoiceItems(named(convert::kCompression)), texts(convert::kCompressionItems));
-  EXPECT_EQ(ChoiceItems(named(convert::kFlashDevice)), texts(convert::kDeviceItems));
+  EXPECT_EQ(ChoiceItems(file.Named(convert::kExistBehaviour)), Texts(convert::kExistItems));
+  EXPECT_EQ(ChoiceItems(file.Named(convert::kCompression)), Texts(convert::kCompressionItems));
+  EXPECT_EQ(ChoiceItems(file.Named(convert::kFlashDevice)), Texts(convert::kDeviceItems));
   // The file types are the library's: the layout offers none of its own.
-  EXPECT_EQ(ChoiceItems(named(convert::kFileType)), std::vector<std::string>{});
-  const wxXmlNode* list = named(convert::kList);
+  EXPECT_EQ(ChoiceItems(file.Named(convert::kFileType)), std::vector<std::string>{});
+  const wxXmlNode* list = file.Named(convert::kList);
   ASSERT_NE(list, nullptr);
   EXPECT_NE(ChildText(list, "style").find("wxLC_REPORT"), std::string::npos);
   // The info bar replaces a placeholder among the dialog's own sizer items.
-  const auto top = TopSizerItems(named(convert::kDialog));
-  for (const XrcControl* placeholder : {&convert::kInfoBarTop, &convert::kInfoBarBottom}) {
-    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
-        << placeholder->name;
-  }
+  EXPECT_EQ(NotInTopSizer(file.Named(convert::kDialog),
+                          {&convert::kInfoBarTop, &convert::kInfoBarBottom}),
+            std::vector<std::string>{});
 }
 
 // The lost-sample filling window and its popup: every control, the details
 // list in report view, the progress panel's sizer empty for the pieces bar.
 TEST_F(XrcContract, FillLossLayoutHoldsEveryControlAndThePopup) {
   namespace layout = fill_loss_layout;
-  const wxString text = ReadResource(std::string(layout::kLayoutFile));
-  std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
-  controls.insert(controls.end(), layout::kPopupControls.begin(), layout::kPopupControls.end());
-  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
-  wxStringInputStream input(text);
-  wxXmlDocument document;
-  ASSERT_TRUE(document.Load(input));
-  const wxXmlNode* list =
-      FindNamed(document.GetRoot(), wxString(std::string(layout::kStatusList.name)));
+  const LayoutFile file(layout::kLayoutFile);
+  EXPECT_EQ(file.Problems(layout::kControls, layout::kPopupControls), std::vector<std::string>{});
+  ASSERT_TRUE(file.Parsed());
+  const wxXmlNode* list = file.Named(layout::kStatusList);
   ASSERT_NE(list, nullptr);
   EXPECT_NE(ChildText(list, "style").find("wxLC_REPORT"), std::string::npos);
-  EXPECT_EQ(SizerWindows(
-                FindNamed(document.GetRoot(), wxString(std::string(layout::kProgressPanel.name)))),
-            std::vector<std::string>{});
+  EXPECT_EQ(SizerWindows(file.Named(layout::kProgressPanel)), std::vector<std::string>{});
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {
   for (const char* file :
        {"VelmoraStudio.xrc", "ConfigNovice.xrc", "ConfigExpert.xrc", "VelmoraStudioExpert.xrc"}) {
-    const wxString text = ReadResource(file);
-    wxStringInputStream input(text);
-    wxXmlDocument document;
-    ASSERT_TRUE(document.Load(input)) << file;
-    ASSERT_EQ(document.GetRoot()->GetName(), "resource") << file;
-    EXPECT_EQ(ContractProblems(ReadLayout(text), {}, {}), std::vector<std::string>{}) << file;
+    const LayoutFile layout(file);
+    ASSERT_TRUE(layout.Parsed()) << file;
+    ASSERT_EQ(layout.Root()->GetName(), "resource") << file;
+    EXPECT_EQ(layout.Problems(), std::vector<std::string>{}) << file;
   }
 }
 

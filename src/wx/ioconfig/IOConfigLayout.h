@@ -155,6 +155,31 @@ inline constexpr XrcControl kSyncOutVoltage{"ioconfig_sync_out_voltage", "wxChoi
 inline constexpr XrcControl kSyncOutFreq{"ioconfig_sync_out_freq", "wxComboBox", kSyncOut};
 inline constexpr XrcControl kSyncOutPhase{"ioconfig_sync_out_phaseshift", "wxComboBox", kSyncOut};
 
+// The input settings and the output settings, each alike on the trigger
+// page and on the sync page.
+struct InputPartRows {
+  const XrcControl& invert;
+  const XrcControl& fiftyOhm;
+  const XrcControl& lowEnable;
+  const XrcControl& low;
+  const XrcControl& highEnable;
+  const XrcControl& high;
+};
+struct OutputPartRows {
+  const XrcControl& invert;
+  const XrcControl& fiftyOhm;
+  const XrcControl& voltage;
+};
+inline constexpr InputPartRows kTriggerInputPart{
+    kInputInvertPolarity, kInput50Ohm, kInputLowEnable, kInputLow, kInputHighEnable, kInputHigh};
+inline constexpr InputPartRows kSyncInputPart{kSyncInInvertPolarity, kSyncIn50Ohm,
+                                              kSyncInLowEnable,      kSyncInLow,
+                                              kSyncInHighEnable,     kSyncInHigh};
+inline constexpr OutputPartRows kTriggerOutputPart{kOutputInvertPolarity, kOutput50Ohm,
+                                                   kOutputVoltage};
+inline constexpr OutputPartRows kSyncOutputPart{kSyncOutInvertPolarity, kSyncOut50Ohm,
+                                                kSyncOutVoltage};
+
 // The capabilities page's 30 display boxes, in the capability's flag order.
 inline constexpr std::string_view kCaps = "ioconfig_capabilities_page";
 inline constexpr std::array<XrcControl, 30> kCapabilityBoxes{{

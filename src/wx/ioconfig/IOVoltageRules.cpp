@@ -11,6 +11,7 @@
 
 #include "data/config/IOConfigurationDescriptor.h"
 #include "data/config/IOModeDescriptor.h"
+#include "wx/ioconfig/IOConfigLayout.h"
 
 using velmora::IOCapabilityDescriptor;
 
@@ -215,4 +216,45 @@ IOTriggerOutputView IOTriggerOutputRules(const IOCapabilityDescriptor& capabilit
                   active && type == "Pulse",
                   active && type == "Level"};
   return view;
+}
+
+std::span<const IOTriggerViewRow<IOTriggerInputControls>> IOTriggerInputViewRows() {
+  namespace io = io_config_layout;
+  using C = IOTriggerInputControls;
+  static constexpr IOTriggerViewRow<C> rows[] = {
+      {&io::kInputTriggerEnable, &C::enable},  {&io::kInputTriggerTypeText, &C::type},
+      {&io::kInputTriggerType, &C::type},      {&io::kInputActionText, &C::actions},
+      {&io::kInputStartLog, &C::startLog},     {&io::kInputStopLog, &C::stopLog},
+      {&io::kInputResetFrame, &C::resetFrame}, {&io::kInputSendTimestamp, &C::sendTimestamp},
+      {&io::kInputHoldOffText, &C::holdOff},   {&io::kInputHoldOff, &C::holdOff}};
+  return rows;
+}
+
+std::span<const IOTriggerViewRow<IOTriggerOutputControls>> IOTriggerOutputViewRows() {
+  namespace io = io_config_layout;
+  using C = IOTriggerOutputControls;
+  static constexpr IOTriggerViewRow<C> rows[] = {
+      {&io::kOutputTriggerEnable, &C::enable},  {&io::kOutputTriggerTypeText, &C::type},
+      {&io::kOutputTriggerType, &C::type},      {&io::kOutputActionText, &C::actions},
+      {&io::kOutputStartLog, &C::startLog},     {&io::kOutputStopLog, &C::stopLog},
+      {&io::kOutputResetFrame, &C::resetFrame}, {&io::kOutputPulseText, &C::pulse},
+      {&io::kOutputPulse, &C::pulse},           {&io::kOutputResetText, &C::reset},
+      {&io::kOutputResetStopLog, &C::reset},    {&io::kOutputResetGpio, &C::reset}};
+  return rows;
+}
+
+bool IOTriggerInputSupported(const IOCapabilityDescriptor& capability) {
+  return capability.capInput50imp || capability.capInputPolarityInverse ||
+         capability.capInputHighThreshold || capability.capInputLowThreshold;
+}
+
+bool IOTriggerOutputSupported(const IOCapabilityDescriptor& capability) {
+  return capability.capOutputPolarityInverse || IOAnyVoltageRange(capability, false) ||
+         IOAnyVoltageRange(capability, true);
+}
+
+bool IOSyncSupported(const IOCapabilityDescriptor& capability) {
+  return capability.capSyncInput ||
+         (capability.capSyncOutput &&
+          (IOAnyVoltageRange(capability, false) || IOAnyVoltageRange(capability, true)));
 }

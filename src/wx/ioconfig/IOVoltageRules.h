@@ -3,7 +3,8 @@
 // its 50-ohm termination, the voltages a range text names, the warning a
 // chosen range gives against the node's other ports (the gateway
 // synchronisation drives the 5 V and 6.6 V levels of all ports alike), and
-// which trigger controls are enabled and, in default mode, shown.
+// which trigger controls are enabled and, in default mode, shown, and
+// whether a port's capability supports a mode page at all.
 //
 // Window-free (wxBase only).
 #pragma once
@@ -11,9 +12,11 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "data/config/IOCapabilityDescriptor.h"
+#include "wx/common/XrcControl.h"
 #include "wx/ioconfig/IOConfigRules.h"
 
 // The range texts of one termination state, in list order: high impedance
@@ -88,3 +91,27 @@ struct IOTriggerOutputView {
 };
 IOTriggerOutputView IOTriggerOutputRules(const velmora::IOCapabilityDescriptor& capability,
                                          bool checked, const wxString& type);
+
+// A control of the trigger page that a view sets: its layout row and the
+// entry of the view that decides it.
+template <class Controls>
+struct IOTriggerViewRow {
+  const XrcControl* control;
+  bool Controls::*entry;
+};
+// The input trigger's controls in page order: the type's caption and choice
+// follow `type`, the action caption `actions`, the hold-off's caption and
+// box `holdOff`, each other control its own entry.
+std::span<const IOTriggerViewRow<IOTriggerInputControls>> IOTriggerInputViewRows();
+// The output trigger's, likewise: the pulse's caption and box follow
+// `pulse`, the reset caption and both reset boxes `reset`.
+std::span<const IOTriggerViewRow<IOTriggerOutputControls>> IOTriggerOutputViewRows();
+
+// Whether the capability supports a mode page (otherwise the page warns
+// that the mode is not supported and Apply stays off): the trigger input
+// any input setting (polarity, 50 ohm, either threshold); the trigger
+// output its polarity or any voltage range; sync a sync input, or a sync
+// output with any voltage range.
+bool IOTriggerInputSupported(const velmora::IOCapabilityDescriptor& capability);
+bool IOTriggerOutputSupported(const velmora::IOCapabilityDescriptor& capability);
+bool IOSyncSupported(const velmora::IOCapabilityDescriptor& capability);

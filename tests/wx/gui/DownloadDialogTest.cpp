@@ -8,8 +8,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
@@ -53,21 +51,9 @@ constexpr uint64_t kFree = uint64_t{2} << 30;
 
 class DownloadDialogShell : public GuiShell {
 protected:
-  void SetUp() override {
-    GuiShell::SetUp();
-    recording::Journal().clear();
-    previousConvert_ = VelmoraStudio::SetDialogCreator<ConvertDialog>(
-        recording::Recorder<ConvertDialog, recording::RecordingConvert>());
-    previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(std::to_string(level) + " " + text.utf8_string());
-    });
-  }
   void TearDown() override {
     FlashAPI::RemoveAll(L"");
-    Prompter::SetPathScript({});
-    VelmoraStudio::SetStatusObserver(previousObserver_);
     GuiShell::TearDown();
-    VelmoraStudio::SetDialogCreator<ConvertDialog>(previousConvert_);
   }
 
   // Default mode with node 5 on the selected, open pseudo-terminal port; its
@@ -79,9 +65,7 @@ protected:
     flash->PutFile(L"EMPTY.BIN", {});
     flash->SetStorage({3, kMemory, kFree});
     flash->SetListChunk(2);
-    const auto staged = gui_shell_fixture::StagedResources();
-    MakeResources(&staged, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
+    ASSERT_TRUE(StartStagedIn(0));
     window = Window();
     ASSERT_NE(window, nullptr);
     dialog = dynamic_cast<DownloadWindow*>(window->GetDownloadDialog().get());
@@ -96,10 +80,6 @@ protected:
     Settle();
     dialog->Show();
     ASSERT_TRUE(Listed(3)) << testing::PrintToString(statuses);
-  }
-  static void Settle() {
-    for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
   }
   // Until the dialog shows `files` rows of a listing that has ended.
   bool Listed(int files) {
@@ -118,11 +98,7 @@ protected:
     return Control<wxStaticText>(control)->GetLabel();
   }
   void Click(const XrcControl& control) {
-    auto* button = Control<wxButton>(control);
-    ASSERT_NE(button, nullptr) << control.name;
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
+    gui_shell_fixture::PressButton(dialog, control);
     Settle();
   }
   void Select(const wxString& name) {
@@ -147,35 +123,20 @@ protected:
   void SetPattern(const std::string& pattern) {
     Control<wxTextCtrl>(layout::kDest)->ChangeValue(wxString(dir.Path().wstring()) + "/" + pattern);
   }
-  // Lets the window paint, then saves what it shows.
-  void Shoot(const std::string& name) {
-    auto paints = std::make_shared<int>(0);
-    List()->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
-      ++*paints;
-      event.Skip();
-    });
-    dialog->Raise();
-    dialog->Refresh();
-    dialog->Update();
-    gui_shell_fixture::RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
-    EXPECT_GT(*paints, 0) << name;
-    const wxImage shot = gui_shell_fixture::ClientImage(*dialog);
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-  }
+  // What the window shows once its list painted.
+  void Shoot(const std::string& name) { gui_shell_fixture::ShootWindow(dialog, List(), name); }
 
   VelmoraStudio* window = nullptr;
   DownloadWindow* dialog = nullptr;
   wxString port;
   Lines statuses;
+  gui_shell_fixture::StatusLines statusLines{statuses};
   std::shared_ptr<test::SimulatedFlash> flash = std::make_shared<test::SimulatedFlash>();
   test::TempDir dir;
   test::IoThreadsGuard threads;
   gui_shell_fixture::PtyNodePort nodes;
 
-private:
-  VelmoraStudio::DialogCreator<ConvertDialog> previousConvert_;
-  VelmoraStudio::StatusObserver previousObserver_;
+  recording::RecordingInPlace<ConvertDialog, recording::RecordingConvert> recordedConvert;
 };
 
 // The node's status and listing fill the window: 64-bit memory sizes, the

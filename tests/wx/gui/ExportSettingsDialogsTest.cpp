@@ -40,6 +40,7 @@ namespace velmora::export_settings_dialogs_test {
 
 using export_settings_shell::ExportSettingsShell;
 using export_settings_shell::Lines;
+using gui_shell_fixture::ShootWindow;
 namespace csv = csv_settings_layout;
 namespace mat = mat_settings_layout;
 namespace v3d = v3d_settings_layout;

@@ -9,11 +9,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 
-#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,21 +59,8 @@ public:
   }
 
 protected:
-  void SetUp() override {
-    GuiShell::SetUp();
-    previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(std::to_string(level) + " " + text.utf8_string());
-    });
-  }
-  void TearDown() override {
-    VelmoraStudio::SetStatusObserver(previousObserver_);
-    GuiShell::TearDown();
-  }
-
   void StartIn(int mode) {
-    const auto staged = gui_shell_fixture::StagedResources();
-    MakeResources(&staged, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", std::to_wstring(mode)}));
+    ASSERT_TRUE(StartStagedIn(mode));
     window = Window();
     ASSERT_NE(window, nullptr);
   }
@@ -95,10 +79,6 @@ protected:
     return found;
   }
 
-  static void Settle() {
-    for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
-  }
   template <class T>
   static T* Control(wxWindow* dialog, const XrcControl& control) {
     T* found = FindLayoutControl<T>(dialog, control);
@@ -176,38 +156,11 @@ protected:
     auto* field = Control<wxWindow>(dialog, control);
     return field ? field->GetToolTipText().utf8_string() : "<missing>";
   }
-  // Lets the window paint (GTK paints on its frame clock: the loop runs
-  // until a paint of the watched child came), then saves what it shows under
-  // the build tree.
-  static void ShootWindow(wxWindow* dialog, wxWindow* watched, const std::string& name) {
-    ASSERT_NE(watched, nullptr) << name;
-    auto paints = std::make_shared<int>(0);
-    watched->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
-      ++*paints;
-      event.Skip();
-    });
-    dialog->Raise();
-    dialog->Refresh();
-    dialog->Update();
-    gui_shell_fixture::RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
-    EXPECT_GT(*paints, 0) << name;
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-  }
 
   VelmoraStudio* window = nullptr;
   VelmoraStudioConfig settings;
   Lines statuses;
-
-private:
-  VelmoraStudio::StatusObserver previousObserver_;
+  gui_shell_fixture::StatusLines statusLines{statuses};
 };
 
 }  // namespace velmora::export_settings_shell

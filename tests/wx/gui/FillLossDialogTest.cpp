@@ -94,30 +94,15 @@ std::vector<std::pair<uint32_t, Bytes>> MessagesIn(const std::wstring& file) {
 
 class FillLossDialogShell : public GuiShell {
 protected:
-  void SetUp() override {
-    GuiShell::SetUp();
-    recording::Journal().clear();
-    previousConvert_ = VelmoraStudio::SetDialogCreator<ConvertDialog>(
-        recording::Recorder<ConvertDialog, recording::RecordingConvert>());
-    previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(std::to_string(level) + " " + Text(text));
-    });
-  }
   void TearDown() override {
     if (dialog) {
       for (const auto& item : dialog->Queue().Items()) FillLossStop(item.logFile.ToStdWstring());
     }
-    Prompter::SetModalScript({});
-    Prompter::SetPathScript({});
-    VelmoraStudio::SetStatusObserver(previousObserver_);
     GuiShell::TearDown();
-    VelmoraStudio::SetDialogCreator<ConvertDialog>(previousConvert_);
   }
 
   void StartProgram() {
-    const auto staged = gui_shell_fixture::StagedResources();
-    MakeResources(&staged, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
+    ASSERT_TRUE(StartStagedIn(0));
     window = Window();
     ASSERT_NE(window, nullptr);
     dialog = dynamic_cast<FillLossWindow*>(window->GetFillLossDialog().get());
@@ -171,20 +156,12 @@ protected:
     return file;
   }
 
-  static void Settle() {
-    for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
-  }
   template <class T>
   T* Control(const XrcControl& control) const {
     return FindLayoutControl<T>(dialog, control);
   }
   void Click(const XrcControl& control) {
-    auto* button = Control<wxButton>(control);
-    ASSERT_NE(button, nullptr) << control.name;
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
+    gui_shell_fixture::PressButton(dialog, control);
     Settle();
   }
   // Answers the popup; `seen` counts its shows.
@@ -218,15 +195,14 @@ protected:
   FillLossWindow* dialog = nullptr;
   wxString port;
   Lines statuses;
+  gui_shell_fixture::StatusLines statusLines{statuses};
   int popups = 0;
   std::shared_ptr<test::SimulatedFlashLog> flashLog = std::make_shared<test::SimulatedFlashLog>();
   test::TempDir dir;
   test::IoThreadsGuard threads;
   gui_shell_fixture::PtyNodePort node;
 
-private:
-  VelmoraStudio::DialogCreator<ConvertDialog> previousConvert_;
-  VelmoraStudio::StatusObserver previousObserver_;
+  recording::RecordingInPlace<ConvertDialog, recording::RecordingConvert> recordedConvert;
 };
 
 TEST_F(FillLossDialogShell, TheRegistryBuildsTheDialogAndTheMenuRaisesIt) {

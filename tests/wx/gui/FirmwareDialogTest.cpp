@@ -12,8 +12,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/collheaderctrl.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/panel.h>
@@ -124,13 +122,9 @@ protected:
         [this](VelmoraStudio* window) -> std::shared_ptr<FirmwareDialog> {
           return std::shared_ptr<FirmwareDialog>(new FirmwareWindow(window, RecordingCalls()));
         });
-    previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(std::to_string(level) + " " + Text(text));
-    });
   }
   void TearDown() override {
     Prompter::SetPathScript({});
-    VelmoraStudio::SetStatusObserver(previousObserver_);
     GuiShell::TearDown();
     VelmoraStudio::SetDialogCreator<FirmwareDialog>(previousCreator_);
   }
@@ -182,10 +176,6 @@ protected:
     Settle();
   }
 
-  static void Settle() {
-    for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
-  }
   // Waits until the library's run for the node has ended: the handler goes
   // at a tick of the "Serial" thread after its last report.
   bool WaitRunEnd(uint32_t node) {
@@ -380,28 +370,9 @@ protected:
     return static_cast<size_t>(std::count_if(statuses.begin(), statuses.end(),
                                              [](const auto& s) { return s.rfind("4 ", 0) == 0; }));
   }
-  // Lets the dialog paint (GTK paints on its frame clock: the loop runs
-  // until a paint of the tree came), then saves what it shows.
+  // What the dialog shows once its tree painted.
   void Screenshot(const std::string& name) {
-    auto paints = std::make_shared<int>(0);
-    dialog->GetTree()->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
-      ++*paints;
-      event.Skip();
-    });
-    dialog->Raise();
-    dialog->Refresh();
-    dialog->Update();
-    gui_shell_fixture::RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
-    EXPECT_GT(*paints, 0) << name;
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    gui_shell_fixture::ShootWindow(dialog, dialog->GetTree(), name);
   }
 
   VelmoraStudio* window = nullptr;
@@ -409,6 +380,7 @@ protected:
   std::vector<LibraryCall> calls;
   bool forward = false;
   Lines statuses;
+  gui_shell_fixture::StatusLines statusLines{statuses};
   wxString port;
   std::map<uint32_t, std::shared_ptr<test::SimulatedReprogramming>> sides;
   test::TempDir dir;
@@ -418,7 +390,6 @@ protected:
 
 private:
   VelmoraStudio::DialogCreator<FirmwareDialog> previousCreator_;
-  VelmoraStudio::StatusObserver previousObserver_;
 };
 
 TEST_F(FirmwareDialogShell, TheLayoutGivesEveryControlAndTheTreeAndListTakeTheirPlaces) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dir.h>
@@ -18,6 +19,7 @@
 
 #include "dll/DebugLog.h"
 #include "dll/FirmwareUpdate.h"
+#include "wx/LayoutLookup.h"
 #include "wx/MyApp.h"
 #include "wx/Prompter.h"
 #include "wx/ResourceImages.h"
@@ -179,7 +181,13 @@ void GuiShell::TearDown() {
   // The program's exit ends the firmware updates its windows started (the
   // firmware dialog validates at once) before the I/O threads go.
   FirmwareRemoveAll();
+  // No test's answers reach the next test.
   Prompter::SetScript({});
+  Prompter::SetPathScript({});
+  Prompter::SetModalScript({});
+  Prompter::SetTextScript({});
+  Prompter::SetCheckedTextScript({});
+  Prompter::SetRearrangeScript({});
   UserManual::SetOpener({});
   MyApp::SetReportPreview({});
   velmora::debug::SetSink({});
@@ -237,6 +245,29 @@ void GuiShell::RunQueuedCalls() {
   wxTheApp->ProcessPendingEvents();
 }
 
+void GuiShell::Settle() {
+  for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
+  RunQueuedCalls();
+}
+
+void PressButton(wxWindow* window, const XrcControl& control) {
+  auto* button = FindLayoutControl<wxButton>(window, control);
+  if (!button) {
+    ADD_FAILURE() << "no button " << control.name;
+    return;
+  }
+  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+  event.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(event);
+}
+
+StatusLines::StatusLines(std::vector<std::string>& into)
+    : previous_(VelmoraStudio::SetStatusObserver([&into](int level, const wxString& text) {
+        into.push_back(std::to_string(level) + " " + text.utf8_string());
+      })) {}
+
+StatusLines::~StatusLines() { VelmoraStudio::SetStatusObserver(previous_); }
+
 bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   // The tests run outside the toolkit's main loop: a loop of their own
@@ -264,7 +295,7 @@ bool GuiShell::StartStagedIn(int mode) {
     MakeResources(&resources, nullptr);
     stagedMade_ = true;
   }
-  return Start({L"-n", L"-m", std::to_wstring(mode)});
+  return !HasFatalFailure() && Start({L"-n", L"-m", std::to_wstring(mode)});
 }
 
 std::vector<std::string> GuiShell::TakeAfterQueuedCalls(std::vector<std::string>& lines) {

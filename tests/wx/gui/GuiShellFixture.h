@@ -18,6 +18,8 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include "wx/common/XrcControl.h"
+
 class MyApp;
 class VelmoraStudio;
 
@@ -74,6 +76,23 @@ void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name);
 bool RunUntil(const std::function<bool()>& done,
               std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+// Presses the button of the window's layout row as the user would (a test
+// failure when the window has none); what the press queues has not run yet.
+void PressButton(wxWindow* window, const XrcControl& control);
+
+// Keeps the main window's status lines, as "level text", while it lives;
+// then the observer before it is back.
+class StatusLines {
+public:
+  explicit StatusLines(std::vector<std::string>& into);
+  ~StatusLines();
+  StatusLines(const StatusLines&) = delete;
+  StatusLines& operator=(const StatusLines&) = delete;
+
+private:
+  std::function<void(int, const wxString&)> previous_;
+};
+
 // Messages the toolkit's log received.
 class CapturedToolkitLog : public wxLog {
 public:
@@ -112,6 +131,9 @@ protected:
   void CloseWindow();
   void Screenshot(const std::string& name);
   static void RunQueuedCalls();
+  // Runs queued calls, and those they queue, for at most ten rounds (a call
+  // that queues itself again does not hold the test).
+  static void Settle();
 
   // Lines the diagnostics log wrote while the test ran.
   std::vector<std::string> DiagnosticsLines() const;

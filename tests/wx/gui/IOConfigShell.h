@@ -415,54 +415,43 @@ protected:
     }
     ADD_FAILURE() << "no tool " << label;
   }
-  void Click(const XrcControl& button) {
-    auto* control = Control<wxButton>(button);
-    ASSERT_NE(control, nullptr) << button.name;
-    wxCommandEvent click(wxEVT_BUTTON, control->GetId());
-    click.SetEventObject(control);
-    control->ProcessWindowEvent(click);
-  }
+  void Click(const XrcControl& button) { gui_shell_fixture::PressButton(dialog, button); }
   // As the user's choice of a mode (its text up to the active mark).
   void ChooseMode(const wxString& mode) {
     auto* modes = Control<wxChoice>(layout::kModeChoice);
     for (unsigned i = 0; i < modes->GetCount(); ++i) {
       if (!modes->GetString(i).StartsWith(mode)) continue;
       modes->SetSelection(static_cast<int>(i));
-      wxCommandEvent chosen(wxEVT_CHOICE, modes->GetId());
-      chosen.SetEventObject(modes);
-      chosen.SetInt(static_cast<int>(i));
-      modes->ProcessWindowEvent(chosen);
+      Send(modes, wxEVT_CHOICE, static_cast<int>(i));
       return;
     }
     ADD_FAILURE() << "no mode " << mode;
+  }
+  // The event a control sends when the user changed it to `value`.
+  static void Send(wxWindow* control, wxEventType type, int value) {
+    wxCommandEvent changed(type, control->GetId());
+    changed.SetEventObject(control);
+    changed.SetInt(value);
+    control->ProcessWindowEvent(changed);
   }
   // As the user's click on a check box, a choice item or a direction.
   void Check(const XrcControl& box, bool value) {
     auto* control = Control<wxCheckBox>(box);
     ASSERT_NE(control, nullptr) << box.name;
     control->SetValue(value);
-    wxCommandEvent clicked(wxEVT_CHECKBOX, control->GetId());
-    clicked.SetEventObject(control);
-    clicked.SetInt(value);
-    control->ProcessWindowEvent(clicked);
+    Send(control, wxEVT_CHECKBOX, value);
   }
   void Choose(const XrcControl& choice, const wxString& item) {
     auto* control = Control<wxChoice>(choice);
     ASSERT_NE(control, nullptr) << choice.name;
     ASSERT_TRUE(control->SetStringSelection(item)) << Text(item);
-    wxCommandEvent chosen(wxEVT_CHOICE, control->GetId());
-    chosen.SetEventObject(control);
-    chosen.SetInt(control->GetSelection());
-    control->ProcessWindowEvent(chosen);
+    Send(control, wxEVT_CHOICE, control->GetSelection());
   }
   void Direction(const XrcControl& radio, int selection) {
     auto* control = Control<wxRadioBox>(radio);
     ASSERT_NE(control, nullptr) << radio.name;
     control->SetSelection(selection);
-    wxCommandEvent chosen(wxEVT_RADIOBOX, control->GetId());
-    chosen.SetEventObject(control);
-    chosen.SetInt(selection);
-    control->ProcessWindowEvent(chosen);
+    Send(control, wxEVT_RADIOBOX, selection);
   }
   Lines Items(const XrcControl& choice) const {
     Lines items;
@@ -511,11 +500,10 @@ protected:
     return taken;
   }
   std::string Name(uint32_t node) { return Text(window->GetNodeName(node, port, false)); }
+  // What the dialog shows once it painted.
   void ScreenshotDialog(const std::string& name) {
     Settle();
-    dialog->Raise();
-    wxYield();
-    gui_shell_fixture::SaveScreenshot(*dialog, name);
+    gui_shell_fixture::ShootWindow(dialog, dialog, name);
   }
 
   VelmoraStudio* window = nullptr;

@@ -45,9 +45,7 @@ protected:
   // The program in a user mode with nodes 5 and 6 on the selected, open
   // pseudo-terminal port.
   void StartWithNodes(int mode) {
-    const auto staged = gui_shell_fixture::StagedResources();
-    MakeResources(&staged, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", std::to_wstring(mode)}));
+    ASSERT_TRUE(StartStagedIn(mode));
     window = Window();
     ASSERT_NE(window, nullptr);
     dialog = dynamic_cast<NodeConfirmWindow*>(window->GetNodeConfirm().get());
@@ -61,10 +59,6 @@ protected:
     for (const uint32_t node : {5u, 6u})
       window->UpdateNodeList(port.ToStdWstring(), node, false, true);
     Settle();
-  }
-  static void Settle() {
-    for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
   }
   template <class T>
   T* Control(const XrcControl& control) const {

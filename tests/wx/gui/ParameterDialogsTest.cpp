@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
@@ -57,9 +55,7 @@ class ParameterDialogs : public GuiShell {
 protected:
   void SetUp() override {
     GuiShell::SetUp();
-    const auto staged = gui_shell_fixture::StagedResources();
-    MakeResources(&staged, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", L"2"}));
+    ASSERT_TRUE(StartStagedIn(2));
     ASSERT_NE(Window(), nullptr);
     frame = std::make_unique<RecordingFrame>(*Window());
   }
@@ -98,24 +94,7 @@ protected:
   }
   // What the window shows, painted (GTK paints on its frame clock).
   static void Shoot(wxWindow* window, const std::string& name) {
-    auto paints = std::make_shared<int>(0);
-    window->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
-      ++*paints;
-      event.Skip();
-    });
-    window->Raise();
-    window->Refresh();
-    window->Update();
-    gui_shell_fixture::RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
-    const wxSize size = window->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(window);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    shot.SaveFile(gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png",
-                  wxBITMAP_TYPE_PNG);
+    gui_shell_fixture::ShootWindow(window, window, name);
   }
 
   std::unique_ptr<RecordingFrame> frame;

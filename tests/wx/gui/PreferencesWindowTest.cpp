@@ -52,13 +52,9 @@ protected:
   void SetUp() override {
     GuiShell::SetUp();
     level_ = debug::GetLevel();
-    previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(std::to_string(level) + " " + text.utf8_string());
-    });
   }
   void TearDown() override {
     debug::SetLevel(level_);
-    VelmoraStudio::SetStatusObserver(previousObserver_);
     GuiShell::TearDown();
   }
 
@@ -77,13 +73,7 @@ protected:
   T* Control(const XrcControl& control) const {
     return FindLayoutControl<T>(dialog, control);
   }
-  void Click(const XrcControl& control) {
-    auto* button = Control<wxButton>(control);
-    ASSERT_NE(button, nullptr) << control.name;
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-  }
+  void Click(const XrcControl& control) { gui_shell_fixture::PressButton(dialog, control); }
   // As the user drags a slider to a position.
   void Slide(const XrcControl& control, int position) {
     auto* slider = Control<wxSlider>(control);
@@ -131,10 +121,10 @@ protected:
 
   PreferencesWindow* dialog = nullptr;
   std::vector<std::string> statuses;
+  gui_shell_fixture::StatusLines statusLines{statuses};
 
 private:
   int level_ = 0;
-  VelmoraStudio::StatusObserver previousObserver_;
 };
 
 TEST_F(PreferencesShell, TheUpdateSpeedAndLegendShowAndStoreTheirScales) {

@@ -450,4 +450,22 @@ VelmoraStudio::DialogCreator<Dialog> Recorder(Recording** made = nullptr) {
   };
 }
 
+// Puts a recording dialog in the registry's place while it lives (the
+// journal emptied first), then gives the registry its creator back. A test
+// fixture's member: the main window has closed by the time it goes.
+template <class Dialog, class Recording>
+class RecordingInPlace {
+public:
+  RecordingInPlace() {
+    Journal().clear();
+    previous_ = VelmoraStudio::SetDialogCreator<Dialog>(Recorder<Dialog, Recording>());
+  }
+  ~RecordingInPlace() { VelmoraStudio::SetDialogCreator<Dialog>(previous_); }
+  RecordingInPlace(const RecordingInPlace&) = delete;
+  RecordingInPlace& operator=(const RecordingInPlace&) = delete;
+
+private:
+  VelmoraStudio::DialogCreator<Dialog> previous_;
+};
+
 }  // namespace velmora::recording_dialogs

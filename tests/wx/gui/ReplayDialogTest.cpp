@@ -72,23 +72,14 @@ std::vector<PlantedMessage> PlantedMessages() {
 
 class ReplayDialogShell : public GuiShell {
 protected:
-  void SetUp() override {
-    GuiShell::SetUp();
-    previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(std::to_string(level) + " " + text.utf8_string());
-    });
-  }
   void TearDown() override {
     GuiShell::TearDown();
     for (const std::wstring& file : files) ReplayRemove(file);
-    VelmoraStudio::SetStatusObserver(previousObserver_);
   }
 
   // Default mode, accelerometer x in the first plot, every plot shown.
   void StartShell() {
-    const auto staged = gui_shell_fixture::StagedResources();
-    MakeResources(&staged, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
+    ASSERT_TRUE(StartStagedIn(0));
     window = Window();
     ASSERT_NE(window, nullptr);
     auto& settings = window->GetSettings();
@@ -108,11 +99,7 @@ protected:
     return FindLayoutControl<T>(dialog, control);
   }
   void Click(const XrcControl& control) {
-    auto* button = Control<wxButton>(control);
-    ASSERT_NE(button, nullptr) << control.name;
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
+    gui_shell_fixture::PressButton(dialog, control);
     RunQueuedCalls();
   }
   // A control changed by the user: its value, then its event.
@@ -211,10 +198,8 @@ protected:
   VelmoraStudio* window = nullptr;
   ReplayWindow* dialog = nullptr;
   Lines statuses;
+  gui_shell_fixture::StatusLines statusLines{statuses};
   std::vector<std::wstring> files;
-
-private:
-  VelmoraStudio::StatusObserver previousObserver_;
 };
 
 TEST_F(ReplayDialogShell, ARecordedLogPlaysAsALiveSourceAndIsPausedResumedAndStopped) {

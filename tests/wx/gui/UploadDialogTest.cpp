@@ -47,25 +47,15 @@ using gui_shell_fixture::ShootWindow;
 
 class UploadDialogShell : public GuiShell {
 protected:
-  void SetUp() override {
-    GuiShell::SetUp();
-    previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(std::to_string(level) + " " + text.utf8_string());
-    });
-  }
   void TearDown() override {
     FlashAPI::RemoveAll(L"");
-    Prompter::SetPathScript({});
-    VelmoraStudio::SetStatusObserver(previousObserver_);
     GuiShell::TearDown();
   }
 
   // Expert mode with node 5 (a flash file system, no transmission to
   // switch) on the selected, open pseudo-terminal port.
   void StartWithNode() {
-    const auto staged = gui_shell_fixture::StagedResources();
-    MakeResources(&staged, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", L"2"}));
+    ASSERT_TRUE(StartStagedIn(2));
     window = Window();
     ASSERT_NE(window, nullptr);
     dialog = dynamic_cast<UploadWindow*>(window->GetUploadDialog().get());
@@ -83,20 +73,12 @@ protected:
     dialog->Show();
     Settle();
   }
-  static void Settle() {
-    for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
-  }
   template <class T>
   T* Control(const XrcControl& control) const {
     return FindLayoutControl<T>(dialog, control);
   }
   void Click(const XrcControl& control) {
-    auto* button = Control<wxButton>(control);
-    ASSERT_NE(button, nullptr) << control.name;
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
+    gui_shell_fixture::PressButton(dialog, control);
     Settle();
   }
   // Until the library has reported this state of the flash name, and the
@@ -152,19 +134,15 @@ protected:
   UploadWindow* dialog = nullptr;
   wxString port;
   Lines statuses;
+  gui_shell_fixture::StatusLines statusLines{statuses};
   std::shared_ptr<test::SimulatedFlash> flash = std::make_shared<test::SimulatedFlash>();
   test::TempDir dir;
   test::IoThreadsGuard threads;
   gui_shell_fixture::PtyNodePort nodes;
-
-private:
-  VelmoraStudio::StatusObserver previousObserver_;
 };
 
 TEST_F(UploadDialogShell, OnlyExpertModeHasTheDialog) {
-  const auto staged = gui_shell_fixture::StagedResources();
-  MakeResources(&staged, nullptr);
-  ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
+  ASSERT_TRUE(StartStagedIn(0));
   EXPECT_EQ(Window()->GetUploadDialog(), nullptr);
   CloseWindow();
   EXPECT_TRUE(Prompts().empty());

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "wx/ioconfig/IOConfigLayout.h"
 
 namespace velmora::io_voltage_rules_test {
 
@@ -216,6 +223,107 @@ TEST(IOVoltageRules, OutputTriggerControlsFollowTheType) {
   EXPECT_FALSE(pulseOnly.shown.reset);
   EXPECT_FALSE(pulseOnly.shown.actions);
   EXPECT_FALSE(pulseOnly.enabled.pulse);  // unchecked
+}
+
+// What a view gives each control of its rows, by the control's name.
+template <class View, class Row>
+std::map<std::string_view, std::pair<bool, bool>> StatesByName(std::span<const Row> rows,
+                                                               const View& view) {
+  std::map<std::string_view, std::pair<bool, bool>> states;
+  for (const Row& row : rows)
+    states[row.control->name] = {view.enabled.*row.entry, view.shown.*row.entry};
+  return states;
+}
+
+TEST(IOVoltageRules, TriggerViewRowsHoldEachControlOfTheirSideOnce) {
+  const auto check = [](auto rows, std::string_view side, auto entries) {
+    std::set<std::string_view> names;
+    std::vector<decltype(rows[0].entry)> used;
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.control->name));
+      EXPECT_EQ(row.control->parent, side);
+      EXPECT_TRUE(names.insert(row.control->name).second);
+      used.push_back(row.entry);
+    }
+    // Every entry of the view decides at least one control.
+    for (auto entry : entries) EXPECT_NE(std::find(used.begin(), used.end(), entry), used.end());
+  };
+  using In = IOTriggerInputControls;
+  using Out = IOTriggerOutputControls;
+  check(IOTriggerInputViewRows(), io_config_layout::kIn,
+        std::initializer_list<bool In::*>{&In::enable, &In::type, &In::actions, &In::startLog,
+                                          &In::stopLog, &In::resetFrame, &In::sendTimestamp,
+                                          &In::holdOff});
+  check(IOTriggerOutputViewRows(), io_config_layout::kOut,
+        std::initializer_list<bool Out::*>{&Out::enable, &Out::type, &Out::actions, &Out::startLog,
+                                           &Out::stopLog, &Out::resetFrame, &Out::pulse,
+                                           &Out::reset});
+}
+
+TEST(IOVoltageRules, ACaptionFollowsTheControlItNames) {
+  // {enabled, shown} of a control in default mode.
+  using State = std::pair<bool, bool>;
+  const auto holdOff =
+      StatesByName(IOTriggerInputViewRows(),
+                   IOTriggerInputRules(With({&C::capTriggerInputEdge, &C::capTriggerInputHoldOff}),
+                                       true, "Edge"));
+  EXPECT_EQ(holdOff.at("ioconfig_input_trigger_holdoff_text"), State(true, true));
+  EXPECT_EQ(holdOff.at("ioconfig_input_trigger_holdoff"), State(true, true));
+  EXPECT_EQ(holdOff.at("ioconfig_input_trigger_type_text"), State(true, true));
+  // No action of the port: the action caption goes with the actions.
+  EXPECT_EQ(holdOff.at("ioconfig_input_trigger_action_text"), State(false, false));
+  EXPECT_EQ(holdOff.at("ioconfig_input_trigger_action_sendtimestamp"), State(false, false));
+
+  struct Case {
+    const char* type;
+    State pulse;  // caption and box
+    State reset;  // caption and both boxes
+  };
+  const auto level = With({&C::capTriggerOutputPulse, &C::capTriggerOutputLevel});
+  for (const Case& c :
+       {Case{"Pulse", {true, true}, {false, true}}, Case{"Level", {false, true}, {true, true}}}) {
+    SCOPED_TRACE(c.type);
+    const auto states =
+        StatesByName(IOTriggerOutputViewRows(), IOTriggerOutputRules(level, true, c.type));
+    EXPECT_EQ(states.at("ioconfig_output_trigger_pulse_text"), c.pulse);
+    EXPECT_EQ(states.at("ioconfig_output_trigger_pulse"), c.pulse);
+    for (const char* reset :
+         {"ioconfig_output_trigger_reset_text", "ioconfig_output_trigger_reset_stoplog",
+          "ioconfig_output_trigger_reset_gpioreset"})
+      EXPECT_EQ(states.at(reset), c.reset) << reset;
+  }
+}
+
+TEST(IOVoltageRules, ModePagesTheCapabilitySupports) {
+  struct Case {
+    const char* what;
+    IOCapabilityDescriptor capability;
+    bool triggerInput;
+    bool triggerOutput;
+    bool sync;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false, false, false},
+      {"input polarity", With({&C::capInputPolarityInverse}), true, false, false},
+      {"input 50 ohm", With({&C::capInput50imp}), true, false, false},
+      {"low threshold", With({&C::capInputLowThreshold}), true, false, false},
+      {"high threshold", With({&C::capInputHighThreshold}), true, false, false},
+      {"output polarity", With({&C::capOutputPolarityInverse}), false, true, false},
+      {"a high-impedance range", With({&C::capOutput5v}), false, true, false},
+      {"a 50-ohm range", With({&C::capOutput5v50imp}), false, true, false},
+      {"sync input alone", With({&C::capSyncInput}), false, false, true},
+      {"sync output without a range", With({&C::capSyncOutput}), false, false, false},
+      {"sync output with a range", With({&C::capSyncOutput, &C::capOutput3v3}), false, true, true},
+      // Trigger flags alone give the trigger page nothing to set.
+      {"trigger flags", With({&C::capTriggerInputEdge, &C::capTriggerOutputPulse}), false, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(IOTriggerInputSupported(c.capability), c.triggerInput);
+    EXPECT_EQ(IOTriggerOutputSupported(c.capability), c.triggerOutput);
+    EXPECT_EQ(IOSyncSupported(c.capability), c.sync);
+  }
 }
 
 }  // namespace velmora::io_voltage_rules_test
