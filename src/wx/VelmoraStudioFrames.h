@@ -25,6 +25,7 @@ class LoggingFrame;
 class NodeConfirmFrame;
 class NodeDialogFrame;
 class PreferencesFrame;
+class ProjectFrame;
 class ReplayFrame;
 class SchedulerFrame;
 class StatusFrame;
@@ -121,3 +122,4 @@ std::unique_ptr<AboutFrame> MainWindowAboutFrame(VelmoraStudio* window);
 std::unique_ptr<PreferencesFrame> MainWindowPreferencesFrame(VelmoraStudio* window);
 
 // Projects.
+std::unique_ptr<ProjectFrame> MainWindowProjectFrame(VelmoraStudio* window);
