@@ -260,6 +260,74 @@ TEST_F(ProjectManagerShell, NewProjectsAndOpeningBack) {
   EXPECT_EQ(shown, Lines{});
   EXPECT_EQ(CurrentLabel(), "Default");
   window->GetSettings().portStates.clear();
+
+  // Save As: a taken name is refused; the new name becomes current, in the
+  // list and the title, and the settings stay.
+  bool refusedDefault = false;
+  answers["ProjectNamePopup"] = [&](wxDialog& dialog) {
+    EXPECT_EQ(dialog.GetTitle(), "Save as...");
+    auto* name = Control<wxTextCtrl>(&dialog, layout::kName);
+    auto* apply = Control<wxButton>(&dialog, layout::kNameApply);
+    name->SetValue("Default");
+    refusedDefault = !apply->IsEnabled();
+    name->SetValue("Saved");
+    wxCommandEvent click(wxEVT_BUTTON, apply->GetId());
+    click.SetEventObject(apply);
+    apply->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(name->GetValue(), "");
+    return dialog.GetReturnCode();
+  };
+  Use(kSaveAs);
+  ASSERT_TRUE(Reported("3 Project saved as: Saved"));
+  EXPECT_TRUE(refusedDefault);
+  EXPECT_EQ(CurrentLabel(), "Saved");
+  EXPECT_TRUE(TitleNames("Saved"));
+  EXPECT_EQ(StoredIconSize("Saved"), 48);
+  EXPECT_EQ(Listed(), (std::vector<wxString>{"Copied", "Default", "Fresh", "Saved", "Second"}));
+}
+
+// A control missing from the layout is reported by each operation that
+// needs it, at the level of missing controls, and the operation does
+// nothing else; without its check box the manager has no toolbar.
+TEST_F(ProjectManagerShell, AMissingControlIsReportedByEachOperationThatNeedsIt) {
+  const auto staged = gui_shell_fixture::StagedResources();
+  const struct {
+    const char* name;  // renamed away in the layout
+    Lines reports;
+  } cases[] = {
+      {"project_on_startup", {"ProjectManager: Constructor resource unavailable"}},
+      {"project_current",
+       {"ProjectManager: FillProjectList resource unavailable",
+        "ProjectManager: OnSaveProject resource unavailable",
+        "ProjectManager: OnOpenProject resource unavailable"}},
+      {"provide_name_apply", {"ProjectName: Constructor resource unavailable"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string from = std::string("name=\"") + c.name + "\"";
+    const auto resources = gui_shell_fixture::WithReplacedText(
+        staged, "VelmoraStudioExpert.xrc", from, std::string("name=\"") + c.name + "_gone\"");
+    // A fresh folder and store for each start.
+    TearDown();
+    SetUp();
+    statuses.clear();
+    MakeResources(&resources, nullptr);
+    ASSERT_TRUE(Start({L"-n", L"-m", L"2"}));
+    window = Window();
+    manager = dynamic_cast<ProjectManagerWindow*>(window->GetProjectManagerDialog().get());
+    ASSERT_NE(manager, nullptr);
+    if (manager->GetToolbar()) {
+      Use(kSave);
+      Use(kOpen);
+    }
+    RunQueuedCalls();
+    Lines reports;
+    for (const auto& line : statuses) {
+      if (line.rfind("4 ", 0) == 0) reports.push_back(line.substr(2));
+    }
+    EXPECT_EQ(reports, c.reports);
+    EXPECT_EQ(manager->GetToolbar() == nullptr, std::string(c.name) == "project_on_startup");
+  }
 }
 
 TEST_F(ProjectManagerShell, ExportAndImportByScript) {
