@@ -13,8 +13,11 @@ main toolbar's tools, all 32 x 32, and the plot's zoom cursor "zoom_cursor"
 the sensor dialog's button images "view-refresh", "edit-undo-7-red" and
 "document-save-5" (48 x 48, shown at 24 x 24) and its analog board picture
 "analog" (400 x 105), the I/O dialog's port tool "bnc-port" (48 x 48, shown
-at the toolbar's size) and the About dialog's licence tool "licenses-copyright"
-(32 x 32, a page with a seal), each a small flat drawing made of filled shapes.
+at the toolbar's size), the About dialog's licence tool "licenses-copyright"
+(32 x 32, a page with a seal) and the project manager's tools "document-new-7",
+"document-open-8", "document-save-as-5", "edit-delete-9", "db_comit-2" and
+"db_update-2" (48 x 48, shown at the toolbar's size), each a small flat
+drawing made of filled shapes.
 """
 import math
 import os
@@ -485,6 +488,62 @@ def licenses_icon():
     return canvas
 
 
+def project_sheet(canvas, fill=(250, 250, 250, 255)):
+    """A sheet with a folded corner, 48 x 48: the project tools' base."""
+    outline = polygon([(9, 3), (30, 3), (40, 13), (40, 45), (9, 45)])
+    inner = polygon([(11, 5), (29, 5), (38, 14), (38, 43), (11, 43)])
+    canvas.fill(outline, DARK)
+    canvas.fill(inner, fill)
+    canvas.fill(polygon([(29, 5), (38, 14), (29, 14)]), (200, 200, 200, 255))
+
+
+def project_icons():
+    """The project manager's tools, 48 x 48: new, open, save as, delete,
+    import into and export from the project store."""
+    green, blue, red = (40, 160, 60, 255), (40, 100, 200, 255), (210, 40, 40, 255)
+    images = {}
+    new = Canvas(48, 48)
+    project_sheet(new)
+    new.fill(rect(30, 30, 46, 34), green)
+    new.fill(rect(36, 24, 40, 40), green)
+    images["document-new-7"] = new
+
+    folder = Canvas(48, 48)
+    folder.fill(polygon([(3, 10), (17, 10), (21, 15), (42, 15), (42, 42), (3, 42)]),
+                (190, 140, 40, 255))
+    folder.fill(polygon([(9, 22), (46, 22), (40, 42), (3, 42)]), (235, 190, 80, 255))
+    images["document-open-8"] = folder
+
+    save_as = save_icon()
+    save_as.fill(thick_line(22, 40, 42, 20, 5), (230, 170, 40, 255))
+    save_as.fill(polygon([(18, 44), (20, 37), (25, 42)]), DARK)
+    images["document-save-as-5"] = save_as
+
+    delete = Canvas(48, 48)
+    delete.fill(rect(10, 8, 38, 12), red)
+    delete.fill(rect(19, 4, 29, 8), red)
+    delete.fill(polygon([(12, 14), (36, 14), (33, 45), (15, 45)]), red)
+    for x in (18, 23.5, 29):
+        delete.fill(rect(x, 18, x + 1.5, 41), WHITE)
+    images["edit-delete-9"] = delete
+
+    for name, inward in [("db_comit-2", True), ("db_update-2", False)]:
+        store = Canvas(48, 48)
+        store.fill(rect(6, 14, 30, 40), blue)
+        store.fill(lambda x, y: (x - 18) ** 2 / 144 + (y - 40) ** 2 / 16 <= 1, blue)
+        store.fill(lambda x, y: (x - 18) ** 2 / 144 + (y - 14) ** 2 / 16 <= 1,
+                   (120, 170, 230, 255))
+        arrow = green if inward else (230, 140, 30, 255)
+        if inward:
+            store.fill(rect(32, 24, 46, 30), arrow)
+            store.fill(polygon([(34, 17), (34, 37), (24, 27)]), arrow)
+        else:
+            store.fill(rect(30, 24, 38, 30), arrow)
+            store.fill(polygon([(38, 17), (38, 37), (47, 27)]), arrow)
+        images[name] = store
+    return images
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -493,6 +552,7 @@ def main():
     images = dict(node_icons())
     images.update(legend_icons())
     images.update(toolbar_icons())
+    images.update(project_icons())
     images["Velmora_icon"] = program_icon()
     images["Velmora_splash"] = splash()
     images["zoom_cursor"] = zoom_cursor()

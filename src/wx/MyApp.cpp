@@ -32,6 +32,7 @@
 #include "dll/VelmoraLongOps.h"
 #include "wx/CServer.h"
 #include "wx/ControlLookup.h"
+#include "wx/ProjectManagerDialog.h"
 #include "wx/ResourceImages.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/common/WindowGeometry.h"
@@ -354,6 +355,12 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
 
   // Without a path to open, the project manager is shown here when the
   // settings ask for it and it exists.
+  if (!options.count("file") && !options.count("fwu") &&
+      window->GetSettings().showProjectManagerOnStartup) {
+    window->CallAfter([window] {
+      if (auto& manager = window->GetProjectManagerDialog()) manager->ShowManager();
+    });
+  }
   for (const auto& [topic, path] : paths) {
     if (topic == "file") {
       window->OpenLogFile(path);

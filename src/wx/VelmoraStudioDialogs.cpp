@@ -27,6 +27,7 @@
 #include "wx/NodeConfirmWindow.h"
 #include "wx/PreferencesWindow.h"
 #include "wx/ProjectManagerDialog.h"
+#include "wx/ProjectManagerWindow.h"
 #include "wx/ReplayWindow.h"
 #include "wx/SchedulerWindow.h"
 #include "wx/SensorSettingsDialog.h"
@@ -154,6 +155,13 @@ template <>
 VelmoraStudio::DialogCreator<UploadDialog> BuiltDialogCreator<UploadDialog>() {
   return
       [](VelmoraStudio* window) { return std::shared_ptr<UploadDialog>(new UploadWindow(window)); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<ProjectManagerDialog> BuiltDialogCreator<ProjectManagerDialog>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<ProjectManagerDialog>(new ProjectManagerWindow(window));
+  };
 }
 
 template <>

@@ -18,6 +18,7 @@
 #include "wx/LoggingDialog.h"
 #include "wx/MATSettings.h"
 #include "wx/MapDialog.h"
+#include "wx/PreferencesDialog.h"
 #include "wx/RaiseWindow.h"
 #include "wx/SensorSettingsBase.h"
 #include "wx/TrackerDialog.h"
@@ -39,6 +40,7 @@
 #include "wx/nodeconfirm/NodeConfirmFrame.h"
 #include "wx/plotlayout/LayoutWizardFrame.h"
 #include "wx/preferences/PreferencesFrame.h"
+#include "wx/project/ProjectFrame.h"
 #include "wx/replay/ReplayFrame.h"
 #include "wx/scheduler/SchedulerFrame.h"
 #include "wx/shell/MainFrameLayout.h"
@@ -673,3 +675,78 @@ std::unique_ptr<PreferencesFrame> MainWindowPreferencesFrame(VelmoraStudio* wind
 }
 
 // Projects.
+
+namespace {
+
+class MainProjectFrame : public MainDialogFrame<ProjectFrame> {
+public:
+  using MainDialogFrame::MainDialogFrame;
+  wxConfigBase& Store() override { return *window_->GetConfig(); }
+  void StorePlotAxisLimits() override { window_->StorePlotAxisLimits(); }
+  void UpdateTitle() override { window_->UpdateTitle(); }
+  void PostLayoutWizard() override {
+    VelmoraStudio* window = window_;
+    window_->CallAfter([window] {
+      wxCommandEvent event;
+      window->OnLayoutWizard(event);
+    });
+  }
+  bool HasMainPanels() override {
+    return FindLayoutControl<wxWindow>(window_, main_frame_layout::kPanelContainer) &&
+           FindLayoutControl<wxWindow>(window_, main_frame_layout::kPanelToolbox);
+  }
+  void RestorePlotAxisLimits(unsigned plot, bool reload) override {
+    window_->RestorePlotAxisLimits(plot, reload);
+  }
+  void ShowPlot(unsigned plot, bool show) override { window_->ShowPlot(plot, show); }
+  void RevertPreferences() override {
+    if (auto& preferences = window_->GetPreferencesDialog()) preferences->RevertAll();
+  }
+  void LoadConnections() override {
+    if (auto& connections = window_->GetConnectionDialog()) connections->LoadConnections();
+  }
+  void ToggleToolbarIOButtons() override {
+    wxCommandEvent event;
+    window_->ToggleToolbarIOButtons(event);
+  }
+  void InitToolbar() override { window_->InitToolbar(); }
+  void RefreshNodeColours() override { window_->RefreshNodeColours(); }
+  void ShowLegendAndLog(bool show) override {
+    wxCommandEvent event;
+    event.SetInt(show);
+    window_->OnToolboxHideLegendAndLog(event);
+  }
+  void ShowRtc(bool show) override {
+    wxCommandEvent event;
+    event.SetInt(show);
+    window_->OnToolboxHideRtc(event);
+  }
+  void ShowZoom(bool show) override {
+    wxCommandEvent event;
+    event.SetInt(show);
+    window_->OnToolboxHideZoom(event);
+  }
+  void SetPlotGrid(bool xGrid, bool yGrid) override { window_->SetPlotGrid(xGrid, yGrid); }
+  void SetPlotAxisModes(bool logFrequency, bool logMagnitude, bool seconds) override {
+    window_->SetPlotAxisModes(logFrequency, logMagnitude, seconds);
+  }
+  void SetGraphicsRenderer(int type, bool antiAliasing) override {
+    window_->SetGraphicsRenderer(type, antiAliasing);
+  }
+  void SetPlotBackgroundWhite(bool white) override { window_->SetPlotBackgroundWhite(white); }
+  void SetAutoScaleY(bool on) override { window_->SetAutoScaleY(on); }
+  void ResetNodeData(bool clearAll) override { window_->ResetNodeData(clearAll); }
+  void LayoutMainPanels() override {
+    for (const XrcControl& panel :
+         {main_frame_layout::kPanelToolbox, main_frame_layout::kPanelContainer}) {
+      if (auto* found = FindLayoutControl<wxWindow>(window_, panel)) found->Layout();
+    }
+    window_->Layout();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ProjectFrame> MainWindowProjectFrame(VelmoraStudio* window) {
+  return std::make_unique<MainProjectFrame>(window);
+}

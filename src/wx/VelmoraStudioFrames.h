@@ -27,6 +27,7 @@ class MapFrame;
 class NodeConfirmFrame;
 class NodeDialogFrame;
 class PreferencesFrame;
+class ProjectFrame;
 class ReplayFrame;
 class SchedulerFrame;
 class StatusFrame;
@@ -129,3 +130,4 @@ std::unique_ptr<AboutFrame> MainWindowAboutFrame(VelmoraStudio* window);
 std::unique_ptr<PreferencesFrame> MainWindowPreferencesFrame(VelmoraStudio* window);
 
 // Projects.
+std::unique_ptr<ProjectFrame> MainWindowProjectFrame(VelmoraStudio* window);

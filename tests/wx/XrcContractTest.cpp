@@ -47,6 +47,7 @@
 #include "wx/preferences/ParameterRules.h"
 #include "wx/preferences/PreferencesLayout.h"
 #include "wx/preferences/PreferencesTooltips.h"
+#include "wx/project/ProjectLayout.h"
 #include "wx/replay/ReplayLayout.h"
 #include "wx/scheduler/SchedulerLayout.h"
 #include "wx/scheduler/SchedulerRequests.h"
@@ -1133,6 +1134,21 @@ TEST_F(XrcContract, UploadLayoutHoldsEveryControlAndAPercentGauge) {
   EXPECT_EQ(ChildText(gauge, "range"), std::to_string(layout::kProgressRange));
   // Not in the layout both modes load.
   EXPECT_EQ(ReadLayout(ReadResource("VelmoraStudio.xrc")).named.count("Upload"), 0u);
+}
+
+// The project dialogs (expert layouts only): every control of the manager,
+// the create dialog and the name popup, and a sizer in the panel the
+// toolbar goes into.
+TEST_F(XrcContract, ProjectLayoutsHoldEveryControlOfTheThreeDialogs) {
+  namespace layout = project_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  controls.insert(controls.end(), layout::kCreateControls.begin(), layout::kCreateControls.end());
+  controls.insert(controls.end(), layout::kNameControls.begin(), layout::kNameControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  const Layout defaultMode = ReadLayout(ReadResource("VelmoraStudio.xrc"));
+  for (const char* object : {layout::kObject, layout::kCreateObject, layout::kNameObject})
+    EXPECT_EQ(defaultMode.named.count(object), 0u) << object;
 }
 
 // The parameter dialogs: every row's control of its kind, the orientation

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/toplevel.h>
@@ -34,6 +35,7 @@ class DialogsOnASmallScreen : public GuiShell {
 protected:
   void TearDown() override {
     Prompter::SetTextScript({});
+    Prompter::SetModalScript({});
     Prompter::SetScript({});
     Prompter::SetPathScript({});
     GuiShell::TearDown();
@@ -60,6 +62,12 @@ void DialogsOnASmallScreen::OpenEveryWindow(int mode, bool map, size_t atLeast) 
   Prompter::SetScript([](const wxString&, const wxString&, long) { return wxNO; });
   Prompter::SetPathScript([](const wxString&, const wxString&, const wxString&) { return ""; });
   Prompter::SetTextScript([](const wxString&, const wxString&, const wxString&) { return ""; });
+  // A modal window (the project manager) opens modeless, to be measured
+  // like the others, and is closed.
+  Prompter::SetModalScript([](wxDialog& dialog) {
+    dialog.Show();
+    return 0;
+  });
   ASSERT_TRUE(Start({L"-n", L"-m", std::to_wstring(mode)}));
   VelmoraStudio* window = Window();
   auto node = gui_shell_fixture::NodeSpec(5, true);

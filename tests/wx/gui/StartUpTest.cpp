@@ -102,12 +102,12 @@ TEST_F(GuiStartUp, EveryDialogGetterServesItsMode) {
     // once in both modes.
     EXPECT_EQ(&window->GetSocketDialog(), &window->GetSocketDialog());
     EXPECT_EQ(&window->GetConnectionDialog(), &window->GetConnectionDialog());
-    // The upload dialog is made in expert mode only; the firmware dialog and
-    // the node confirmation in both.
+    // The upload dialog and the project manager are made in expert mode
+    // only; the firmware dialog and the node confirmation in both.
     EXPECT_EQ(static_cast<bool>(window->GetUploadDialog()), mode == 2);
+    EXPECT_EQ(static_cast<bool>(window->GetProjectManagerDialog()), mode == 2);
     EXPECT_TRUE(window->GetFirmwareDialog());
     EXPECT_TRUE(window->GetNodeConfirm());
-    EXPECT_FALSE(window->GetProjectManagerDialog());
     // The service, scheduler and socket dialogs exist in expert mode only;
     // without a port on the command line nothing is forwarded.
     EXPECT_EQ(static_cast<bool>(window->GetSocketDialog()), mode == 2);
