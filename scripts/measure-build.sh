@@ -4,7 +4,7 @@
 #   user     scripts/build.sh with the compiler cache disabled: wall time
 #   release  the optimised build of library, program, tests and benchmarks
 #            with the cache disabled: wall time, the sum of its compile and
-#            link steps in CPU-minutes (from .ninja_log), per folder, with
+#            link steps' wall times (from .ninja_log), per folder, with
 #            the slowest steps, and the CPU time the build's processes used,
 #            also per step (user and system time of each compile and link,
 #            per folder, with the costliest steps and their peak memory)
@@ -42,7 +42,9 @@ steps = {outputs[c]: ms for c, ms in steps.items()}
 by_folder = collections.Counter()
 for output, ms in steps.items():
     by_folder["links" if not output.endswith(".o") else output.split("/")[0]] += ms
-print(f"compile and link steps: {sum(steps.values()) / 60000:.1f} CPU-minutes in {len(steps)} steps")
+# Wall times: on a busy machine they grow with its load, far beyond the
+# steps' CPU time (step_cpu), which is the figure to compare.
+print(f"wall time of the compile and link steps, summed: {sum(steps.values()) / 60000:.1f} minutes in {len(steps)} steps")
 for folder, ms in by_folder.most_common():
     print(f"  {folder:8s} {ms / 60000:6.1f}")
 print("slowest steps:")
