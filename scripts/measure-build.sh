@@ -4,13 +4,16 @@
 #   user     scripts/build.sh with the compiler cache disabled: wall time
 #   release  the optimised build of library, program, tests and benchmarks
 #            with the cache disabled: wall time, the sum of its compile and
-#            link steps in CPU-minutes (from .ninja_log), per folder, with
+#            link steps' wall times (from .ninja_log), per folder, with
 #            the slowest steps, and the CPU time the build's processes used,
 #            also per step (user and system time of each compile and link,
 #            per folder, with the costliest steps and their peak memory)
 #   test     scripts/test.sh with a new, empty compiler cache; give JOBS and
 #            pin the cores from outside, e.g.
 #            JOBS=2 taskset -c 0,1 scripts/measure-build.sh test
+# JOBS sets the release build's parallel jobs too (default: every core): on a
+# machine others are using, fewer jobs than cores keep the build's batches
+# from competing for memory and caches, which inflates their CPU time.
 # The clone and its build go to a temporary directory, removed at the end.
 # Usage: scripts/measure-build.sh user|release|test
 set -euo pipefail
@@ -39,7 +42,9 @@ steps = {outputs[c]: ms for c, ms in steps.items()}
 by_folder = collections.Counter()
 for output, ms in steps.items():
     by_folder["links" if not output.endswith(".o") else output.split("/")[0]] += ms
-print(f"compile and link steps: {sum(steps.values()) / 60000:.1f} CPU-minutes in {len(steps)} steps")
+# Wall times: on a busy machine they grow with its load, far beyond the
+# steps' CPU time (step_cpu), which is the figure to compare.
+print(f"wall time of the compile and link steps, summed: {sum(steps.values()) / 60000:.1f} minutes in {len(steps)} steps")
 for folder, ms in by_folder.most_common():
     print(f"  {folder:8s} {ms / 60000:6.1f}")
 print("slowest steps:")
@@ -99,12 +104,16 @@ case "$what" in
           -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher" \
           -DCMAKE_CXX_LINKER_LAUNCHER="$launcher" -DCMAKE_C_LINKER_LAUNCHER="$launcher" >/dev/null
     start=$SECONDS
+    # The machine's load beside the figures: other work on it inflates them.
+    read -r load_start _ < /proc/loadavg
     # The CPU time of every process the build ran (user and system), beside
     # the steps' wall times that .ninja_log keeps: on a busy machine the
     # steps' wall times grow, their CPU time much less.
     CCACHE_DISABLE=1 /usr/bin/time -f "%U %S" -o cpu.txt \
-      cmake --build build/release -j "$(nproc)" >/dev/null
-    echo "release build: $((SECONDS - start)) s wall on $(nproc) cores"
+      cmake --build build/release -j "${JOBS:-$(nproc)}" >/dev/null
+    read -r load_end _ < /proc/loadavg
+    echo "release build: $((SECONDS - start)) s wall, ${JOBS:-$(nproc)} jobs on $(nproc) cores," \
+         "load average $load_start at the start, $load_end at the end"
     read -r user sys < cpu.txt
     echo "CPU time of the build: $(python3 -c "print(f'{($user + $sys) / 60:.1f}')") CPU-minutes"
     ninja_cost build/release
