@@ -30,7 +30,17 @@ check() {
 
 # ELF class of a file: 1 for 32-bit, 2 for 64-bit.
 elf_class() { od -An -tu1 -j4 -N1 "$1" | tr -d ' '; }
-on_display() { xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" "$@"; }
+# Runs a command on a display of its own and gives the command's own exit
+# status: xvfb-run's (5 when it could not remove its temporary folder, as
+# when another display came and went beside it) must not stand in for it.
+on_display() {
+  local status_file="$work/display-status"
+  rm -f "$status_file"
+  xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" \
+    sh -c '"$@"; echo $? >"$0"' "$status_file" "$@" || true
+  [ -s "$status_file" ] || { echo "the command did not run on a display: $*" >&2; return 125; }
+  return "$(cat "$status_file")"
+}
 # Runs a command, keeping its output in $work/out; true when it exits with
 # the status given.
 exits_with() {
