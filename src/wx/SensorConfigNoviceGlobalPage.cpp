@@ -13,7 +13,6 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
 #include "wx/ControlLookup.h"
-#include "wx/LayoutLookup.h"
 #include "wx/SensorSettingsDialog.h"
 #include "wx/novice/NoviceLayout.h"
 #include "wx/sensor/GlobalSamplingRules.h"
@@ -30,7 +29,7 @@ namespace {
 const wxColour kGlobalInvalid(255, 0, 0);
 const wxColour kGlobalAwkward(255, 128, 0);
 
-// The page's controls; all set when every one was found.
+// The page's controls, found once per handler through the dialog's lookup.
 struct GlobalPageControls {
   wxCheckBox* transmit = nullptr;
   wxComboBox* rate = nullptr;
@@ -49,30 +48,23 @@ struct GlobalPageControls {
   wxStaticText* channelText = nullptr;
   wxStaticText* radioOffText = nullptr;
 
-  explicit GlobalPageControls(wxWindow* dialog) {
-    transmit = FindLayoutControl<wxCheckBox>(dialog, novice_layout::kGlobalEnableTransmit);
-    rate = FindLayoutControl<wxComboBox>(dialog, novice_layout::kGlobalSamplingRate);
-    nodes = FindLayoutControl<wxStaticText>(dialog, novice_layout::kGlobalSamplingRateNodes);
-    slots = FindLayoutControl<wxComboBox>(dialog, novice_layout::kGlobalSlots);
-    spm = FindLayoutControl<wxStaticText>(dialog, novice_layout::kGlobalSpm);
-    trigger = FindLayoutControl<wxChoice>(dialog, novice_layout::kGlobalTriggerSource);
-    transmitType = FindLayoutControl<wxChoice>(dialog, novice_layout::kGlobalTransmitType);
-    channel = FindLayoutControl<wxChoice>(dialog, novice_layout::kGlobalRadioChannel);
-    radioOff = FindLayoutControl<wxCheckBox>(dialog, novice_layout::kGlobalRadioDisable);
-    transmitText =
-        FindLayoutControl<wxStaticText>(dialog, novice_layout::kGlobalEnableTransmitText);
-    rateText = FindLayoutControl<wxStaticText>(dialog, novice_layout::kGlobalSamplingRateText);
-    slotsText = FindLayoutControl<wxStaticText>(dialog, novice_layout::kGlobalSlotsText);
-    triggerText = FindLayoutControl<wxStaticText>(dialog, novice_layout::kGlobalTriggerSourceText);
-    transmitTypeText =
-        FindLayoutControl<wxStaticText>(dialog, novice_layout::kGlobalTransmitTypeText);
-    channelText = FindLayoutControl<wxStaticText>(dialog, novice_layout::kGlobalRadioChannelText);
-    radioOffText = FindLayoutControl<wxStaticText>(dialog, novice_layout::kGlobalRadioDisableText);
-  }
-  bool Complete() const {
-    return transmit && rate && nodes && slots && spm && trigger && transmitType && channel &&
-           radioOff && transmitText && rateText && slotsText && triggerText && transmitTypeText &&
-           channelText && radioOffText;
+  explicit GlobalPageControls(ControlLookup& find) {
+    transmit = find.Find<wxCheckBox>(novice_layout::kGlobalEnableTransmit);
+    rate = find.Find<wxComboBox>(novice_layout::kGlobalSamplingRate);
+    nodes = find.Find<wxStaticText>(novice_layout::kGlobalSamplingRateNodes);
+    slots = find.Find<wxComboBox>(novice_layout::kGlobalSlots);
+    spm = find.Find<wxStaticText>(novice_layout::kGlobalSpm);
+    trigger = find.Find<wxChoice>(novice_layout::kGlobalTriggerSource);
+    transmitType = find.Find<wxChoice>(novice_layout::kGlobalTransmitType);
+    channel = find.Find<wxChoice>(novice_layout::kGlobalRadioChannel);
+    radioOff = find.Find<wxCheckBox>(novice_layout::kGlobalRadioDisable);
+    transmitText = find.Find<wxStaticText>(novice_layout::kGlobalEnableTransmitText);
+    rateText = find.Find<wxStaticText>(novice_layout::kGlobalSamplingRateText);
+    slotsText = find.Find<wxStaticText>(novice_layout::kGlobalSlotsText);
+    triggerText = find.Find<wxStaticText>(novice_layout::kGlobalTriggerSourceText);
+    transmitTypeText = find.Find<wxStaticText>(novice_layout::kGlobalTransmitTypeText);
+    channelText = find.Find<wxStaticText>(novice_layout::kGlobalRadioChannelText);
+    radioOffText = find.Find<wxStaticText>(novice_layout::kGlobalRadioDisableText);
   }
 };
 
@@ -90,11 +82,9 @@ double SensorConfigNoviceDialog::GetSamplesPerPacket(const RadioConfig* radio,
 }
 
 bool SensorConfigNoviceDialog::UseGlobalConfig(const VelmoraConfig& config) {
-  const GlobalPageControls c(this);
-  if (!c.Complete()) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseGlobalConfig"));
-    return false;
-  }
+  ControlLookup find = Lookup();
+  const GlobalPageControls c(find);
+  if (!find.Complete("UseGlobalConfig")) return false;
   uint32_t node = 0;
   if (!GetSelectedNode(node)) return false;
   const wxString port = Frame().GetSelectedPort();
