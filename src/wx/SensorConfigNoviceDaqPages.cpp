@@ -61,15 +61,6 @@ struct DaqChannelControls {
   wxChoice* chargeMode = nullptr;
   wxChoice* chargeRange = nullptr;
   wxCheckBox* excitation = nullptr;
-
-  bool Complete() const {
-    for (wxWindow* each : radios)
-      if (!each) return false;
-    for (wxWindow* each : gains)
-      if (!each) return false;
-    return sampling && transmit && log && rate && conversion && lowMode && lowInput &&
-           lowCoupling && highCoupling && iepeCurrent && chargeMode && chargeRange && excitation;
-  }
 };
 
 constexpr std::array<const XrcControl*, 5> kDaqRadios{
@@ -80,26 +71,26 @@ constexpr std::array<const XrcControl*, 5> kDaqGains{
     &daq_layout::kZuvoChannelIepeGain, &daq_layout::kZuvoChannelChargeGain,
     &daq_layout::kZuvoChannel420maGain};
 
-DaqChannelControls DaqChannelControlsOf(const wxWindow* dialog) {
+DaqChannelControls DaqChannelControlsOf(ControlLookup& find) {
   namespace l = daq_layout;
   DaqChannelControls c;
-  c.sampling = FindLayoutControl<wxCheckBox>(dialog, l::kZuvoEnableSampling);
-  c.transmit = FindLayoutControl<wxCheckBox>(dialog, l::kZuvoTransmit);
-  c.log = FindLayoutControl<wxCheckBox>(dialog, l::kZuvoLog);
-  c.rate = FindLayoutControl<wxComboBox>(dialog, l::kZuvoSamplingRate);
-  c.conversion = FindLayoutControl<wxComboBox>(dialog, l::kZuvoConversion);
+  c.sampling = find.Find<wxCheckBox>(l::kZuvoEnableSampling);
+  c.transmit = find.Find<wxCheckBox>(l::kZuvoTransmit);
+  c.log = find.Find<wxCheckBox>(l::kZuvoLog);
+  c.rate = find.Find<wxComboBox>(l::kZuvoSamplingRate);
+  c.conversion = find.Find<wxComboBox>(l::kZuvoConversion);
   for (size_t i = 0; i < kDaqRadios.size(); ++i) {
-    c.radios[i] = FindLayoutControl<wxRadioButton>(dialog, *kDaqRadios[i]);
-    c.gains[i] = FindLayoutControl<wxTextCtrl>(dialog, *kDaqGains[i]);
+    c.radios[i] = find.Find<wxRadioButton>(*kDaqRadios[i]);
+    c.gains[i] = find.Find<wxTextCtrl>(*kDaqGains[i]);
   }
-  c.lowMode = FindLayoutControl<wxChoice>(dialog, l::kZuvoChannelLowVoltageMode);
-  c.lowInput = FindLayoutControl<wxChoice>(dialog, l::kZuvoChannelLowVoltageInputImp);
-  c.lowCoupling = FindLayoutControl<wxChoice>(dialog, l::kZuvoChannelLowVoltageCoupling);
-  c.highCoupling = FindLayoutControl<wxChoice>(dialog, l::kZuvoChannelHighVoltageCoupling);
-  c.iepeCurrent = FindLayoutControl<wxTextCtrl>(dialog, l::kZuvoChannelIepeCurrent);
-  c.chargeMode = FindLayoutControl<wxChoice>(dialog, l::kZuvoChannelChargeMode);
-  c.chargeRange = FindLayoutControl<wxChoice>(dialog, l::kZuvoChannelChargeRange);
-  c.excitation = FindLayoutControl<wxCheckBox>(dialog, l::kZuvoChannelSensorExcitation);
+  c.lowMode = find.Find<wxChoice>(l::kZuvoChannelLowVoltageMode);
+  c.lowInput = find.Find<wxChoice>(l::kZuvoChannelLowVoltageInputImp);
+  c.lowCoupling = find.Find<wxChoice>(l::kZuvoChannelLowVoltageCoupling);
+  c.highCoupling = find.Find<wxChoice>(l::kZuvoChannelHighVoltageCoupling);
+  c.iepeCurrent = find.Find<wxTextCtrl>(l::kZuvoChannelIepeCurrent);
+  c.chargeMode = find.Find<wxChoice>(l::kZuvoChannelChargeMode);
+  c.chargeRange = find.Find<wxChoice>(l::kZuvoChannelChargeRange);
+  c.excitation = find.Find<wxCheckBox>(l::kZuvoChannelSensorExcitation);
   return c;
 }
 
@@ -125,11 +116,9 @@ bool DaqHasInstance(const VelmoraConfig& config, uint32_t instance) {
 // ---- Data-acquisition channel page
 
 bool SensorConfigNoviceDialog::UseZuvoDAQSettings(const VelmoraConfig& config, uint32_t instance) {
-  const DaqChannelControls c = DaqChannelControlsOf(this);
-  if (!c.Complete()) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseZuvoDAQSettings"));
-    return false;
-  }
+  ControlLookup find = Lookup();
+  const DaqChannelControls c = DaqChannelControlsOf(find);
+  if (!find.Complete("UseZuvoDAQSettings")) return false;
   uint32_t node = 0;
   if (!GetSelectedNode(node)) return false;
   const wxString port = Frame().GetSelectedPort();
@@ -181,18 +170,13 @@ bool SensorConfigNoviceDialog::UseZuvoDAQSettings(const VelmoraConfig& config, u
 }
 
 void SensorConfigNoviceDialog::OnZuvoChannelType(wxCommandEvent& event) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, daq_layout::kTree);
-  auto* book = FindLayoutControl<wxSimplebook>(this, daq_layout::kZuvoChannelBook);
+  ControlLookup find = Lookup();
+  find.Find<wxTreeCtrl>(daq_layout::kTree);  // the page stands only with its tree
+  auto* book = find.Find<wxSimplebook>(daq_layout::kZuvoChannelBook);
   std::array<wxRadioButton*, 5> radios{};
-  bool complete = tree && book;
-  for (size_t i = 0; i < kDaqRadios.size(); ++i) {
-    radios[i] = FindLayoutControl<wxRadioButton>(this, *kDaqRadios[i]);
-    complete = complete && radios[i];
-  }
-  if (!complete) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnZuvoChannelType"));
-    return;
-  }
+  for (size_t i = 0; i < kDaqRadios.size(); ++i)
+    radios[i] = find.Find<wxRadioButton>(*kDaqRadios[i]);
+  if (!find.Complete("OnZuvoChannelType")) return;
   size_t page = static_cast<size_t>(ZuvoFrontEnd::None);
   for (size_t i = 0; i < radios.size(); ++i)
     if (radios[i]->GetId() == event.GetId()) page = i;
@@ -213,14 +197,10 @@ void SensorConfigNoviceDialog::OnZuvoChannelType(wxCommandEvent& event) {
 }
 
 void SensorConfigNoviceDialog::OnZuvoGainChanged(wxCommandEvent& event) {
+  ControlLookup find = Lookup();
   std::array<wxTextCtrl*, 5> gains{};
-  for (size_t i = 0; i < kDaqGains.size(); ++i) {
-    gains[i] = FindLayoutControl<wxTextCtrl>(this, *kDaqGains[i]);
-    if (!gains[i]) {
-      Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnZuvoGainChanged"));
-      return;
-    }
-  }
+  for (size_t i = 0; i < kDaqGains.size(); ++i) gains[i] = find.Find<wxTextCtrl>(*kDaqGains[i]);
+  if (!find.Complete("OnZuvoGainChanged")) return;
   wxString text = event.GetString();
   for (wxTextCtrl* gain : gains)
     if (gain == event.GetEventObject()) text = gain->GetValue();
@@ -246,11 +226,9 @@ uint32_t SensorConfigNoviceDialog::AllocateZuvoDAQChannel(uint32_t node,
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetZuvoDAQSettings(
     uint32_t node, uint32_t instance) {
-  const DaqChannelControls c = DaqChannelControlsOf(this);
-  if (!c.Complete()) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetZuvoDAQSettings"));
-    return nullptr;
-  }
+  ControlLookup find = Lookup();
+  const DaqChannelControls c = DaqChannelControlsOf(find);
+  if (!find.Complete("GetZuvoDAQSettings")) return nullptr;
   const wxString port = Frame().GetSelectedPort();
   auto& currentSets = Store().Current(port);
   auto& receivedSets = Store().Received(port);
