@@ -31,6 +31,7 @@
 #include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
+#include "support/LoggedMessages.h"
 #include "support/ManualClock.h"
 #include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
@@ -55,36 +56,10 @@ constexpr uint32_t kSamplesPerMessage = 4;
 constexpr int64_t kLogCreated = 1'700'000'000;
 constexpr uint32_t kFlashCreated = 1'700'000'010;
 
-// One message of the node as a log holds it.
-struct Message {
-  uint32_t sn = 0;
-  Bytes payload;  // behind the header chain
-  bool operator==(const Message&) const = default;
-};
+using Message = test::LoggedMessage;
 
-std::ostream& operator<<(std::ostream& out, const Message& m) {
-  return out << "sn " << m.sn << " (" << m.payload.size() << " payload bytes)";
-}
-
-// The node's sample messages in a native log, in file order, read with the
-// project's reader and record parser.
 std::vector<Message> MessagesIn(const std::wstring& file) {
-  std::vector<Message> out;
-  BinaryReader reader(file, true);
-  auto transformer = std::make_shared<TransformSample>(file, SourceKind::File);
-  LogSourceTransform source(transformer, LogDecoding::GetCurrent());
-  Bytes raw;
-  uint64_t skipped = 0;
-  uint32_t previous = 0;
-  while (reader.ReadSegment(raw, true, skipped)) {
-    const uint32_t lengthBytes = reader.GetLengthBytes();
-    if (raw.size() <= lengthBytes) continue;
-    const FlashFile f(raw, lengthBytes, source, previous);
-    previous = f.nodeID;
-    if (f.nodeID != kNode || f.sn == 0 || !f.samples || f.samples->empty()) continue;
-    out.push_back({f.sn, Bytes(raw.begin() + f.payloadOffset, raw.end())});
-  }
-  return out;
+  return test::SampleMessagesIn(file, kNode);
 }
 
 class FillLossEndToEnd : public ::testing::Test {

@@ -36,6 +36,7 @@
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
 #include "support/ConnectionKit.h"
+#include "support/LoggedMessages.h"
 #include "support/ManualClock.h"
 #include "support/SimulatedFlashLog.h"
 #include "support/TempDir.h"
@@ -71,25 +72,8 @@ constexpr uint32_t kSamplesPerMessage = 4;
 constexpr int64_t kLogCreated = 1'700'000'000;
 constexpr uint32_t kFlashCreated = 1'700'000'010;
 
-// The node's sample messages in a native log, in file order (sequence number
-// and payload), read with the library's reader and record parser.
-std::vector<std::pair<uint32_t, Bytes>> MessagesIn(const std::wstring& file) {
-  std::vector<std::pair<uint32_t, Bytes>> out;
-  BinaryReader reader(file, true);
-  auto transformer = std::make_shared<TransformSample>(file, SourceKind::File);
-  LogSourceTransform source(transformer, LogDecoding::GetCurrent());
-  Bytes raw;
-  uint64_t skipped = 0;
-  uint32_t previous = 0;
-  while (reader.ReadSegment(raw, true, skipped)) {
-    const uint32_t lengthBytes = reader.GetLengthBytes();
-    if (raw.size() <= lengthBytes) continue;
-    const FlashFile f(raw, lengthBytes, source, previous);
-    previous = f.nodeID;
-    if (f.nodeID != kNode || f.sn == 0 || !f.samples || f.samples->empty()) continue;
-    out.emplace_back(f.sn, Bytes(raw.begin() + f.payloadOffset, raw.end()));
-  }
-  return out;
+std::vector<test::LoggedMessage> MessagesIn(const std::wstring& file) {
+  return test::SampleMessagesIn(file, kNode);
 }
 
 class FillLossDialogShell : public GuiShell {
@@ -435,8 +419,8 @@ TEST_F(FillLossDialogShell, ARecordingWithLossesIsFilledFromTheNodesFlashLog) {
   EXPECT_TRUE(Control<wxButton>(layout::kStart)->IsEnabled());
 
   // Every message the node streamed is in the file again, in order.
-  std::vector<std::pair<uint32_t, Bytes>> streamed;
-  for (const auto& [value, payload] : flashLog->Logged()) streamed.emplace_back(value, payload);
+  std::vector<test::LoggedMessage> streamed;
+  for (const auto& [value, payload] : flashLog->Logged()) streamed.push_back({value, payload});
   ASSERT_EQ(streamed.size(), kMessages);
   EXPECT_EQ(MessagesIn(file), streamed);
 
