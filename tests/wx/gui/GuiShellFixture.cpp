@@ -289,6 +289,14 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
   }
 }
 
+bool GuiShell::StartExpertWithout(const std::map<wxString, std::string>& staged,
+                                  const std::string& name) {
+  const auto resources = WithReplacedText(staged, "VelmoraStudioExpert.xrc",
+                                          "name=\"" + name + "\"", "name=\"" + name + "_gone\"");
+  MakeResources(&resources, nullptr);
+  return !HasFatalFailure() && Start({L"-n", L"-m", L"2"});
+}
+
 bool GuiShell::StartStagedIn(int mode) {
   if (!stagedMade_) {
     const auto resources = StagedResources();

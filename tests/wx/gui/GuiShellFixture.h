@@ -124,6 +124,10 @@ protected:
   // staged resources, which a test's first start makes: a later start finds
   // the folder as the program left it.
   bool StartStagedIn(int mode);
+  // Starts the program in expert mode on `staged` with the control `name` of
+  // the expert layout renamed away, as a layout that lacks it (in the
+  // working folder of the fixture's last SetUp).
+  bool StartExpertWithout(const std::map<wxString, std::string>& staged, const std::string& name);
   // The lines gathered since the last take, queued calls run first.
   static std::vector<std::string> TakeAfterQueuedCalls(std::vector<std::string>& lines);
   VelmoraStudio* Window() const;

@@ -304,15 +304,11 @@ TEST_F(ProjectManagerShell, AMissingControlIsReportedByEachOperationThatNeedsIt)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string from = std::string("name=\"") + c.name + "\"";
-    const auto resources = gui_shell_fixture::WithReplacedText(
-        staged, "VelmoraStudioExpert.xrc", from, std::string("name=\"") + c.name + "_gone\"");
     // A fresh folder and store for each start.
     TearDown();
     SetUp();
     statuses.clear();
-    MakeResources(&resources, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", L"2"}));
+    ASSERT_TRUE(StartExpertWithout(staged, c.name));
     window = Window();
     manager = dynamic_cast<ProjectManagerWindow*>(window->GetProjectManagerDialog().get());
     ASSERT_NE(manager, nullptr);
