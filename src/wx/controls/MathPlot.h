@@ -19,6 +19,7 @@
 #include <wx/window.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -187,8 +188,14 @@ public:
                                 const wxColour& grid);
   static void SetGridAll(bool xGrid, bool yGrid);
   static void SetLayerPenAll(const wxString& name, const wxColour& colour);
-  // Runs the paint step on every live window, at once.
+  // Runs the paint step on every live window, at once, the windows
+  // postponed by the last step first. Once the step's renders have taken
+  // the paint step budget, the windows whose turn it is are postponed to
+  // the next step: a step that rendered a whole grid of busy windows took
+  // longer than the timer's tick (bench_plot_render, BM_GuiTick p99).
   static void PaintAll();
+  // The budget; 5 ms unless set (tests set it to see the order).
+  static void SetPaintStepBudget(std::chrono::microseconds budget);
   static void SetRendererAll(int type, bool antialias);
   static void UseThreadAll(int interval, bool threaded);
 

@@ -23,6 +23,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -427,13 +428,39 @@ void mpWindow::OnDPIChanged(wxDPIChangedEvent& event) {
   event.Skip();
 }
 
+namespace {
+std::chrono::microseconds gPaintStepBudget{5000};
+}  // namespace
+
+void mpWindow::SetPaintStepBudget(std::chrono::microseconds budget) { gPaintStepBudget = budget; }
+
 void mpWindow::PaintAll() {
   // At once, in the owner's timer event: a deferred call per step cost the
   // toolkit a wake-up and a pass over its pending events each time
   // (scripts/measure-cpu.sh --perf).
   static unsigned steps = 0;
   const unsigned step = ++steps;
-  for (mpWindow* w : LiveWindows()) w->Paint(step);
+  // The longest waiting first, then the others as they were made.
+  static std::vector<mpWindow*> order;
+  order.clear();
+  for (mpWindow* w : LiveWindows())
+    if (w->cadence_.IsPostponed()) order.push_back(w);
+  std::stable_sort(order.begin(), order.end(), [](const mpWindow* a, const mpWindow* b) {
+    return a->cadence_.PostponedAt() < b->cadence_.PostponedAt();
+  });
+  for (mpWindow* w : LiveWindows())
+    if (!w->cadence_.IsPostponed()) order.push_back(w);
+  const auto start = std::chrono::steady_clock::now();
+  bool painted = false;
+  for (mpWindow* w : order) {
+    if (!w->HasPaintWork(step)) continue;
+    if (painted && std::chrono::steady_clock::now() - start >= gPaintStepBudget) {
+      w->cadence_.Postpone(step);
+      continue;
+    }
+    w->Paint(step);
+    painted = true;
+  }
 }
 
 void mpWindow::SetRendererAll(int type, bool antialias) {

@@ -11,6 +11,7 @@ PlotPaintCadence::Step PlotPaintCadence::Paint(unsigned step, bool threaded, boo
     }
     out.refresh = rendered;
     sizeChanged_ = false;
+    postponed_ = false;
     return out;
   }
   if (sizeChanged_) {
@@ -18,18 +19,29 @@ PlotPaintCadence::Step PlotPaintCadence::Paint(unsigned step, bool threaded, boo
     out.refresh = true;
     renderDue_ = true;
     sizeChanged_ = false;
+    postponed_ = false;
     return out;
   }
-  if (step % RenderEvery() != 0 || !dirty_) return out;
+  if (!dirty_ || !IsTurn(step)) return out;
   out.refresh = true;
   renderDue_ = true;
+  postponed_ = false;
   return out;
 }
 
 bool PlotPaintCadence::HasWork(unsigned step, bool threaded, bool rendered) const {
   if (sizeChanged_) return true;
   if (threaded) return dirty_ || rendered;
-  return dirty_ && step % RenderEvery() == 0;
+  return dirty_ && IsTurn(step);
+}
+
+void PlotPaintCadence::Postpone(unsigned step) {
+  if (!postponed_) postponedAt_ = step;
+  postponed_ = true;
+}
+
+bool PlotPaintCadence::IsTurn(unsigned step) const {
+  return postponed_ || step % RenderEvery() == 0;
 }
 
 unsigned PlotPaintCadence::RenderEvery() const {

@@ -32,7 +32,7 @@ public:
   // redraw of the frame (which repaints the frames and splitters around the
   // plots each time) shows them all. Threaded: a change asks the render
   // thread for a render, and `rendered` (a bitmap finished since the last
-  // step) refreshes.
+  // step) refreshes. A postponed window's next step is a turn.
   Step Paint(unsigned step, bool threaded, bool rendered = false);
   // Whether Paint would ask anything of the window on that step (it changes
   // nothing when not): most windows have nothing new on most steps, and
@@ -55,13 +55,23 @@ public:
   int GetRenderInterval() const { return renderInterval_; }
   void SetRenderInterval(int milliseconds) { renderInterval_ = milliseconds; }
   bool IsRenderDue() const { return renderDue_; }
+  // The owner's step `step` had no time left for this window's turn
+  // (mpWindow::PaintAll): the next step is its turn, whatever the interval.
+  // A window postponed again keeps the step it first waited from, so that
+  // the owner can let the longest waiting go first.
+  void Postpone(unsigned step);
+  bool IsPostponed() const { return postponed_; }
+  unsigned PostponedAt() const { return postponedAt_; }
 
 private:
-  // The steps between two render turns.
+  // The steps between two render turns, and whether a step is a turn.
   unsigned RenderEvery() const;
+  bool IsTurn(unsigned step) const;
 
   int renderInterval_ = 200;
   bool renderDue_ = false;
   bool sizeChanged_ = false;
   bool dirty_ = false;
+  bool postponed_ = false;
+  unsigned postponedAt_ = 0;
 };

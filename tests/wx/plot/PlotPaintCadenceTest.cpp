@@ -157,6 +157,44 @@ TEST(PlotPaintCadence, WindowsOfOneIntervalRenderOnTheSameSteps) {
   EXPECT_EQ(renders[5], (std::vector<unsigned>{3, 6, 9, 12, 15}));  // every step a turn
 }
 
+// A window postponed by a step that had no time left has its turn on the
+// next step, whatever its interval; the refresh that step gives ends it, a
+// size change or a threaded step as well, and a clean window postponed asks
+// nothing.
+TEST(PlotPaintCadence, APostponedWindowHasItsTurnOnTheNextStep) {
+  const struct {
+    int interval;
+    unsigned step;  // the next step, not a turn of the interval
+  } cases[] = {{200, 3}, {50, 5}, {75, 7}};
+  for (const auto& c : cases) {
+    PlotPaintCadence cadence;
+    cadence.SetRenderInterval(c.interval);
+    cadence.SetDirty();
+    EXPECT_FALSE(cadence.HasWork(c.step, false)) << c.interval;
+    cadence.Postpone(c.step - 2);
+    cadence.Postpone(c.step - 1);  // again: it waits from the first
+    EXPECT_EQ(cadence.PostponedAt(), c.step - 2);
+    EXPECT_TRUE(cadence.HasWork(c.step, false)) << c.interval;
+    EXPECT_TRUE(cadence.Paint(c.step, false).refresh) << c.interval;
+    EXPECT_FALSE(cadence.IsPostponed());
+    EXPECT_TRUE(cadence.OnPaint());
+    cadence.RenderDone(false);
+    EXPECT_FALSE(cadence.HasWork(c.step + 1, false)) << c.interval;
+  }
+  PlotPaintCadence clean;
+  clean.Postpone(2);
+  EXPECT_FALSE(clean.HasWork(3, false));
+  EXPECT_FALSE(clean.Paint(3, false).refresh);
+  for (const bool threaded : {false, true}) {
+    PlotPaintCadence cadence;
+    cadence.SetDirty();
+    cadence.Postpone(2);
+    if (!threaded) cadence.SetSizeChanged();
+    cadence.Paint(3, threaded);
+    EXPECT_FALSE(cadence.IsPostponed()) << threaded;
+  }
+}
+
 // A render as the window makes it: the kept y range moves to what the series
 // showed when automatic y scaling is on.
 struct AutoYPlot {

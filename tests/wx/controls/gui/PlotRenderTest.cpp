@@ -20,6 +20,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -251,6 +252,71 @@ TEST_F(PlotRender, APaintStepShowsItsRenderOnTheScreenAtOnce) {
   // A step with nothing new neither renders nor draws.
   plot_->Paint(24);
   EXPECT_EQ(plot_->GetRenderCount(), renders + 1);
+}
+
+// Once a paint step has spent its budget, the windows whose turn it is wait
+// for the next step, where they go before the others: with no budget at all
+// one window renders a step, and a window made dirty again waits behind the
+// ones already waiting, so each renders within as many steps as there are
+// windows. With time enough all render in the one step.
+TEST_F(PlotRender, APaintStepOverItsBudgetLeavesTheRestToTheNextStepFirst) {
+  auto* sizer = frame_->GetSizer();
+  std::vector<mpWindow*> plots{plot_};
+  for (int i = 0; i < 2; ++i) {
+    auto* plot = new mpWindow(frame_, wxString::Format("render plot %d", i));
+    plot->AddLayer(new mpScaleX("Time (s)", true));
+    plot->AddLayer(new mpScaleY("a/b", true));
+    sizer->Add(plot, 1, wxEXPAND);
+    plots.push_back(plot);
+  }
+  frame_->Layout();
+  int unpainted = 3;
+  for (mpWindow* plot : plots) {
+    plot->SetAutoScaleY(false);
+    plot->SetRenderInterval(25);  // every step a turn
+    plot->Bind(wxEVT_PAINT, [&unpainted, painted = false](wxPaintEvent& event) mutable {
+      if (!std::exchange(painted, true)) --unpainted;
+      event.Skip();
+    });
+  }
+  wxEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  while (unpainted > 0) loop.DispatchTimeout(20000);
+  ASSERT_EQ(unpainted, 0);
+  mpWindow::PaintAll();  // the sizes they were shown at
+  const auto renders = [&] {
+    std::vector<unsigned long> counts;
+    for (mpWindow* plot : plots) counts.push_back(plot->GetRenderCount());
+    return counts;
+  };
+  const auto rendersSince = [&](const std::vector<unsigned long>& before) {
+    std::vector<unsigned long> counts = renders();
+    for (std::size_t i = 0; i < counts.size(); ++i) counts[i] -= before[i];
+    return counts;
+  };
+  using Counts = std::vector<unsigned long>;
+
+  mpWindow::SetPaintStepBudget(std::chrono::microseconds(0));
+  const Counts start = renders();
+  for (mpWindow* plot : plots) plot->SetDirty();
+  mpWindow::PaintAll();
+  EXPECT_EQ(rendersSince(start), (Counts{1, 0, 0}));
+  plots[0]->SetDirty();  // waits behind the two already waiting
+  mpWindow::PaintAll();
+  EXPECT_EQ(rendersSince(start), (Counts{1, 1, 0}));
+  mpWindow::PaintAll();
+  EXPECT_EQ(rendersSince(start), (Counts{1, 1, 1}));
+  mpWindow::PaintAll();
+  EXPECT_EQ(rendersSince(start), (Counts{2, 1, 1}));
+  mpWindow::PaintAll();  // nothing left
+  EXPECT_EQ(rendersSince(start), (Counts{2, 1, 1}));
+
+  mpWindow::SetPaintStepBudget(std::chrono::seconds(10));
+  const Counts again = renders();
+  for (mpWindow* plot : plots) plot->SetDirty();
+  mpWindow::PaintAll();
+  mpWindow::SetPaintStepBudget(std::chrono::milliseconds(5));
+  EXPECT_EQ(rendersSince(again), (Counts{1, 1, 1}));
 }
 
 TEST_F(PlotRender, RenderingClearsDirtyUnlessTheAutomaticRangeMoved) {
