@@ -118,8 +118,9 @@ bool Repainted(wxWindow* window, wxWindow* watched) {
   PaintCount count;
   watched->Bind(wxEVT_PAINT, &PaintCount::OnPaint, &count);
   window->Raise();
+  // No Update: it paints at once, before the toolkit placed and sized what
+  // changed; the frame clock's paint comes after.
   window->Refresh();
-  window->Update();
   const bool painted = RunUntil([&] { return count.paints > 0; }, std::chrono::seconds(10));
   watched->Unbind(wxEVT_PAINT, &PaintCount::OnPaint, &count);
   return painted;

@@ -70,7 +70,8 @@ void SaveScreenshot(wxWindow& window, const std::string& name);
 // sized what changed, and draws a window's native controls right after the
 // window's own paint; the test program turns the toolkit's animations off,
 // so what they draw is their final look: a changed size, check mark or
-// enabled state is on the screen once this returns true.
+// enabled state, or a control just made, is on the screen once this returns
+// true.
 bool Repainted(wxWindow* window, wxWindow* watched);
 // Repainted, then saves what the window shows in the screenshot folder as
 // "screenshot-" and the name.
