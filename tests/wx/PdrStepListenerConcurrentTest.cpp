@@ -28,10 +28,10 @@
 #include "io/logger/LogReader.h"
 #include "io/logger/ReplayTestSupport.h"
 #include "io/logger/VmlogReader.h"
-#include "io/logger/VmlogWriter.h"
 #include "support/ContextScope.h"
 #include "support/DecodingTransform.h"
 #include "support/GuiQueue.h"
+#include "support/WalkLog.h"
 #include "support/Watchdog.h"
 #include "wx/MapTracks.h"
 #include "wx/MyPDRListener.h"
@@ -191,49 +191,6 @@ TEST_F(PdrStepListenerConcurrent, StepsReachTheGuiThreadUntilTheWindowGoes) {
   EXPECT_TRUE(pdr::IsEnabled());  // the window leaves the library's switch alone
 }
 
-// A long walk cut into chunks of samples; a native-log record's payload
-// byte k stands for chunk k, which the replay's decoder hands on as the
-// record's samples.
-const std::vector<std::vector<Sample>>& WalkChunks() {
-  static const std::vector<std::vector<Sample>> chunks = [] {
-    test::WalkSim walk(200, 1.0);
-    walk.Still(6.0);
-    for (int stride = 0; stride < 12; ++stride) walk.Step({30.0 * stride, 0.7, 0});
-    std::vector<std::vector<Sample>> out;
-    const auto& samples = walk.Samples();
-    for (size_t first = 0; first < samples.size(); first += 100) {
-      out.emplace_back(
-          samples.begin() + static_cast<std::ptrdiff_t>(first),
-          samples.begin() + static_cast<std::ptrdiff_t>(std::min(first + 100, samples.size())));
-    }
-    return out;
-  }();
-  return chunks;
-}
-
-// Each byte of a record's payload names a chunk of the walk.
-size_t WalkSamples(std::span<const uint8_t> record, size_t start, size_t end,
-                   std::vector<Sample>& samples) {
-  const auto& chunks = WalkChunks();
-  for (size_t i = start; i < end && i < record.size(); ++i) {
-    if (record[i] < chunks.size()) {
-      samples.insert(samples.end(), chunks[record[i]].begin(), chunks[record[i]].end());
-    }
-  }
-  return end;
-}
-
-// A native log in which `node` walks the whole walk, one record per chunk.
-void WriteWalkLog(const std::wstring& path, uint32_t node) {
-  std::vector<uint8_t> bytes = {'V', 'M', 'L', 'O', 'G'};
-  for (size_t k = 0; k < WalkChunks().size(); ++k) {
-    const auto record = VmlogWriter::CreateMessageRecord(node, static_cast<uint32_t>(k + 1), false,
-                                                         {static_cast<uint8_t>(k)});
-    bytes.insert(bytes.end(), record.begin(), record.end());
-  }
-  test::WriteFileBytes(path, bytes);
-}
-
 class PdrStepListenerReplayConcurrent : public test::ReplayTest {
 protected:
   void SetUp() override {
@@ -248,7 +205,7 @@ protected:
   }
 
   // The replay's records decode as the walk, in a context of the test's.
-  test::ContextScope walkDecoding_{test::VmlogDecoding(L"walk", WalkSamples)};
+  test::ContextScope walkDecoding_{test::VmlogDecoding(L"walk", test::WalkSamples)};
 };
 
 // Dead reckoning switched on from the window reaches every replay; the two
@@ -257,8 +214,8 @@ TEST_F(PdrStepListenerReplayConcurrent, ReplayedStepsReachTheGuiThreadUntilTheWi
   test::Watchdog watchdog("replayed steps while the map window goes");
   const std::wstring own = dir_.File("own.vmlog");
   const std::wstring other = dir_.File("other.vmlog");
-  WriteWalkLog(own, 1);
-  WriteWalkLog(other, 2);
+  test::WriteWalkLog(own, 1);
+  test::WriteWalkLog(other, 2);
   const wxString ownPort(LogReader::PortName(own));
   const wxString otherPort(LogReader::PortName(other));
 

@@ -10,13 +10,10 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/infobar.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 #include <wx/wfstream.h>
 #include <wx/xrc/xmlres.h>
 #include <wx/zstream.h>
@@ -57,10 +54,10 @@ using Results = CalibrationWindow::Results;
 using gui_shell_fixture::kOrange;
 using gui_shell_fixture::kRed;
 
-// Saves what a top-level window shows; plots are drawn here rather than by
-// their render threads, whose turn may not have come.
+// Saves what a top-level window shows once it painted (controls just
+// enabled drawn as enabled); plots are drawn here rather than by their
+// render threads, whose turn may not have come.
 void WindowScreenshot(wxTopLevelWindow* window, const std::string& name) {
-  window->Raise();
   for (wxWindow* child : window->GetChildren()) {
     if (auto* plot = dynamic_cast<mpWindow*>(child)) {
       plot->UseThread(false);
@@ -68,23 +65,7 @@ void WindowScreenshot(wxTopLevelWindow* window, const std::string& name) {
       plot->RenderBitmap();
     }
   }
-  window->Refresh();
-  // Enabling a control repaints it on the toolkit's next frame: a few
-  // rounds of the event loop let it land before the window is read.
-  for (int round = 0; round < 10; ++round) {
-    window->Update();
-    wxTheApp->Yield(true);
-    wxMilliSleep(10);
-  }
-  const wxSize size = window->GetClientSize();
-  wxBitmap shot(size);
-  {
-    wxClientDC screen(window);
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-  }
-  const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-  EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+  gui_shell_fixture::ShootWindow(window, window, name);
 }
 
 class CalibrationShell : public GuiShell {

@@ -42,12 +42,13 @@
 #include "wx/VelmoraStudio.h"
 #include "wx/connection/KeepAwake.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/PtySerialShell.h"
 #include "wx/shell/PortLabels.h"
 #include "wx/shell/PortStates.h"
 
 namespace velmora::connection_dialog_test {
 
-using gui_shell_fixture::GuiShell;
+using gui_shell_fixture::PtySerialShell;
 
 struct KeepAwakeCounts {
   int taken = 0;
@@ -75,10 +76,10 @@ void PrintTo(const Status& status, std::ostream* out) {
   *out << status.level << " \"" << status.text << "\"";
 }
 
-class ConnectionManager : public GuiShell {
+class ConnectionManager : public PtySerialShell {
 protected:
   void SetUp() override {
-    GuiShell::SetUp();
+    PtySerialShell::SetUp();
     previousCreator_ =
         VelmoraStudio::SetDialogCreator<ConnectionDialog>([this](VelmoraStudio* window) {
           AvailablePorts::Sources sources;
@@ -96,7 +97,7 @@ protected:
   }
   void TearDown() override {
     ConnectionRemoveListener(recorder, L"");
-    GuiShell::TearDown();
+    PtySerialShell::TearDown();
     VelmoraStudio::SetDialogCreator<ConnectionDialog>(previousCreator_);
     VelmoraStudio::SetStatusObserver(previousObserver_);
     Prompter::SetTextScript({});
@@ -186,12 +187,6 @@ protected:
     EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
   }
 
-  test::IoThreadsGuard threads;
-  test::SimulatedGateway gateway;
-  test::PseudoTerminal pty;
-  test::PtyGatewayBridge bridge{pty, gateway};
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
   std::shared_ptr<KeepAwakeCounts> keepAwake = std::make_shared<KeepAwakeCounts>();
   AvailablePorts::PortMap serialPorts;
   AvailablePorts::PortMap bluetoothPorts;
@@ -206,9 +201,7 @@ private:
 
 TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopenedAtTheNextStart) {
   gateway.AddNode(test::SimulatedNodeSpec(5));
-  gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
-  bridge.Start();
-  const wxString port = wxString::FromUTF8(pty.SlavePath());
+  AttachGateway();
   const std::wstring wport = port.ToStdWstring();
 
   VelmoraStudio* window = StartProgram();
@@ -307,17 +300,14 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   Dialog()->StartConnection(port);
   EXPECT_EQ(statuses, (std::vector<Status>{{0, "Already connecting to " + pty.SlavePath()}}));
   window->GetSettings().portStates[port] = PortStates::kConnected;
-  bridge.Stop();
 }
 
 // A port that fails to open (a name typed by hand, no such device) leaves
 // the main window on the port it shows, with that port's nodes.
 TEST_F(ConnectionManager, APortThatFailsToOpenLeavesTheShownPortAsItWas) {
   gateway.AddNode(test::SimulatedNodeSpec(5));
-  gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
-  bridge.Start();
+  AttachGateway();
   gateway.StreamSamples(5, 50, 4, std::numeric_limits<uint32_t>::max());
-  const wxString port = wxString::FromUTF8(pty.SlavePath());
   VelmoraStudio* window = StartProgram();
   ASSERT_NE(window, nullptr);
   Dialog()->RaiseDialog();
@@ -362,7 +352,6 @@ TEST_F(ConnectionManager, APortThatFailsToOpenLeavesTheShownPortAsItWas) {
   EXPECT_EQ(ToolLabel(VelmoraStudio::kToolConnect), "Disconnect");
   DialogScreenshot("connection-dialog-failed-port");
   Screenshot("connection-failed-port-main-window");
-  bridge.Stop();
 }
 
 // Opening the advanced settings grows the window by what they take: the
@@ -409,15 +398,15 @@ TEST_F(ConnectionManager, PathsThatAreNoDeviceAreRefusedAndAMissingOneReachesThe
   VelmoraStudio* window = StartProgram();
   ASSERT_NE(window, nullptr);
   for (const auto& path : {file, fifo}) {
-    const wxString port = wxString::FromUTF8(path.string());
-    AddPort(port);
+    const wxString typed = wxString::FromUTF8(path.string());
+    AddPort(typed);
     statuses.clear();
     Click("config_serial_connect");
     EXPECT_EQ(statuses, (std::vector<Status>{{0, "Error connecting to " + path.string() + "."}}));
-    EXPECT_EQ(State(port), PortStates::kClosed);
-    EXPECT_EQ(window->GetSettings().portStates.count(port), 0u);
+    EXPECT_EQ(State(typed), PortStates::kClosed);
+    EXPECT_EQ(window->GetSettings().portStates.count(typed), 0u);
     // The library never heard of it.
-    EXPECT_FALSE(ConnectionFind(port.ToStdWstring()));
+    EXPECT_FALSE(ConnectionFind(typed.ToStdWstring()));
   }
   EXPECT_EQ(keepAwake->taken, 0);
   // An unplugged adapter's path: the library takes it and reports.

@@ -102,17 +102,32 @@ void SaveScreenshot(wxWindow& window, const std::string& name) {
   EXPECT_TRUE(ClientImage(window).SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
 }
 
-void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name) {
-  auto paints = std::make_shared<int>(0);
-  watched->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
-    ++*paints;
+namespace {
+
+struct PaintCount {
+  void OnPaint(wxPaintEvent& event) {
+    ++paints;
     event.Skip();
-  });
+  }
+  int paints = 0;
+};
+
+}  // namespace
+
+bool Repainted(wxWindow* window, wxWindow* watched) {
+  PaintCount count;
+  watched->Bind(wxEVT_PAINT, &PaintCount::OnPaint, &count);
   window->Raise();
+  // No Update: it paints at once, before the toolkit placed and sized what
+  // changed; the frame clock's paint comes after.
   window->Refresh();
-  window->Update();
-  RunUntil([&] { return *paints > 0; }, std::chrono::seconds(10));
-  EXPECT_GT(*paints, 0) << name;
+  const bool painted = RunUntil([&] { return count.paints > 0; }, std::chrono::seconds(10));
+  watched->Unbind(wxEVT_PAINT, &PaintCount::OnPaint, &count);
+  return painted;
+}
+
+void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name) {
+  EXPECT_TRUE(Repainted(window, watched)) << name;
   SaveScreenshot(*window, name);
 }
 

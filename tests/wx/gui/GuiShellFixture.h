@@ -64,9 +64,17 @@ wxImage ClientImage(wxWindow& window);
 // "screenshot-" and the name; a file that cannot be written fails the test.
 void SaveScreenshot(wxWindow& window, const std::string& name);
 
-// Lets the window paint (GTK paints on its frame clock: the loop runs until
-// a paint of the watched child came), then saves what it shows in the
-// screenshot folder as "screenshot-" and the name.
+// Raises the window, asks it to paint all of itself and runs the toolkit's
+// loop until `watched` (the window or a child) painted; false when no paint
+// came in ten seconds. GTK paints on its frame clock, after it placed and
+// sized what changed, and draws a window's native controls right after the
+// window's own paint; the test program turns the toolkit's animations off,
+// so what they draw is their final look: a changed size, check mark or
+// enabled state, or a control just made, is on the screen once this returns
+// true.
+bool Repainted(wxWindow* window, wxWindow* watched);
+// Repainted, then saves what the window shows in the screenshot folder as
+// "screenshot-" and the name.
 void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name);
 
 // Runs the toolkit's loop until `done` holds: what is queued runs, then the

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,13 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+  // The toolkit's theme eases a control's change of look over a few hundred
+  // milliseconds (a check mark, an enabled button): with its animations off
+  // the first frame drawn after a change shows the new look, so a test that
+  // waits for that frame's paint sees what it set.
+  mkdir((root + "/config/gtk-3.0").c_str(), 0700);
+  std::ofstream(root + "/config/gtk-3.0/settings.ini")
+      << "[Settings]\ngtk-enable-animations=false\n";
   char cwd[4096];
   velmora::gui_shell_fixture::StartFolder() = getcwd(cwd, sizeof cwd) ? cwd : ".";
   mkdir(velmora::gui_shell_fixture::ScreenshotFolder().c_str(), 0755);

@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -29,7 +27,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,10 +35,8 @@
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDR_API.h"
 #include "calc/pdr/Step.h"
-#include "calc/pdr/WalkSim.h"
 #include "data/ByteCodec.h"
 #include "data/DeviceInfo.h"
-#include "data/FlashFileTransform.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
 #include "data/config/GPSConfigSettings.h"
@@ -53,14 +48,14 @@
 #include "io/ConnectionHandler.h"
 #include "io/logger/LogReader.h"
 #include "io/logger/ReplayTestSupport.h"
-#include "io/logger/VmlogReader.h"
-#include "io/logger/VmlogWriter.h"
 #include "support/ConnectionKit.h"
 #include "support/ContextScope.h"
+#include "support/DecodingTransform.h"
 #include "support/ManualClock.h"
 #include "support/SampleMessages.h"
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
+#include "support/WalkLog.h"
 #include "support/Watchdog.h"
 #include "wx/MapWindow.h"
 #include "wx/VelmoraStudio.h"
@@ -247,7 +242,6 @@ protected:
     return out;
   }
   static void MapScreenshot(MapWindow* map, const std::string& name) {
-    map->Raise();
     // Drawn here rather than by the render threads, whose turn may not have
     // come: the first pass finds the y range, the second draws in it.
     for (const auto kind : {MapPlotKind::Gnss, MapPlotKind::Pdr}) {
@@ -258,18 +252,7 @@ protected:
         plot->RenderBitmap();
       }
     }
-    map->Refresh();
-    map->Update();
-    wxTheApp->Yield(true);
-    const wxSize size = map->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(map);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    gui_shell_fixture::ShootWindow(map, map, name);
   }
   static std::vector<bool> Shown(const std::vector<mpWindow*>& plots) {
     std::vector<bool> shown;
@@ -695,64 +678,13 @@ TEST_F(MapPdrDefaultMode, DefaultModeHidesThePdrControlsAndCallsNothing) {
 
 // ---- steps of a replay through the real library's dead reckoning ----
 
-// A long walk cut into chunks of samples; a native-log record's payload
-// byte k stands for chunk k, which the replay's decoder hands on.
-const std::vector<std::vector<Sample>>& WalkChunks() {
-  static const std::vector<std::vector<Sample>> chunks = [] {
-    test::WalkSim walk(200, 1.0);
-    walk.Still(6.0);
-    for (int stride = 0; stride < 12; ++stride) walk.Step({30.0 * stride, 0.7, 0});
-    std::vector<std::vector<Sample>> out;
-    const auto& samples = walk.Samples();
-    for (size_t first = 0; first < samples.size(); first += 100) {
-      out.emplace_back(
-          samples.begin() + static_cast<std::ptrdiff_t>(first),
-          samples.begin() + static_cast<std::ptrdiff_t>(std::min(first + 100, samples.size())));
-    }
-    return out;
-  }();
-  return chunks;
-}
-
-class WalkDecoder : public FlashFileTransform {
-public:
-  std::wstring getName() const override { return L"walk"; }
-  void setFrameCounter(uint32_t, bool) override {}
-  std::wstring getGyroBiasTable(uint32_t) const override { return L""; }
-  void setGyroBiasTable(uint32_t, const std::wstring&) override {}
-  std::shared_ptr<const StreamListener> getListener() const override { return nullptr; }
-  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, const MessageOrigin&,
-                   std::vector<Sample>& samples, std::vector<VelmoraConfig>&,
-                   std::vector<VelmoraCommands>&) override {
-    return Decode(record, start, end, samples);
-  }
-
-private:
-  static size_t Decode(std::span<const uint8_t> record, size_t start, size_t end,
-                       std::vector<Sample>& samples) {
-    const auto& chunks = WalkChunks();
-    for (size_t i = start; i < end && i < record.size(); ++i) {
-      if (record[i] < chunks.size())
-        samples.insert(samples.end(), chunks[record[i]].begin(), chunks[record[i]].end());
-    }
-    return end;
-  }
-};
-
 class MapPdrReplay : public MapPlotsShell {
 protected:
   void SetUp() override {
     MapPlotsShell::SetUp();
     useLibrary = true;
     // The replay's records decode as the walk, in a context of the test's.
-    walkDecoding_.emplace(Context::Seam{
-        [] {
-          VmlogReader::SetTransformFactory(
-              [](std::shared_ptr<TransformSample>) -> std::shared_ptr<FlashFileTransform> {
-                return std::make_shared<WalkDecoder>();
-              });
-        },
-        [] { VmlogReader::SetTransformFactory(nullptr); }});
+    walkDecoding_.emplace(test::VmlogDecoding(L"walk", test::WalkSamples));
     enableOrientation(true);
     removeOrientationAlgorithms(L"");
     previousReplay_ = VelmoraStudio::SetDialogCreator<ReplayDialog>([this](VelmoraStudio*) {
@@ -790,13 +722,7 @@ private:
 
 TEST_F(MapPdrReplay, StepsOfAReplayedWalkReachThePdrPlots) {
   test::Watchdog watchdog("a replayed walk's steps reaching the map's plots");
-  std::vector<uint8_t> bytes = {'V', 'M', 'L', 'O', 'G'};
-  for (size_t k = 0; k < WalkChunks().size(); ++k) {
-    const auto record = VmlogWriter::CreateMessageRecord(1, static_cast<uint32_t>(k + 1), false,
-                                                         {static_cast<uint8_t>(k)});
-    bytes.insert(bytes.end(), record.begin(), record.end());
-  }
-  test::WriteFileBytes(log, bytes);
+  test::WriteWalkLog(log, 1);
 
   VelmoraStudio* window = StartWithStub(2);
   ASSERT_NE(window, nullptr);
@@ -855,7 +781,7 @@ TEST_F(MapPdrReplay, StepsOfAReplayedWalkReachThePdrPlots) {
   // listener is removed first, what it posted goes with its queue, and the
   // library's switch stays on.
   const std::wstring second = dir.File("again.vmlog");
-  test::WriteFileBytes(second, bytes);
+  test::WriteWalkLog(second, 1);
   window->GetSettings().pdrEnabled = true;
   map->InitializePDR();
   ASSERT_TRUE(ReplayUpdate(test::Paced(second, 10)));

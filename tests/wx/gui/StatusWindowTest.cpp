@@ -7,10 +7,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/menu.h>
-#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
@@ -113,19 +110,12 @@ protected:
     for (mpWindow* plot : status->GetPlots()) shown.push_back(plot->IsShown());
     return shown;
   }
+  // The window as shown at its size, its plots drawn here rather than by
+  // their render threads, whose turn may not have come.
   static void Screenshot(StatusWindow* status, const std::string& name) {
-    status->Raise();
-    // The toolkit sizes and repaints on its next frames: a few rounds of the
-    // event loop let that land, before the plots are drawn and again before
-    // the window is read.
-    const auto settle = [status] {
-      for (int round = 0; round < 10; ++round) {
-        status->Update();
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-      }
-    };
-    settle();
+    // A paint comes once the toolkit gave the window its size: the plots
+    // are laid out then.
+    ASSERT_TRUE(gui_shell_fixture::Repainted(status, status)) << name;
     for (mpWindow* plot : status->GetPlots()) {
       if (!plot->IsShown()) continue;
       plot->UseThread(false);
@@ -133,17 +123,7 @@ protected:
       // The first pass finds the y range, which the next ones ease into.
       for (int pass = 0; pass < 10; ++pass) plot->RenderBitmap();
     }
-    status->Refresh();
-    settle();
-    const wxSize size = status->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(status);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    gui_shell_fixture::ShootWindow(status, status, name);
   }
 
   // The calendar second the main window's timer reads.
