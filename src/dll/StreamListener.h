@@ -27,6 +27,11 @@ enum class ProgressUpdateType : int32_t {
   FlashUpload = 7,
 };
 
+// How a status update of an open port begins when the port's log file
+// stopped on a failed write (a full disk): the recording has ended, and the
+// text goes on with what failed.
+inline constexpr wchar_t kLogFileStoppedStatus[] = L"Logging to file stopped: ";
+
 struct StreamListener : public std::enable_shared_from_this<StreamListener> {
   StreamListener() = default;
   // A copy never shares ownership with its source (enable_shared_from_this).

@@ -23,7 +23,8 @@ public:
   virtual void ClearPortNodes(const std::wstring& port, bool keepGateway) = 0;
   virtual void StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) = 0;
   // What the library says of a port that stays open (a log file that
-  // stopped on a failed write): a line of the status list, no port change.
+  // stopped on a failed write): a line of the status list, no port change;
+  // a stopped log file also ends the port's recording in the logging dialog.
   virtual void PortMessage(const std::wstring& port, const std::wstring& message) = 0;
   // Traffic of a node: the node joins its port's list (node -1 with removed
   // set asks for a relist).

@@ -6,6 +6,7 @@
 #include "dll/StreamListener.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/DialogEvents.h"
+#include "wx/LoggingDialog.h"
 #include "wx/VelmoraStudio.h"
 
 namespace {
@@ -34,6 +35,13 @@ void VelmoraStudio::PortMessage(const std::wstring& port, const std::wstring& me
   // An error of the port's service (its log file stopped): the port itself
   // is unchanged.
   AddStatusMessage(0, wxString(port) + ": " + wxString(message));
+  // A log file that stopped on a failed write ends the port's recording as
+  // a stop does: the dialog and the Record tool no longer show it running.
+  if (message.starts_with(velmora::kLogFileStoppedStatus)) {
+    const wxString name = port;
+    auto& logging = GetLoggingDialog();
+    if (logging && logging->IsFileLogging(name)) logging->StartStopFileLogging(name, false, 0);
+  }
 }
 
 void VelmoraStudio::StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) {

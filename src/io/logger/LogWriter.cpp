@@ -173,8 +173,8 @@ std::shared_ptr<CompressedWriter> LogWriter::OpenOutput(const std::wstring& name
 }
 
 void LogWriter::ReportFailure(const std::wstring& fileName, const std::string& cause) {
-  const std::wstring text =
-      L"Logging to file stopped: writing \"" + fileName + L"\" failed: " + utils::str2wstr(cause);
+  const std::wstring text = std::wstring(kLogFileStoppedStatus) + L"writing \"" + fileName +
+                            L"\" failed: " + utils::str2wstr(cause);
   VM_LOG(0, text);
   fileFailed_ = true;
   if (failureReport_) failureReport_(text);

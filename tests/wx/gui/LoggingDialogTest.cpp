@@ -512,9 +512,11 @@ TEST_F(LoggingDialogShell, ARecordingToFileWritesTheStreamAndHandsTheLogOn) {
 }
 
 // A recording onto a disk that fills up while the node streams: the status
-// list says at once that the file stopped and why, with the port's name; the
-// port stays open, and the user's stop afterwards ends the recording as
-// usual. (The full disk was found only when the file closed.)
+// list says at once that the file stopped and why, with the port's name, and
+// the recording ends as a stop ends it: the dialog and the Record tool show
+// it stopped, while the port stays open. (The full disk was found only when
+// the file closed; later the recording went on showing as running, and the
+// Record tool offered to stop a file that took nothing.)
 TEST_F(LoggingDialogShell, ADiskThatFillsUpStopsTheFileAndTheStatusListSaysWhy) {
   if (!kOwnMounts) GTEST_SKIP() << test::MountNamespaceProblem();
   test::TempDir dir;
@@ -534,8 +536,12 @@ TEST_F(LoggingDialogShell, ADiskThatFillsUpStopsTheFileAndTheStatusListSaysWhy) 
   TakenStatus();
   const std::string said = "0 " + Text(port) + ": Logging to file stopped: writing \"" + file +
                            "\" failed: No space left on device";
-  Lines heard;
-  for (int batch = 0; batch < 200 && heard.empty(); ++batch) {
+  const auto recordHelp = [&] {
+    return Text(
+        window->GetToolbar()->GetToolShortHelp(window->GetToolId(VelmoraStudio::kToolRecord)));
+  };
+  EXPECT_EQ(recordHelp(), "Finish logging to file.");
+  const auto stream = [&] {
     const size_t before = HeardSamples(recorder->All());
     gateway.StreamSamples(5, 0, kSamplesPerMessage, 20);
     ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
@@ -543,18 +549,31 @@ TEST_F(LoggingDialogShell, ADiskThatFillsUpStopsTheFileAndTheStatusListSaysWhy) 
     }));
     test::DrainIoThread(AsyncThread::Logging);
     test::DrainIoThread(AsyncThread::Listen);
+  };
+  Lines heard;
+  for (int batch = 0; batch < 200 && heard.empty(); ++batch) {
+    stream();
     for (const std::string& line : TakenStatus()) {
       if (line.find("Logging to file stopped") != std::string::npos) heard.push_back(line);
     }
   }
-  EXPECT_EQ(heard, Lines{said});
-  EXPECT_TRUE(dialog->IsFileLogging(port));
+  EXPECT_EQ(heard, (Lines{said, "2 Logging to file stopped for " + Text(port) + "."}));
+  EXPECT_FALSE(dialog->IsFileLogging(port));
+  EXPECT_FALSE(dialog->IsFileLogging(wxString()));
+  EXPECT_EQ(recordHelp(), "Start logging to file.");
   EXPECT_TRUE(ConnectionFind(port.ToStdWstring()));
   const auto open = window->GetGuiListener()->OpenPorts();
   EXPECT_NE(std::find(open.begin(), open.end(), port.ToStdWstring()), open.end());
+  // The port goes on without a recording; the Record tool starts a new one.
+  stream();
+  for (const std::string& line : TakenStatus())
+    EXPECT_EQ(line.find("Logging to file"), std::string::npos) << line;
+  settings.loggingDest = wxString(dir.File("again.csv"));
+  dialog->LoadLoggingSettings();
+  ASSERT_TRUE(dialog->StartStopFileLogging(port, true, 0));
+  EXPECT_TRUE(dialog->IsFileLogging(port));
+  EXPECT_EQ(recordHelp(), "Finish logging to file.");
   ASSERT_TRUE(dialog->StartStopFileLogging(port, false, 0));
-  test::DrainIoThread(AsyncThread::Logging);
-  EXPECT_EQ(TakenStatus().back(), "2 Logging to file stopped for " + Text(port) + ".");
 }
 
 TEST_F(LoggingDialogShell, AStopHandsANativeLogToConversionWithoutFilling) {

@@ -93,6 +93,12 @@ TEST(StartupOptions, MalformedValuesEndStartUp) {
       {{L"--debugToCout", L"maybe"}, "'--debugToCout' is invalid"},
       {{L"--port", L"-5x"}, "'--port' is invalid"},
       {{L"--port", L"99999999999"}, "'--port' is invalid"},
+      // A negative number was taken and wrapped to a huge port.
+      {{L"--port", L"-5"}, "'--port' is invalid"},
+      {{L"--port=-1"}, "'--port' is invalid"},
+      {{L"-p", L"-65536"}, "'--port' is invalid"},
+      {{L"--reconnectDelay", L"-3"}, "'--reconnectDelay' is invalid"},
+      {{L"--messageType", L"-1"}, "'--messageType' is invalid"},
       {{L"-n", L"--file"}, "'--file' is missing"},
   };
   for (const auto& c : cases) {
