@@ -363,14 +363,13 @@ TEST_F(ConnectionManager, TheAdvancedSettingsLeaveThePortListItsRows) {
   ASSERT_NE(window, nullptr);
   ConnectionDialog* dialog = Dialog();
   dialog->RaiseDialog();
-  for (int round = 0; round < 10; ++round) {
-    wxTheApp->Yield(true);
-    RunQueuedCalls();
-  }
   auto* panel = dynamic_cast<wxPanel*>(dialog->FindWindow(XRCID("config_serial_list_panel")));
   auto* pane = dynamic_cast<wxCollapsiblePane*>(
       dialog->FindWindow(XRCID("config_serial_advanced_collapse")));
   ASSERT_TRUE(panel && pane);
+  // Placed and sized once the port list painted.
+  ASSERT_TRUE(gui_shell_fixture::Repainted(dialog, panel));
+  RunQueuedCalls();
   const int listHeight = panel->GetSize().y;
   const int dialogHeight = dialog->GetSize().y;
   ASSERT_GT(listHeight, 100);
