@@ -147,8 +147,7 @@ VelmoraStudio::VelmoraStudio(bool reset)
   } else {
     Restore();
   }
-  guiTimer_.Start(static_cast<int>(GuiTimerRule::TickPeriod(settings_.guiTimerInterval)),
-                  wxTIMER_CONTINUOUS);
+  guiTimer_.StartOnce(static_cast<int>(GuiTimerRule::TickPeriod(settings_.guiTimerInterval)));
 
   const wxBitmap iconBitmap = GetBitmap("Velmora_icon", FromDIP(wxSize(32, 32)));
   if (iconBitmap.IsOk()) {

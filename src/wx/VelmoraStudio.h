@@ -515,6 +515,7 @@ public:
   // timer and tick by hand with their own calendar clock.
   void OnTimer(wxTimerEvent& event);
   void RunTimerTick();
+  GuiTimerPeriods TimerPeriods() const;
   void TickByHand(GuiTimerRule::Clock clock);
 
   // Toolbox switches: the command's integer shows (1) or hides (0) a part.

@@ -40,20 +40,32 @@ void VelmoraStudio::SetSampleInterval(const wxString& port, uint32_t node, doubl
   plotArea_->sampleIntervals[port][node] = seconds;
 }
 
-void VelmoraStudio::OnTimer(wxTimerEvent&) { RunTimerTick(); }
+GuiTimerPeriods VelmoraStudio::TimerPeriods() const {
+  return {settings_.guiTimerInterval, settings_.plotUpdateInterval, settings_.plotUpdateFFTinterval,
+          settings_.paintInterval, settings_.mapUpdateInterval};
+}
+
+void VelmoraStudio::OnTimer(wxTimerEvent&) {
+  RunTimerTick();
+  if (closing_) return;
+  // Asleep until the next tick with work; the ticks slept over count as run.
+  const GuiTimerPeriods periods = TimerPeriods();
+  GuiTimerRule& rule = plotArea_->timer;
+  const uint32_t ticks = rule.TicksToNextWork(periods, mpWindow::HasPaintWorkAt);
+  rule.Skip(ticks - 1);
+  guiTimer_.StartOnce(static_cast<int>(ticks * GuiTimerRule::TickPeriod(periods.timer)));
+}
 
 void VelmoraStudio::RunTimerTick() {
   if (initialising_ || closing_) return;
-  const GuiTimerPeriods periods{settings_.guiTimerInterval, settings_.plotUpdateInterval,
-                                settings_.plotUpdateFFTinterval, settings_.paintInterval,
-                                settings_.mapUpdateInterval};
+  const GuiTimerPeriods periods = TimerPeriods();
   const GuiTimerTick tick = plotArea_->timer.Tick(periods);
   const wxString port = selectedPort_;
   const std::vector<uint32_t> nodes = GetNodeIDs(port);
   if (tick.newSecond) RunSecondsWork(port, nodes, tick.now);
   if (tick.plot) PlotData(port, nodes);
   if (tick.spectrum) UpdateSpectrumPlots();
-  if (tick.paint) mpWindow::PaintAll();
+  if (tick.paint) mpWindow::PaintAll(tick.paintStep);
   if (tick.map) {
     if (auto& map = GetMapDialog()) map->UpdateTracks();
   }

@@ -194,6 +194,13 @@ public:
   // the next step: a step that rendered a whole grid of busy windows took
   // longer than the timer's tick (bench_plot_render, BM_GuiTick p99).
   static void PaintAll();
+  // The same as the owner's step number `step` (its timer counts the steps
+  // it sleeps over, so that the windows keep their turns), and whether that
+  // step would find work as things stand. Windows found hidden by their last
+  // step with work are left out of the look-ahead: their work waits until
+  // they are shown, and a step that runs anyway finds them.
+  static void PaintAll(unsigned step);
+  static bool HasPaintWorkAt(unsigned step);
   // The budget; 5 ms unless set (tests set it to see the order).
   static void SetPaintStepBudget(std::chrono::microseconds budget);
   static void SetRendererAll(int type, bool antialias);
@@ -256,6 +263,8 @@ private:
   KeptText& KeptTextOf(wxDC& dc, const wxString& text);
   std::unordered_map<wxString, KeptText> texts_;
   bool minimized_ = false;
+  // The last paint step with work found the window hidden (PaintAll).
+  bool foundHidden_ = false;
   bool sizeKnown_ = false;
   PlotPaintCadence cadence_;
 

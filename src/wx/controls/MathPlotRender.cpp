@@ -124,7 +124,9 @@ void mpWindow::SetRenderer(int type, bool antialias) {
 
 void mpWindow::Paint(unsigned stepNumber) {
   // Whether the window is shown walks its parents: asked last.
-  if (!HasPaintWork(stepNumber) || !IsShownOnScreen()) return;
+  if (!HasPaintWork(stepNumber)) return;
+  foundHidden_ = !IsShownOnScreen();
+  if (foundHidden_) return;
   if (threaded_ && !thread_->IsRunning()) {
     const wxThreadError error = thread_->Run();
     if (error != wxTHREAD_NO_ERROR) {
@@ -430,16 +432,25 @@ void mpWindow::OnDPIChanged(wxDPIChangedEvent& event) {
 
 namespace {
 std::chrono::microseconds gPaintStepBudget{5000};
+unsigned gPaintStep = 0;  // the last step run
 }  // namespace
 
 void mpWindow::SetPaintStepBudget(std::chrono::microseconds budget) { gPaintStepBudget = budget; }
 
-void mpWindow::PaintAll() {
+void mpWindow::PaintAll() { PaintAll(gPaintStep + 1); }
+
+bool mpWindow::HasPaintWorkAt(unsigned step) {
+  const auto& windows = LiveWindows();
+  return std::any_of(windows.begin(), windows.end(), [step](const mpWindow* w) {
+    return !w->foundHidden_ && w->HasPaintWork(step);
+  });
+}
+
+void mpWindow::PaintAll(unsigned step) {
   // At once, in the owner's timer event: a deferred call per step cost the
   // toolkit a wake-up and a pass over its pending events each time
   // (scripts/measure-cpu.sh --perf).
-  static unsigned steps = 0;
-  const unsigned step = ++steps;
+  gPaintStep = step;
   // The longest waiting first, then the others as they were made.
   static std::vector<mpWindow*> order;
   order.clear();

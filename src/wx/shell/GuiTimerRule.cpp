@@ -9,8 +9,28 @@ GuiTimerRule::GuiTimerRule(Clock clock) : clock_(std::move(clock)) {
 }
 
 GuiTimerTick GuiTimerRule::Tick(const GuiTimerPeriods& periods) {
+  GuiTimerTick tick = Due(periods, ++count_);
+  tick.now = clock_();
+  tick.newSecond = tick.now != lastSecond_;
+  lastSecond_ = tick.now;
+  return tick;
+}
+
+uint32_t GuiTimerRule::TicksToNextWork(const GuiTimerPeriods& periods,
+                                       const std::function<bool(uint32_t)>& paintWork) const {
+  const uint32_t most = std::max(kMostSleepMs / TickPeriod(periods.timer), 1u);
+  uint32_t ticks = 1;
+  for (; ticks < most; ++ticks) {
+    const GuiTimerTick next = Due(periods, count_ + ticks);
+    if (next.plot || next.spectrum || next.map) break;
+    if (next.paint && paintWork(next.paintStep)) break;
+  }
+  return ticks;
+}
+
+GuiTimerTick GuiTimerRule::Due(const GuiTimerPeriods& periods, uint32_t count) {
   GuiTimerTick tick;
-  tick.count = ++count_;
+  tick.count = count;
   const uint32_t t = TickPeriod(periods.timer);
   const uint32_t plot = std::max(static_cast<uint32_t>(periods.plot), t);
   const uint32_t spectrum = std::max(static_cast<uint32_t>(periods.spectrum), t);
@@ -20,9 +40,7 @@ GuiTimerTick GuiTimerRule::Tick(const GuiTimerPeriods& periods) {
   tick.plot = due(plot);
   tick.spectrum = due(spectrum);
   tick.paint = due(paint);
+  if (tick.paint) tick.paintStep = count / (paint / t);
   tick.map = due(map);
-  tick.now = clock_();
-  tick.newSecond = tick.now != lastSecond_;
-  lastSecond_ = tick.now;
   return tick;
 }

@@ -8,6 +8,13 @@
 // the plot data. Periods are the stored signed settings read as unsigned
 // numbers. The tick period and the statistics period divide, so a stored
 // value below 1 counts as its default (25 ms, 1 s).
+//
+// A tick with no duty to run is not woken for: the timer sleeps over it
+// (TicksToNextWork), and the rule counts it as if it had run, so the duties
+// keep their ticks. Most ticks have no duty (painting every 25 ms while the
+// plots take data every 50 ms, and a window renders only on its turn), and
+// each wake-up of the GUI thread costs more than the check
+// (scripts/measure-cpu.sh --nodes 1 --rate 100).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +35,7 @@ struct GuiTimerTick {
   bool plot = false;
   bool spectrum = false;
   bool paint = false;
+  uint32_t paintStep = 0;  // with paint: the paint steps so far, this one included
   bool map = false;
 };
 
@@ -41,10 +49,23 @@ public:
   GuiTimerTick Tick(const GuiTimerPeriods& periods);
   uint32_t GetCount() const { return count_; }
 
+  // When to wake next: the ticks from now (1 is the next) up to the first
+  // whose plot, spectrum or map duty is due, or whose paint duty finds work
+  // (`paintWork(step)`, asked with the paint step's number), at most
+  // kMostSleepMs ahead, so that the seconds' work stays near the second.
+  static constexpr uint32_t kMostSleepMs = 100;
+  uint32_t TicksToNextWork(const GuiTimerPeriods& periods,
+                           const std::function<bool(uint32_t)>& paintWork) const;
+  // Counts ticks slept over as run.
+  void Skip(uint32_t ticks) { count_ += ticks; }
+
   static uint32_t TickPeriod(int32_t stored) { return stored < 1 ? 25u : uint32_t(stored); }
   static uint32_t StatsPeriod(int32_t stored) { return stored < 1 ? 1u : uint32_t(stored); }
 
 private:
+  // The duties due on tick `count`.
+  static GuiTimerTick Due(const GuiTimerPeriods& periods, uint32_t count);
+
   Clock clock_;
   uint32_t count_ = 0;
   int64_t lastSecond_ = 0;
