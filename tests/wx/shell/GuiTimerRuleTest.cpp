@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,64 @@ TEST(GuiTimerRule, TheFirstTickOfEachCalendarSecondRunsTheSecondsWork) {
   tick();
   EXPECT_EQ(runs, (std::vector<bool>{true, false, false, true, false, true, true, false}));
   EXPECT_EQ(rule.GetCount(), 8u);
+}
+
+// Sleeping over the ticks without a duty must not move any duty off its
+// tick: a rule that sleeps as TicksToNextWork says runs the plot, spectrum
+// and map duties on the ticks a rule woken every tick runs them, and wakes
+// for paint steps exactly when the paint work asked for has them.
+TEST(GuiTimerRule, SleepingOverTicksWithoutWorkKeepsEveryDutyOnItsTick) {
+  struct Case {
+    const char* name;
+    GuiTimerPeriods periods;
+    std::vector<uint32_t> paintWorkSteps;  // the paint steps that find work
+    uint32_t wakes;                        // ticks run among the first 400
+  };
+  const Case cases[] = {
+      // Plot data every second tick: the ticks between are slept over (the
+      // first tick always runs).
+      {"defaults", {}, {}, 201},
+      // A paint step with work wakes its tick, even between the plot ticks.
+      {"defaults, paint work", {}, {7, 9, 100}, 203},
+      // Nothing due for long: the sleep ends after 100 ms all the same
+      // (ticks 1, 5, ..., 37, then the plot tick 40 and every 4th after it).
+      {"slow duties", {25, 1000, 5000, 25, 5000}, {}, 101},
+      // A tick longer than the longest sleep wakes on every tick.
+      {"200 ms ticks", {200, 200, 1000, 200, 200}, {}, 400},
+      // Painting every 50 ms with plot data every 100 ms: the paint steps
+      // count in 50 ms, so step 3 is tick 6.
+      {"paint 50, plot 100", {25, 100, 500, 50, 200}, {3}, 102},
+  };
+  constexpr uint32_t n = 400;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Due everyTick = RunTicks(c.periods, n);
+    int64_t second = 1000;
+    GuiTimerRule rule([&] { return second; });
+    Due woken;
+    uint32_t wakes = 0;
+    std::vector<uint32_t> paintedWithWork;
+    const auto hasWork = [&](uint32_t step) {
+      return std::find(c.paintWorkSteps.begin(), c.paintWorkSteps.end(), step) !=
+             c.paintWorkSteps.end();
+    };
+    while (rule.GetCount() < n) {
+      const GuiTimerTick tick = rule.Tick(c.periods);
+      ++wakes;
+      if (tick.plot) woken.plot.push_back(tick.count);
+      if (tick.spectrum) woken.spectrum.push_back(tick.count);
+      if (tick.map) woken.map.push_back(tick.count);
+      if (tick.paint && hasWork(tick.paintStep)) paintedWithWork.push_back(tick.paintStep);
+      const uint32_t ticks = rule.TicksToNextWork(c.periods, hasWork);
+      ASSERT_GE(ticks, 1u);
+      rule.Skip(ticks - 1);
+    }
+    EXPECT_EQ(woken.plot, everyTick.plot);
+    EXPECT_EQ(woken.spectrum, everyTick.spectrum);
+    EXPECT_EQ(woken.map, everyTick.map);
+    EXPECT_EQ(paintedWithWork, c.paintWorkSteps);
+    EXPECT_EQ(wakes, c.wakes);
+  }
 }
 
 TEST(GuiTimerRule, DivisorsBelowOneCountAsTheirDefaults) {

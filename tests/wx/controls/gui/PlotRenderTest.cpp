@@ -319,6 +319,46 @@ TEST_F(PlotRender, APaintStepOverItsBudgetLeavesTheRestToTheNextStepFirst) {
   EXPECT_EQ(rendersSince(again), (Counts{1, 1, 1}));
 }
 
+// The owner's timer sleeps over the paint steps that would find no work: a
+// dirty window has work only on its turns, and a window its last step found
+// hidden keeps its work for when it is shown, without waking the timer.
+TEST_F(PlotRender, TheLookAheadSeesTurnsOfShownWindowsOnly) {
+  plot_->SetRenderInterval(50);  // a turn every second step
+  wxEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  while (!plot_->IsShownOnScreen()) loop.DispatchTimeout(20000);
+  plot_->SetAutoScaleY(false);
+  unsigned step = 100;  // a turn: even
+  // The size it was shown at, and the render that follows.
+  for (int i = 0; i < 8 && (plot_->IsDirty() || plot_->IsSizeChanged()); ++i)
+    mpWindow::PaintAll(step += 2);
+  ASSERT_FALSE(plot_->IsDirty());
+  EXPECT_FALSE(mpWindow::HasPaintWorkAt(step + 1));
+  EXPECT_FALSE(mpWindow::HasPaintWorkAt(step + 2));
+
+  plot_->SetDirty();
+  EXPECT_FALSE(mpWindow::HasPaintWorkAt(step + 1));
+  EXPECT_TRUE(mpWindow::HasPaintWorkAt(step + 2));
+  const unsigned long shown = plot_->GetRenderCount();
+  mpWindow::PaintAll(step += 2);
+  EXPECT_EQ(plot_->GetRenderCount(), shown + 1);
+  EXPECT_FALSE(mpWindow::HasPaintWorkAt(step + 2));
+
+  plot_->Hide();
+  plot_->SetDirty();
+  EXPECT_TRUE(mpWindow::HasPaintWorkAt(step + 2));  // not yet found hidden
+  mpWindow::PaintAll(step += 2);
+  EXPECT_EQ(plot_->GetRenderCount(), shown + 1);
+  EXPECT_TRUE(plot_->IsDirty());
+  EXPECT_FALSE(mpWindow::HasPaintWorkAt(step + 2));
+
+  plot_->Show();
+  while (!plot_->IsShownOnScreen()) loop.DispatchTimeout(20000);
+  mpWindow::PaintAll(step += 2);  // a step that runs anyway finds it
+  EXPECT_EQ(plot_->GetRenderCount(), shown + 2);
+  EXPECT_FALSE(plot_->IsDirty());
+}
+
 TEST_F(PlotRender, RenderingClearsDirtyUnlessTheAutomaticRangeMoved) {
   plot_->GetView().SetSmoothedScaling(false);  // the range jumps to the data at once
   for (const bool autoScale : {true, false}) {
