@@ -18,22 +18,20 @@ std::shared_ptr<TransportHandler> TransportHandler::Make(
     std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
     std::optional<StrandTicks::Strand> strand) {
   if (!strand) strand = boost::asio::make_strand(AsyncThread::GetIOContext(AsyncThread::Serial));
-  auto handler = std::make_shared<TransportHandler>(MadeByMake{}, std::move(connection), nodeID);
-  handler->ticks_ = std::make_unique<StrandTicks>(
-      *strand, kTick, [weak = std::weak_ptr<TransportHandler>(handler)] {
-        if (const auto self = weak.lock()) self->tick();
-      });
-  return handler;
+  // No ticks yet: nothing is in flight.
+  return std::make_shared<TransportHandler>(MadeByMake{}, std::move(connection), nodeID,
+                                            std::move(*strand));
 }
 
 TransportHandler::TransportHandler(MadeByMake, std::shared_ptr<ProtocolConnection> connection,
-                                   uint32_t nodeID)
+                                   uint32_t nodeID, StrandTicks::Strand strand)
     : connection_(std::move(connection)),
       name_(connection_ ? connection_->GetName() : std::wstring()),
       nodeID_(nodeID),
       clock_(Clock::Get()),
       input_(*this),
-      output_(*this) {}
+      output_(*this),
+      strand_(std::move(strand)) {}
 
 TransportHandler::~TransportHandler() {
   VM_LOG(1, "Stopping transportHandler for serial=" << name_ << ", nodeID=" << nodeID_);
@@ -42,7 +40,7 @@ TransportHandler::~TransportHandler() {
   VM_LOG(1, "Stopped transportHandler for serial=" << name_ << ", nodeID=" << nodeID_);
 }
 
-void TransportHandler::tick() {
+std::chrono::milliseconds TransportHandler::tick() {
   std::lock_guard<std::mutex> lock(lock_);
   // A failing link write must not end the ticks, nor skip the receiving
   // side's check: the next tick tries again.
@@ -56,6 +54,33 @@ void TransportHandler::tick() {
   } catch (const std::exception& e) {
     VM_LOG(0, "Exception in receive check, nodeID=" << nodeID_ << ": " << e);
   }
+  if (!output_.Idle() || !input_.Idle()) return kTick;
+  ticking_ = false;
+  return std::chrono::milliseconds(0);
+}
+
+template <class Work>
+auto TransportHandler::underLock(Work&& work) {
+  std::lock_guard<std::mutex> lock(lock_);
+  try {
+    auto result = work();
+    keepTicking();
+    return result;
+  } catch (...) {
+    keepTicking();
+    throw;
+  }
+}
+
+void TransportHandler::keepTicking() {
+  if (ticking_ || (output_.Idle() && input_.Idle())) return;
+  ticking_ = true;
+  // Replaces the chain that ended (its last tick may still be returning on
+  // the strand; it holds its own state and arms nothing more).
+  ticks_ = StrandTicks::Paced(strand_, kTick, [weak = weak_from_this()] {
+    const auto self = weak.lock();
+    return self ? self->tick() : std::chrono::milliseconds(0);
+  });
 }
 
 bool TransportHandler::Receive(const std::shared_ptr<HeaderMap>& headers,
@@ -81,38 +106,40 @@ bool TransportHandler::Receive(const std::shared_ptr<HeaderMap>& headers,
 
   switch (transport->msgType) {
     case TransportProtocolHeader::Data: {
-      std::optional<TransportInputHandler::Completed> completed;
-      {
-        std::lock_guard<std::mutex> lock(lock_);
-        completed = input_.process(headers, bytes);
+      std::optional<TransportInputHandler::Completed> completed = underLock([&] {
+        auto done = input_.process(headers, bytes);
         input_.ackCheck();
-      }
+        return done;
+      });
       // Handed on without the lock: the data path may send through
       // this handler, and a nested chain cannot reach it again.
       if (completed) ProcessMessage(*completed->addressing, completed->bytes);
       return true;
     }
     case TransportProtocolHeader::Ack:
-    case TransportProtocolHeader::Error: {
-      std::lock_guard<std::mutex> lock(lock_);
-      output_.process(*transport);
-      // A freed window or the next message goes out at once.
-      output_.retry();
-      return true;
-    }
+    case TransportProtocolHeader::Error:
+      return underLock([&] {
+        output_.process(*transport);
+        // A freed window or the next message goes out at once.
+        output_.retry();
+        return true;
+      });
     default: return true;  // transport message types this system does not use
   }
 }
 
 bool TransportHandler::Write(const std::shared_ptr<HeaderMap>& headers,
                              const std::vector<uint8_t>& payload, bool reliable) {
-  std::lock_guard<std::mutex> lock(lock_);
-  const bool queued = output_.process(headers, payload, reliable);
-  output_.retry();
-  return queued;
+  return underLock([&] {
+    const bool queued = output_.process(headers, payload, reliable);
+    output_.retry();
+    return queued;
+  });
 }
 
 void TransportHandler::AbortTransmission() {
+  // Arms what the replies read; a tick has nothing to do with it unless a
+  // partial message is pending, which keeps the ticks running anyway.
   std::lock_guard<std::mutex> lock(lock_);
   abortArmed_ = true;
   abortSeqID_ = kNoSeqID;

@@ -19,23 +19,35 @@
 //   handler; the receive road thus stays on its own thread and is not handed
 //   to the strand.
 // - `Write` runs on any thread.
-// - Every 10 ms a tick on the handler's strand (of the "Serial" I/O loop
-//   unless the maker gives another) runs one sending pass, then the receiving
-//   side's periodic check, both under one holding of the lock. No handler has
-//   a thread of its own, so a connection's threads do not grow with its
-//   nodes. A tick holds the handler only weakly (it locks the weak reference
-//   for the pass), so nothing runs on a destroyed handler; the last owner may
-//   thus be a tick, and the destructor may run on the I/O thread.
+// - While the handler has something a tick acts on (a queued or
+//   unacknowledged outgoing message, a partial reassembly), a tick every
+//   10 ms on the handler's strand (of the "Serial" I/O loop unless the maker
+//   gives another) runs one sending pass, then the receiving side's periodic
+//   check, both under one holding of the lock. A handler with nothing in
+//   flight has no ticks: the first write, data frame or acknowledgement that
+//   leaves something pending starts them again, the first one 10 ms later,
+//   and the tick that finds nothing left ends them. Which of the two happens
+//   is decided under the lock (`ticking_`), so work added while a tick ends
+//   is never left without ticks. No handler has a thread of its own, so a
+//   connection's threads do not grow with its nodes, and an idle node wakes
+//   no thread. A tick holds the handler only weakly (it locks the weak
+//   reference for the pass), so nothing runs on a destroyed handler; the
+//   last owner may thus be a tick, and the destructor may run on the I/O
+//   thread.
 // - One lock guards both sides (the sending queue and plan, the reassembly,
 //   the abort state): a tick works on both, every other holder on one side
 //   only briefly. Received data frames, acknowledgements and errors, writes,
 //   aborts and ticks take it; it is never held while a completed message is
 //   handed on. The connection's WriteMessage is called with it held (the
 //   link's write locks come after it); a link is still written from several
-//   threads at once (other nodes' handlers, unreliable sends).
+//   threads at once (other nodes' handlers, unreliable sends). The ticks are
+//   started (and the ended ones released) with it held: the clock's list of
+//   ticks and the loop's timer come after it, and neither is held while a
+//   tick runs.
 // - The destructor ends the ticks without waiting for one in progress (that
 //   one holds the handler, so the destructor cannot run meanwhile).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,8 +83,10 @@ public:
       std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
       std::optional<StrandTicks::Strand> strand = std::nullopt);
 
-  // Only through Make, which starts the ticks once a shared owner exists.
-  TransportHandler(MadeByMake, std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID);
+  // Only through Make: the ticks hold the handler through a weak reference,
+  // so it must have a shared owner.
+  TransportHandler(MadeByMake, std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
+                   StrandTicks::Strand strand);
   ~TransportHandler() override;
   TransportHandler(const TransportHandler&) = delete;
   TransportHandler& operator=(const TransportHandler&) = delete;
@@ -105,8 +119,15 @@ private:
   // Sends an acknowledgement or error answering a frame that carried
   // `addressing`; runs under the lock (it guards the abort state).
   void SendReply(const TransportProtocolHeader& reply, const AddressingProtocolHeader& addressing);
-  // One tick: the sending pass, then the receiving side's check.
-  void tick();
+  // One tick: the sending pass, then the receiving side's check; the time to
+  // the next tick, or 0 when nothing is left for one.
+  std::chrono::milliseconds tick();
+  // Runs `work` under the lock, then starts the ticks when it left something
+  // for them, also when it throws.
+  template <class Work>
+  auto underLock(Work&& work);
+  // Under the lock: starts the ticks when something is pending and none run.
+  void keepTicking();
 
   const std::shared_ptr<Clock>& clock() const { return clock_; }
 
@@ -121,9 +142,11 @@ private:
   uint8_t abortSeqID_ = kNoSeqID;  // guarded by lock_
   TransportOutputHandler output_;  // guarded by lock_
 
-  // Set once by Make before the handler is shared; released by the
-  // destructor only.
-  std::unique_ptr<StrandTicks> ticks_;
+  const StrandTicks::Strand strand_;
+  // A chain of ticks is running (its last tick has not ended it). The chain
+  // that ended stays in ticks_ until the next one replaces it.
+  bool ticking_ = false;                // guarded by lock_
+  std::unique_ptr<StrandTicks> ticks_;  // guarded by lock_
 };
 
 }  // namespace velmora

@@ -75,6 +75,9 @@ std::optional<TransportInputHandler::Completed> TransportInputHandler::process(
     return std::nullopt;
   }
   const auto now = owner_.clock()->Now();
+  // Checked here as well as by the periodic work, which does not run while
+  // nothing is pending.
+  forgetCompleted(now);
 
   if (!current_) {
     if (t->seqID == prevSeqID_) {
@@ -160,9 +163,13 @@ std::optional<TransportInputHandler::Completed> TransportInputHandler::process(
   return done;
 }
 
+void TransportInputHandler::forgetCompleted(Clock::TimePoint now) {
+  if (ElapsedMillis(prevTime_, now) > kForgetCompletedMillis) prevSeqID_ = 0xFF;
+}
+
 void TransportInputHandler::ackCheck() {
   const auto now = owner_.clock()->Now();
-  if (ElapsedMillis(prevTime_, now) > kForgetCompletedMillis) prevSeqID_ = 0xFF;
+  forgetCompleted(now);
 
   if (!current_ || !current_->headers) {
     current_.reset();

@@ -43,11 +43,17 @@ public:
   // Periodic work: forgets the completed sequence after 2 s, acknowledges
   // pending windows, drops a stalled or aborted message.
   void ackCheck();
+  // Nothing for the periodic work to act on: no partial message. The
+  // completed sequence is forgotten without it (the next frame checks its
+  // age), so it calls for no ticks.
+  bool Idle() const { return !current_; }
 
 private:
   // True when the frame fits the message being received (or, with no message
   // yet, the one it would start); otherwise logs why (threshold 0).
   bool fits(const TransportProtocolHeader& t, size_t byteCount) const;
+  // Forgets the completed sequence once it is more than 2 s old.
+  void forgetCompleted(Clock::TimePoint now);
 
   TransportHandler& owner_;
   std::shared_ptr<MessageInfo> current_;

@@ -52,6 +52,9 @@ public:
   void process(const TransportProtocolHeader& received);
   // One sending pass.
   void retry();
+  // Nothing for a sending pass to do: no message queued, none in transfer
+  // (a finished one is only waiting for the next pass to let it go).
+  bool Idle() const { return queue_.empty() && (!current_ || current_->state == 2); }
   // Builds `message` for `headers` and `payload`: its own map (the addressing
   // header only), the message bytes (the other headers' chain, then the
   // payload) and the fragment plan. The caller's map is not changed. False

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -27,11 +28,13 @@ namespace transport_concurrent_test {
 using namespace test;
 
 // Hands each end's frames to the other on its own thread, as the receiving
-// thread of a real link would.
+// thread of a real link would; with `lossEvery` set, each direction loses
+// every lossEvery-th frame (so the same frame is never lost twice running).
 class LinkThreads {
 public:
-  explicit LinkThreads(TransportLink& link)
+  explicit LinkThreads(TransportLink& link, uint32_t lossEvery = 0)
       : link_(link),
+        lossEvery_(lossEvery),
         toNode_([this] { carry(*link_.host, *link_.node); }),
         toHost_([this] { carry(*link_.node, *link_.host); }) {}
   ~LinkThreads() {
@@ -44,24 +47,30 @@ public:
 
 private:
   void carry(LinkEnd& from, LinkEnd& to) {
+    uint32_t carried = 0;
     while (!stop_) {
-      for (const auto& frame : from.WaitOutbox(stop_)) to.Deliver(frame);
+      for (const auto& frame : from.WaitOutbox(stop_)) {
+        if (lossEvery_ == 0 || ++carried % lossEvery_ != 0) to.Deliver(frame);
+      }
     }
   }
 
   TransportLink& link_;
+  const uint32_t lossEvery_;
   std::atomic<bool> stop_{false};
   std::thread toNode_;
   std::thread toHost_;
 };
 
-// Counts deliveries at one end and lets a test wait for a number of them.
+// Counts deliveries at one end and lets a test wait for a number of them, or
+// for the message with a tag.
 class DeliveryWaiter {
 public:
   explicit DeliveryWaiter(LinkEnd& end) {
-    end.OnDeliver([this](const LinkEnd::Delivered&) {
+    end.OnDeliver([this](const LinkEnd::Delivered& d) {
       std::lock_guard<std::mutex> lock(mutex_);
       ++count_;
+      tags_.insert(TagOf(d.payload));
       changed_.notify_all();
     });
   }
@@ -69,11 +78,20 @@ public:
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return count_ >= n; });
   }
+  bool WaitForTag(uint32_t tag) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return tags_.count(tag) != 0; });
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+  }
 
 private:
   std::mutex mutex_;
   std::condition_variable changed_;
   size_t count_ = 0;
+  std::set<uint32_t> tags_;
 };
 
 uint32_t tagOf(uint32_t writer, uint32_t i) { return writer * 100 + i + 1; }
@@ -164,6 +182,68 @@ TEST(TransportConcurrent, AbortsAndAClosingHandlerWhileTrafficFlows) {
     ASSERT_TRUE(tag >= 1 && tag <= 20);
     EXPECT_EQ(d.payload, PayloadOf(300 + (tag - 1) * 50, tag));
   }
+}
+
+// Each writer waits for its message to arrive before it writes the next, so
+// the handlers fall idle and start ticking again all the time, while the
+// link loses frames that only a tick resends and the clock moves on the test
+// thread. A write or an acknowledgement that came while a tick ended its
+// chain and found no ticks would leave its message unsent: every message
+// arrives, once and in its writer's order, and the ticks end at the close.
+TEST(TransportConcurrent, TicksStartAndEndWhileWritersAndAcknowledgementsRace) {
+  constexpr uint32_t kPerWriter = 8;
+  constexpr uint32_t kHostWriters = 3;
+  TransportLink link;
+  LogCapture log(0);
+  DeliveryWaiter atNode(*link.node);
+  DeliveryWaiter atHost(*link.host);
+  auto payloadOf = [](uint32_t w, uint32_t i) {
+    return PayloadOf(2 + (w * 389 + i * 257) % 600, tagOf(w, i));
+  };
+  {
+    LinkThreads carriers(link, 7);
+    std::atomic<uint32_t> writing{kHostWriters + 1};
+    std::vector<std::thread> writers;
+    for (uint32_t w = 0; w <= kHostWriters; ++w) {
+      writers.emplace_back([&, w] {
+        const bool fromHost = w < kHostWriters;
+        for (uint32_t i = 0; i < kPerWriter; ++i) {
+          const Bytes payload = payloadOf(w, i);
+          EXPECT_TRUE(fromHost ? link.HostSends(payload) : link.NodeSends(payload));
+          if (!(fromHost ? atNode : atHost).WaitForTag(tagOf(w, i))) {
+            ADD_FAILURE() << "message " << tagOf(w, i) << " did not arrive";
+            break;
+          }
+        }
+        --writing;
+      });
+    }
+    // The time moves until every writer is done (a watchdog of manual
+    // time: a message left without ticks is never resent).
+    while (writing > 0 && link.clock->NowMillis() < 600'000) {
+      link.clock->Advance(std::chrono::milliseconds(2), std::chrono::milliseconds(2));
+    }
+    for (auto& t : writers) t.join();
+  }
+  // The last acknowledgements, carried on this thread now.
+  link.Run(std::chrono::seconds(3));
+  const uint64_t settled = link.clock->TicksRun();
+  link.Run(std::chrono::seconds(1));
+  EXPECT_EQ(link.clock->TicksRun(), settled);
+
+  std::map<uint32_t, uint32_t> next;
+  for (const auto* end : {link.node.get(), link.host.get()}) {
+    for (const auto& d : end->DeliveredMessages()) {
+      const uint32_t tag = TagOf(d.payload);
+      const uint32_t w = tag / 100;
+      ASSERT_LE(w, kHostWriters);
+      EXPECT_EQ(end == link.node.get(), w < kHostWriters) << tag;
+      EXPECT_EQ(tag, tagOf(w, next[w]++));
+      EXPECT_EQ(d.payload, payloadOf(w, tag % 100 - 1));
+    }
+  }
+  for (uint32_t w = 0; w <= kHostWriters; ++w) EXPECT_EQ(next[w], kPerWriter) << w;
+  EXPECT_FALSE(log.Contains("Number of retries exceeded"));
 }
 
 }  // namespace transport_concurrent_test

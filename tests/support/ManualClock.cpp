@@ -141,6 +141,8 @@ public:
     }
   }
 
+  uint64_t TicksRun() const { return ticksRun_.load(); }
+
   // Sleeps from now on last real time (ManualClock::InRealTime, the end).
   bool SetRealTime(bool on) { return realTime_.exchange(on); }
 
@@ -264,9 +266,10 @@ private:
   }
 
   // On the strand. The next tick is due when this one says, from its end.
-  void run(const std::weak_ptr<Schedule>& weak) const {
+  void run(const std::weak_ptr<Schedule>& weak) {
     const std::shared_ptr<Schedule> schedule = weak.lock();
     if (!schedule || schedule->stopped) return;
+    ++ticksRun_;
     const std::chrono::milliseconds next = schedule->tick();
     if (schedule->stopped || next.count() <= 0) return;
     schedule->due.store(now_.load() + Duration(next).count(), std::memory_order_relaxed);
@@ -280,6 +283,7 @@ private:
   std::set<Sleeper*> sleepers_;              // mutex_
   std::function<void(Duration)> hook_;       // mutex_
   std::atomic<bool> realTime_{false};
+  std::atomic<uint64_t> ticksRun_{0};
 };
 
 ManualClock::ManualClock(int32_t loop) : ManualClock(Clock::TimePoint(kStart), loop) {}
@@ -334,6 +338,8 @@ std::vector<std::chrono::milliseconds> ManualClock::Asleep() const {
   }
   return out;
 }
+
+uint64_t ManualClock::TicksRun() const { return source_->TicksRun(); }
 
 void ManualClock::OnSleep(std::function<void(Clock::Duration)> hook) {
   source_->SetHook(std::move(hook));

@@ -84,6 +84,9 @@ public:
   // The hook for a wait that steps its own time: each sleep moves the time
   // to the sleep's end (no wall time passes).
   void PassEachSleep();
+  // How many strand ticks (of every owner) the clock has run since it was
+  // made: an owner that has nothing to do runs none.
+  uint64_t TicksRun() const;
   // Runs `work` with the sleeps on the installed manual clock (if one is)
   // lasting real time, each ended early by its wakeup and moving the time to
   // its end: for a wait that only cleans up while nobody moves the time.

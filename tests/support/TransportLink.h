@@ -8,8 +8,8 @@
 // lives; links alive at once share one, since a second clock would end the
 // context whose loops the first link runs on; the trace counts from the
 // link's start): Tick moves it by the handlers' 10 ms in one step, which runs
-// one tick of both handlers (on the "Serial" I/O thread, as in a connection),
-// and pumps.
+// one tick of each handler that has something in flight (on the "Serial" I/O
+// thread, as in a connection), and pumps.
 //
 // Free of the test framework, so the benchmark uses it too.
 
@@ -49,8 +49,7 @@ public:
 
   LinkEnd(std::wstring name, uint32_t peer) : name_(std::move(name)), peer_(peer) {}
 
-  // The handler for the peer, made on first use (its ticks start then);
-  // empty after Close.
+  // The handler for the peer, made on first use; empty after Close.
   std::shared_ptr<TransportHandler> Handler() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!handler_ && open_) {
@@ -138,7 +137,7 @@ public:
   }
 
   // Drops the handler (it holds this connection), as a connection's teardown
-  // does; its ticks end here.
+  // does; its ticks, if any run, end here.
   void Close() {
     std::shared_ptr<TransportHandler> handler;
     {
