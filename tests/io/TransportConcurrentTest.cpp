@@ -45,19 +45,42 @@ public:
     toHost_.join();
   }
 
+  // Waits until every frame written so far has been carried (delivered or
+  // lost), with the work its delivery did at the far end: a test that moves
+  // the manual time waits so before each step, or a carrier the machine left
+  // behind would see its acknowledgements come late in manual time and the
+  // messages resent until their retries ran out.
+  bool WaitCarried() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return carriedChanged_.wait_for(lock, std::chrono::seconds(60), [&] {
+      return carried_[0] == link_.host->FramesWritten() &&
+             carried_[1] == link_.node->FramesWritten();
+    });
+  }
+
 private:
   void carry(LinkEnd& from, LinkEnd& to) {
+    const size_t direction = &from == link_.host.get() ? 0 : 1;
     uint32_t carried = 0;
     while (!stop_) {
-      for (const auto& frame : from.WaitOutbox(stop_)) {
+      const auto frames = from.WaitOutbox(stop_);
+      for (const auto& frame : frames) {
         if (lossEvery_ == 0 || ++carried % lossEvery_ != 0) to.Deliver(frame);
       }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        carried_[direction] += frames.size();
+      }
+      carriedChanged_.notify_all();
     }
   }
 
   TransportLink& link_;
   const uint32_t lossEvery_;
   std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable carriedChanged_;
+  uint64_t carried_[2] = {0, 0};  // frames carried to the node, to the host
   std::thread toNode_;
   std::thread toHost_;
 };
@@ -219,8 +242,13 @@ TEST(TransportConcurrent, TicksStartAndEndWhileWritersAndAcknowledgementsRace) {
       });
     }
     // The time moves until every writer is done (a watchdog of manual
-    // time: a message left without ticks is never resent).
+    // time: a message left without ticks is never resent), each step once
+    // the link has carried what was written.
     while (writing > 0 && link.clock->NowMillis() < 600'000) {
+      if (!carriers.WaitCarried()) {
+        ADD_FAILURE() << "the link did not carry its frames";
+        break;
+      }
       link.clock->Advance(std::chrono::milliseconds(2), std::chrono::milliseconds(2));
     }
     for (auto& t : writers) t.join();

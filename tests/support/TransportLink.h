@@ -75,6 +75,7 @@ public:
     {
       std::lock_guard<std::mutex> lock(mutex_);
       outbox_.push_back(std::move(frame));
+      ++written_;
     }
     outboxReady_.notify_all();
     return true;
@@ -118,6 +119,11 @@ public:
     { std::lock_guard<std::mutex> lock(mutex_); }
     outboxReady_.notify_all();
   }
+  // Every frame the handler wrote since the end was made.
+  uint64_t FramesWritten() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return written_;
+  }
   size_t OutboxSize() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return outbox_.size();
@@ -155,6 +161,7 @@ private:
   bool open_ = true;
   std::shared_ptr<TransportHandler> handler_;
   std::vector<std::vector<uint8_t>> outbox_;
+  uint64_t written_ = 0;
   std::condition_variable outboxReady_;
   std::vector<Delivered> delivered_;
   std::function<void(const Delivered&)> onDeliver_;
