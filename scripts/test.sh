@@ -17,13 +17,19 @@
 # fuzzer's coverage too, so the fuzz targets need no library of their own.
 # Each test run lists its skipped tests by name, and the script ends with the
 # wall time of each stage. Exits non-zero on any failure.
-# JOBS sets the parallel jobs (default: every core).
+# JOBS sets the parallel jobs (default: every core), TEST_JOBS the tests run
+# at once (default: twice JOBS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --x86
 
 jobs=${JOBS:-$(nproc)}  # JOBS=4 on a shared machine
+# Tests run twice as many at once as there are jobs: the GUI suites, the
+# links and the transfers spend much of their time waiting for events, and
+# on two cores the normal build's tests took 430 s at 2 at once, 332 s at 4.
+# TEST_JOBS sets it apart.
+test_jobs=${TEST_JOBS:-$((jobs * 2))}
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # Paths relative to the checkout, so a fresh clone elsewhere reuses the cache.
@@ -56,7 +62,7 @@ report_stages() {
   local status=$?
   end_stage
   echo
-  echo "Stage times (wall, ${jobs} jobs):"
+  echo "Stage times (wall, ${jobs} jobs, tests ${test_jobs} at once):"
   for i in "${!stage_names[@]}"; do
     printf '  %-58s %4d min %02d s\n' "${stage_names[$i]}" $((stage_seconds[i] / 60)) \
            $((stage_seconds[i] % 60))
@@ -98,7 +104,7 @@ run_tests() {
     echo "suites named in more than one test program:" $shared >&2
     return 1
   fi
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
+  (cd "$dir" && ctest --output-on-failure -j "$test_jobs" "$@") || status=$?
   list_skipped "$dir/tests/results"
   return "$status"
 }

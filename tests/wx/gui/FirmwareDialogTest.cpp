@@ -534,6 +534,10 @@ TEST_F(FirmwareDialogShell, APathThatIsNoPackageGetsItsVerdictWithNoDeviceSelect
                p->message == verdict;
       });
     })) << testing::PrintToString(Reports(L"rrpPort", 0));
+    // A port with no connection has its reports handed to every listener at
+    // the "Serial" tick that delivers them: the recorder may hear one before
+    // the dialog's listener has posted it.
+    test::DrainIoThread(AsyncThread::Serial);
     test::DrainIoThread(AsyncThread::Listen);
     Settle();
     EXPECT_EQ(Label(layout::kProgressValidate), c.verdict);
