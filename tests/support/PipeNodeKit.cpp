@@ -81,6 +81,34 @@ bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
   return true;
 }
 
+bool QuietSets(const std::wstring& port, SimulatedGateway& gateway,
+               const RecordingListener& listener) {
+  gateway.SetSetRequestsUnanswered(true);
+  // Once the gateway is idle, every set it will ever have answered is
+  // counted: the requests it takes from now on go unanswered.
+  if (!gateway.WaitIdle()) {
+    ADD_FAILURE() << "the gateway stayed busy";
+    return false;
+  }
+  const std::map<uint32_t, uint32_t> answered = gateway.Snapshot().setsAnswered;
+  using Kind = RecordingListener::Kind;
+  const bool heard = listener.WaitFor([&](const RecordingListener::Events& events) {
+    std::map<uint32_t, uint32_t> counted;
+    for (const auto& e : events) {
+      if (e.port == port && e.kind == Kind::Decoded && e.configs && !e.configs->empty())
+        ++counted[e.node];
+    }
+    return std::all_of(answered.begin(), answered.end(),
+                       [&](const auto& node) { return counted[node.first] >= node.second; });
+  });
+  if (!heard) {
+    ADD_FAILURE() << "sets not heard: " << testing::PrintToString(answered);
+    return false;
+  }
+  DrainIoThread(AsyncThread::Listen);
+  return true;
+}
+
 bool ReachedNodes(const std::wstring& port, SimulatedGateway& gateway,
                   const std::vector<uint32_t>& nodes) {
   const auto asked = [](const SimulatedGateway::State& state, uint32_t node) {

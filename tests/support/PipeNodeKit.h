@@ -36,6 +36,16 @@ std::shared_ptr<ExternalConnReader> AttachGateway(const std::wstring& port,
 bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
                     const RecordingListener& listener);
 
+// Leaves the gateway's nodes answering everything but requests for their
+// sets, then waits until `listener` has heard on `port` every set they
+// answered with, and the listen thread has handed each on. For tests that
+// edit a window's sets while the node still takes what they send: the
+// library's own re-asks (it asks again until it has validated a node) would
+// otherwise land the node's set over the edits at a time of their own.
+// False, with a test failure recorded, past the watchdog.
+bool QuietSets(const std::wstring& port, SimulatedGateway& gateway,
+               const RecordingListener& listener);
+
 // Sends each of `nodes` on `port` a request for its interface list, which the
 // simulated node takes in and leaves unanswered, and waits until each node
 // has received it. A node's messages travel through its own transport, in

@@ -662,7 +662,10 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
       record([&](State& s) { ++(capability ? s.capabilityRequests : s.configRequests)[id]; });
       // A node answers every configuration request with its whole set.
       const VelmoraConfig& answer = capability ? node.spec.capabilities : node.spec.config;
-      if (answer.HasConfigs() && !setRequestsUnanswered_) sendData(node, answer.GetBytes(), out);
+      if (answer.HasConfigs() && !setRequestsUnanswered_) {
+        record([&](State& s) { ++s.setsAnswered[id]; });
+        sendData(node, answer.GetBytes(), out);
+      }
     } else {
       std::shared_ptr<std::function<bool(uint32_t, const VelmoraConfig&)>> lose;
       {

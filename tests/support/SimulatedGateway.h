@@ -119,6 +119,8 @@ public:
     std::map<uint32_t, std::vector<VelmoraConfig>> configsLost;     // written sets lost on the way
     std::map<uint32_t, uint32_t> configRequests;
     std::map<uint32_t, uint32_t> capabilityRequests;
+    // Configuration and capability requests answered with a set.
+    std::map<uint32_t, uint32_t> setsAnswered;
     std::map<uint32_t, std::vector<VelmoraCommands>> commands;
     std::map<uint32_t, std::vector<std::pair<ServiceGroup, uint8_t>>> serviceRequests;
     std::vector<uint8_t> requestIDs;  // every service request's ID, in order

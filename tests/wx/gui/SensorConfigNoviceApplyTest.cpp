@@ -116,7 +116,9 @@ protected:
 
   // Starts the program in default mode, opens the gateway with node 5 (of
   // this hardware, answering `config`), lists and selects it and lets its
-  // set reach the dialog.
+  // set reach the dialog. The node then answers no request for its set (the
+  // library asks again on timers of its own, and a late answer would reset
+  // what a test edits), while it still takes what the dialog sends.
   void OpenGateway(
       const VelmoraConfig& config, ServiceHardwareTypeID hardware = ServiceHardwareTypeID::Tarsyn3D,
       const std::map<wxString, std::string>& resources = gui_shell_fixture::StagedResources()) {
@@ -130,8 +132,10 @@ protected:
     Settle();
     ASSERT_TRUE(dialog->SelectInTree("Global"));
     // The selection's refreshes may ask the node again: its answer lands
-    // before the test edits (a late one would reset the edited set).
+    // before the test edits.
     LetAnswersLand();
+    ASSERT_TRUE(test::QuietSets(port, *gateway, *recorder));
+    Settle();
   }
 
   // The top items of the tree, "*" for bold.
@@ -255,6 +259,7 @@ TEST_F(SensorConfigNoviceApply, ARateEditIsAppliedReportedBackAndStored) {
   EXPECT_EQ(Outline(), (Lines{"*Global", "Status", "Sampling Channels"}));
 
   // The node reports its new set: the mark goes.
+  gateway->SetSetRequestsUnanswered(false);
   wxCommandEvent request(wxEVT_BUTTON);
   dialog->OnButtonGet(request);
   LetAnswersLand();

@@ -187,13 +187,16 @@ protected:
   DaqPagesShell() : SensorConfigNoviceShell(L"/dev/novice-daq") { controlsRequired = true; }
 
   // The gateway's node 5 answers `config`; it is listed, selected and shown,
-  // and its answers to the start's asks have landed.
+  // and its answers to the start's asks have landed. It answers no later
+  // request for its set, which would land over the pages' edits.
   void OpenGateway(const VelmoraConfig& config) {
     ASSERT_NO_FATAL_FAILURE(OpenNode(config));
     ASSERT_NO_FATAL_FAILURE(LetAnswersLand());
     ASSERT_TRUE(dialog->Store().Current(port).count(5));
     ASSERT_TRUE(dialog->Store().Received(port).count(5));
     ASSERT_TRUE(dialog->SelectNode(5));
+    Settle();
+    ASSERT_TRUE(test::QuietSets(port, *gateway, *recorder));
     Settle();
   }
 
