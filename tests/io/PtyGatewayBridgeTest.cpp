@@ -26,7 +26,12 @@ namespace pty_gateway_bridge_test {
 using test::SimulatedGateway;
 using State = SimulatedGateway::State;
 
-// The slave opened as a serial port is: raw, so that nothing is echoed.
+// The slave opened as a serial port is: raw, so that nothing is echoed,
+// and with what waited in its input discarded: frames the bridge wrote
+// after the last close, before it saw the close, and frames that came
+// between the open and the raw setting, through the line editing of a
+// terminal (erase and kill characters). Read, they made gaps in what the
+// open port receives.
 class SlaveEnd {
 public:
   explicit SlaveEnd(const std::string& path)
@@ -35,6 +40,7 @@ public:
     if (fd_ >= 0 && ::tcgetattr(fd_, &raw) == 0) {
       ::cfmakeraw(&raw);
       ::tcsetattr(fd_, TCSANOW, &raw);
+      ::tcflush(fd_, TCIFLUSH);
     }
   }
   ~SlaveEnd() { Close(); }
@@ -108,6 +114,10 @@ TEST(PtyGatewayBridge, APausedGatewaySpeaksOnlyWhileTheSlaveIsOpen) {
     EXPECT_EQ(sns[0] % node.SlotsPerFrame(), node.Slot());
     port.Close();
     ASSERT_TRUE(gateway.WaitFor([](const State& s) { return s.silent; }));
+    // Frames the gateway took before it fell silent may still be on their
+    // way to the closed port: once it is idle they are there, and the next
+    // open discards them.
+    ASSERT_TRUE(gateway.WaitIdle());
   }
   gateway.Stop();
   bridge.Stop();
