@@ -7,6 +7,10 @@
 #   2. writes fresh seeds with the target's own writers and fuzzes for a
 #      short fixed time (VELMORA_FUZZ_SECONDS, 10 by default).
 # Targets run side by side, VELMORA_FUZZ_JOBS at a time (one per core).
+# VELMORA_FUZZ_WALL bounds the fuzzing's wall time in seconds instead: each
+# target then fuzzes for that share of it its core gets (at least 3 s, at
+# most VELMORA_FUZZ_SECONDS). scripts/test.sh gives 90: on two cores the 34
+# targets' 10 s each took 3 minutes of the run.
 # A crash, a hang (10 s per input), a sanitizer report or a broken property
 # fails the script, after every target has run. A table of executions per
 # second and coverage per target ends the output. New crash inputs are kept
@@ -40,6 +44,11 @@ if [ "$#" -gt 0 ]; then
 else
   mapfile -t targets < <(find "$build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x \
                            -printf '%f\n' | sed 's/^fuzz_//' | sort)
+fi
+if [ -n "${VELMORA_FUZZ_WALL:-}" ] && [ "${#targets[@]}" -gt 0 ]; then
+  share=$((VELMORA_FUZZ_WALL * jobs / ${#targets[@]}))
+  seconds=$((share < 3 ? 3 : (share < seconds ? share : seconds)))
+  echo "fuzzing $seconds s per target (${#targets[@]} targets, $jobs at once)"
 fi
 
 # One target's regressions and fuzzing; its report goes to $work/report and

@@ -12,9 +12,10 @@
 # runs those tests under qemu-i386, less the suites labelled NoEmulator
 # (tests/CMakeLists.txt says why), and both builds are installed into one
 # folder, whose launcher is checked (scripts/check-install.sh).
-# The sanitizer builds are clang 16's: it compiles the sanitized code in
-# about a third of gcc's time, and the address sanitizer's build carries the
-# fuzzer's coverage too, so the fuzz targets need no library of their own.
+# The sanitizer and x86 builds are clang 16's: it compiles the sanitized
+# code in about a third of gcc's time (the x86 build in four fifths), and
+# the address sanitizer's build carries the fuzzer's coverage too, so the
+# fuzz targets need no library of their own.
 # Each test run lists its skipped tests by name, and the script ends with the
 # wall time of each stage. Exits non-zero on any failure.
 # JOBS sets the parallel jobs (default: every core), TEST_JOBS the tests run
@@ -104,18 +105,30 @@ run_tests() {
     echo "suites named in more than one test program:" $shared >&2
     return 1
   fi
+  # CTest starts the suites that took longest first, from the timings it
+  # keeps in the build folder; a fresh folder gets tests/suite-costs.txt's.
+  local costs="$dir/Testing/Temporary/CTestCostData.txt"
+  if [ ! -f "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    { grep -v '^#' tests/suite-costs.txt | awk '{print $1, 1, $2}'; echo ---; } >"$costs"
+  fi
   (cd "$dir" && ctest --output-on-failure -j "$test_jobs" "$@") || status=$?
   list_skipped "$dir/tests/results"
   return "$status"
 }
 
-# Configures a clang 16 build directory. One made by another compiler (an
-# older checkout's gcc build) is made anew: CMake keeps a directory's compiler.
-configure_clang() {
-  local dir=$1; shift
+# A build directory made by another compiler than clang 16 (an older
+# checkout's gcc build) is made anew: CMake keeps a directory's compiler.
+forget_other_compiler() {
+  local dir=$1
   if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++-16' "$dir/CMakeCache.txt"; then
     rm -rf "$dir"
   fi
+}
+# Configures a clang 16 build directory.
+configure_clang() {
+  local dir=$1; shift
+  forget_other_compiler "$dir"
   CC=clang-16 CXX=clang++-16 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
@@ -151,9 +164,10 @@ else
 fi
 
 begin_stage "libFuzzer targets: runs"
-VELMORA_FUZZ_BUILD=build/asan VELMORA_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh
+VELMORA_FUZZ_BUILD=build/asan VELMORA_FUZZ_JOBS="$jobs" VELMORA_FUZZ_WALL=90 bash scripts/fuzz.sh
 
-begin_stage "x86 build: library, program, library tests (gcc -m32)"
+begin_stage "x86 build: library, program, library tests (clang 16 -m32)"
+forget_other_compiler build/x86
 cmake -S . -B build/x86 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i386-linux-gnu.cmake \
       -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_GUI_TESTS=OFF >/dev/null
