@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -161,6 +162,8 @@ TEST(SettingsRanges, EveryKeyTakesWhatItAcceptsAndKeepsTheRestOfTheStore) {
   for (const SettingKey& k : SettingKeys()) {
     const SettingKey* stored = k.use == SettingUse::Stored ? &k : StoredKeyOf(k);
     ASSERT_NE(stored, nullptr) << k.key;
+    // The key's loaded fields already stored again and read back.
+    std::set<wxString> storedAgain;
     for (const std::string& value : values) {
       SCOPED_TRACE(std::string(k.key) + " = \"" + value.substr(0, 24) + "\"");
       file.Write(sound);
@@ -194,6 +197,10 @@ TEST(SettingsRanges, EveryKeyTakesWhatItAcceptsAndKeepsTheRestOfTheStore) {
         }
       }
       // What was loaded is stored again as it is, and refused by nobody.
+      // The rest of the store is the sound one each time (checked above), so
+      // a field loaded before (each refused value leaves the same) makes the
+      // same record, which was stored again already.
+      if (!storedAgain.insert(test::SettingFieldText(loaded, stored->key)).second) continue;
       test::SettingsStoreFile again;
       loaded.SetUserMode(2);
       loaded.SaveToConfig(*again.Open(), "");
