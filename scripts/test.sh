@@ -13,7 +13,7 @@
 # (tests/CMakeLists.txt says why), and both builds are installed into one
 # folder, whose launcher is checked (scripts/check-install.sh).
 # The sanitizer and x86 builds are clang 16's: it compiles the sanitized
-# code in about a third of gcc's time (the x86 build in four fifths), and
+# code in about a third of gcc's time (the x86 build in six sevenths), and
 # the address sanitizer's build carries the fuzzer's coverage too, so the
 # fuzz targets need no library of their own.
 # Each test run lists its skipped tests by name, and the script ends with the
