@@ -1,7 +1,7 @@
 # The x86 (32-bit) build on an x86-64 Debian machine: clang 16 with -m32,
 # on gcc's 32-bit multilib run-time (crt files, libstdc++), against Debian's
 # i386 packages, which scripts/install-deps.sh --x86 installs. clang builds
-# the tree in less of gcc's time (6:04 against 7:08 in a cold two-core run),
+# the tree faster than gcc (6:04 against 7:08 in a cold two-core run),
 # and the x86-64 build stays gcc's, so both compilers see every source. Its
 # programs run under user-mode emulation (qemu-i386 -L /, started
 # explicitly: these machines run no i386 program themselves).
