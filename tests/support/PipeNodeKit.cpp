@@ -41,6 +41,43 @@ std::shared_ptr<ExternalConnReader> AttachGateway(const std::wstring& port,
   return reader;
 }
 
+namespace {
+
+bool IsSetEvent(const RecordingListener::Event& e) {
+  return e.kind == RecordingListener::Kind::Decoded && e.configs && !e.configs->empty();
+}
+
+bool IsIdentityEvent(const RecordingListener::Event& e) {
+  return e.kind == RecordingListener::Kind::Service && e.response &&
+         e.response->GetGroup() == ServiceGroup::Device &&
+         (e.response->GetType() == 2 || e.response->GetType() == 3);
+}
+
+// Waits until `listener` has heard on `port`, for each node of `answered`,
+// at least that many events that `counts`, then lets the listen thread run
+// what is queued: the listener heard the last answer, and the listeners
+// after it on the same call have it then.
+bool HeardAnswers(const std::wstring& port, const RecordingListener& listener,
+                  const std::map<uint32_t, size_t>& answered,
+                  bool (*counts)(const RecordingListener::Event&)) {
+  const bool heard = listener.WaitFor([&](const RecordingListener::Events& events) {
+    std::map<uint32_t, size_t> counted;
+    for (const auto& e : events) {
+      if (e.port == port && counts(e)) ++counted[e.node];
+    }
+    return std::all_of(answered.begin(), answered.end(),
+                       [&](const auto& node) { return counted[node.first] >= node.second; });
+  });
+  if (!heard) {
+    ADD_FAILURE() << "answers not heard: " << testing::PrintToString(answered);
+    return false;
+  }
+  DrainIoThread(AsyncThread::Listen);
+  return true;
+}
+
+}  // namespace
+
 bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
                     const RecordingListener& listener) {
   gateway.SetSilent(true);
@@ -58,27 +95,9 @@ bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
     for (const auto& [group, type] : requests)
       answered[node] += group == ServiceGroup::Device && (type == 2 || type == 3);
   }
-  using Kind = RecordingListener::Kind;
-  const bool heard = listener.WaitFor([&](const RecordingListener::Events& events) {
-    std::map<uint32_t, size_t> counted;
-    for (const auto& e : events) {
-      if (e.port != port) continue;
-      counted[e.node] += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
-                         (e.kind == Kind::Service && e.response &&
-                          e.response->GetGroup() == ServiceGroup::Device &&
-                          (e.response->GetType() == 2 || e.response->GetType() == 3));
-    }
-    return std::all_of(answered.begin(), answered.end(),
-                       [&](const auto& node) { return counted[node.first] >= node.second; });
+  return HeardAnswers(port, listener, answered, [](const RecordingListener::Event& e) {
+    return IsSetEvent(e) || IsIdentityEvent(e);
   });
-  if (!heard) {
-    ADD_FAILURE() << "answers not heard: " << testing::PrintToString(answered);
-    return false;
-  }
-  // The listener heard the last answer; the listeners after it on the same
-  // call have it once the listen thread has run what is queued.
-  DrainIoThread(AsyncThread::Listen);
-  return true;
 }
 
 bool QuietSets(const std::wstring& port, SimulatedGateway& gateway,
@@ -90,23 +109,9 @@ bool QuietSets(const std::wstring& port, SimulatedGateway& gateway,
     ADD_FAILURE() << "the gateway stayed busy";
     return false;
   }
-  const std::map<uint32_t, uint32_t> answered = gateway.Snapshot().setsAnswered;
-  using Kind = RecordingListener::Kind;
-  const bool heard = listener.WaitFor([&](const RecordingListener::Events& events) {
-    std::map<uint32_t, uint32_t> counted;
-    for (const auto& e : events) {
-      if (e.port == port && e.kind == Kind::Decoded && e.configs && !e.configs->empty())
-        ++counted[e.node];
-    }
-    return std::all_of(answered.begin(), answered.end(),
-                       [&](const auto& node) { return counted[node.first] >= node.second; });
-  });
-  if (!heard) {
-    ADD_FAILURE() << "sets not heard: " << testing::PrintToString(answered);
-    return false;
-  }
-  DrainIoThread(AsyncThread::Listen);
-  return true;
+  std::map<uint32_t, size_t> answered;
+  for (const auto& [node, count] : gateway.Snapshot().setsAnswered) answered[node] = count;
+  return HeardAnswers(port, listener, answered, IsSetEvent);
 }
 
 bool ReachedNodes(const std::wstring& port, SimulatedGateway& gateway,
