@@ -490,6 +490,11 @@ TEST_F(SensorConfigDialogShell, ReceivedConfigurationsRefreshWhatDependsOnThem) 
   dialog->UpdateNodeID(-1, false);
   dialog->Show();
   AnswersIn();
+  // The sets below are the test's own: the node answers no later request
+  // for its set (the library asks again on timers of its own, and a late
+  // answer would land among them).
+  ASSERT_TRUE(test::QuietSets(port, *gateway, *recorder));
+  Settle();
   dialog->Taken();
 
   // A first set: both sets made; no type selected, so the tree is built.
