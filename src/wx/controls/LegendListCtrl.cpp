@@ -2,6 +2,7 @@
 
 #include <wx/dcmemory.h>
 
+#include <cmath>
 #include <ctime>
 #include <utility>
 
@@ -34,6 +35,11 @@ int ShownMask(const std::array<bool, kColumnCount>& shown) {
   for (size_t i = 0; i < shown.size(); ++i)
     if (shown[i]) mask |= 1 << i;
   return mask;
+}
+
+// Whether a stored value stays: a value not yet known is NaN.
+bool SameValue(double kept, double value) {
+  return kept == value || (std::isnan(kept) && std::isnan(value));
 }
 
 }  // namespace
@@ -174,6 +180,16 @@ void LegendListCtrl::SetCellIcon(long row, int column, int icon) {
   SetItemColumnImage(row, GetColumnPosition(column), icon);
 }
 
+bool LegendListCtrl::SetCellText(long row, int column, const wxString& text) {
+  // Every cell write repaints the list, and a repaint walks the whole main
+  // window: values arrive each second and mostly stay the same
+  // (scripts/measure-cpu.sh --perf).
+  const int position = GetColumnPosition(column);
+  if (GetItemText(row, position) == text) return false;
+  SetItem(row, position, text);
+  return true;
+}
+
 void LegendListCtrl::UpdateNodeItem(uint32_t node, bool refresh) {
   if (records_.IsComplete(node) != refresh) return;
   const size_t index = records_.Obtain(node);
@@ -211,7 +227,7 @@ void LegendListCtrl::SetConnection(uint32_t node, bool hasValue, double value, b
     const wxString text = hasValue              ? CellText(kColumnConnection, record)
                           : IsRadioLink(device) ? wxString("---")
                                                 : wxString();
-    SetItem(row, GetColumnPosition(kColumnConnection), text);
+    SetCellText(row, kColumnConnection, text);
   }
   if (icon != old) {
     record.images[kColumnConnection] = icon;
@@ -223,25 +239,27 @@ void LegendListCtrl::SetConnection(uint32_t node, bool hasValue, double value, b
 
 void LegendListCtrl::SetBattery(uint32_t node, double level, bool charging) {
   LegendItemData& record = Record(node);
+  const bool moved = !SameValue(record.values[kColumnBattery], level);
   record.values[kColumnBattery] = level;
   const long row = FindNodeItem(node);
   if (!shown_[kColumnBattery] || row < 0) return;
-  SetItem(row, GetColumnPosition(kColumnBattery), CellText(kColumnBattery, record));
+  SetCellText(row, kColumnBattery, CellText(kColumnBattery, record));
   const int icon = BatteryIcon(level, charging);
   if (icon != record.images[kColumnBattery]) {
     record.images[kColumnBattery] = icon;
     SetCellIcon(row, kColumnBattery, icon);
   }
-  if (sortData_.column == kColumnBattery) SortRows();
+  if (moved && sortData_.column == kColumnBattery) SortRows();
 }
 
 void LegendListCtrl::SetLoss(uint32_t node, double percent) {
   LegendItemData& record = Record(node);
+  const bool moved = !SameValue(record.values[kColumnLoss], percent);
   record.values[kColumnLoss] = percent;
   const long row = FindNodeItem(node);
   if (!shown_[kColumnLoss] || row < 0) return;
-  SetItem(row, GetColumnPosition(kColumnLoss), CellText(kColumnLoss, record));
-  if (sortData_.column == kColumnLoss) SortRows();
+  SetCellText(row, kColumnLoss, CellText(kColumnLoss, record));
+  if (moved && sortData_.column == kColumnLoss) SortRows();
 }
 
 void LegendListCtrl::SetFlash(uint32_t node, uint8_t on) {

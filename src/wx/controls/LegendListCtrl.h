@@ -76,6 +76,8 @@ private:
   wxString NodeText(const legend_rules::LegendItemData& record) const;
   wxString CellText(int column, const legend_rules::LegendItemData& record) const;
   void SetCellIcon(long row, int column, int icon);
+  // Writes a cell's text only where it differs; true when written.
+  bool SetCellText(long row, int column, const wxString& text);
   void ShowArrow();
   void SortRows();
   void OnItemActivated(wxListEvent& event);

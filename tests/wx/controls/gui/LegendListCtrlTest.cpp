@@ -1,11 +1,13 @@
 #include "wx/controls/LegendListCtrl.h"
 
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -277,6 +279,66 @@ TEST_F(Legend, UnknownDeviceIsRetriedAndResetFreesTheRecords) {
   activated.SetEventObject(legend_);
   legend_->GetEventHandler()->ProcessEvent(activated);
   EXPECT_EQ(detailedStatusCalls_, 1);
+}
+
+// Values arrive every second and mostly leave their cells as they were; a
+// cell written again repaints the list, and the repaint walks the whole
+// main window. A panel beside the list is refreshed after each call: the
+// toolkit paints both in one pass, so when the panel's paint has come, so
+// has any of the list's.
+TEST_F(Legend, AValueThatLeavesItsCellsAsTheyWereDoesNotRepaintTheList) {
+  userMode_ = 2;  // the connection column shows its value as text
+  AddNode(3);
+  auto* beside = new wxWindow(frame_, wxID_ANY, wxDefaultPosition, wxSize(24, 24));
+  frame_->GetSizer()->Add(beside);
+  frame_->Layout();
+  // The rows are drawn by the list's tallest child; the header is the other.
+  wxWindow* rows = nullptr;
+  for (wxWindow* child : legend_->GetChildren())
+    if (!rows || child->GetSize().y > rows->GetSize().y) rows = child;
+  ASSERT_NE(rows, nullptr);
+  ASSERT_GT(rows->GetSize().y, frame_->GetClientSize().y / 2);
+  int rowPaints = 0, besidePaints = 0;
+  rows->Bind(wxEVT_PAINT, [&rowPaints](wxPaintEvent& event) {
+    ++rowPaints;
+    event.Skip();
+  });
+  beside->Bind(wxEVT_PAINT, [&besidePaints](wxPaintEvent& event) {
+    ++besidePaints;
+    event.Skip();
+  });
+  wxEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  const auto dispatchUntil = [&loop](const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) loop.DispatchTimeout(20000);
+    return done();
+  };
+  ASSERT_TRUE(dispatchUntil([&] { return rowPaints > 0 && besidePaints > 0; }));
+
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    bool repaints;
+  } steps[] = {
+      {"a new battery level", [this] { legend_->SetBattery(3, 80, false); }, true},
+      {"the same level", [this] { legend_->SetBattery(3, 80, false); }, false},
+      {"a level shown as the same text", [this] { legend_->SetBattery(3, 80.2, false); }, false},
+      {"charging: a new icon", [this] { legend_->SetBattery(3, 80.2, true); }, true},
+      {"a new loss", [this] { legend_->SetLoss(3, 1.5); }, true},
+      {"the same loss", [this] { legend_->SetLoss(3, 1.5); }, false},
+      {"a new link value", [this] { legend_->SetConnection(3, true, -50, false); }, true},
+      {"the same link value", [this] { legend_->SetConnection(3, true, -50, false); }, false},
+  };
+  for (const auto& step : steps) {
+    const int rowsBefore = rowPaints;
+    const int besideBefore = besidePaints;
+    step.call();
+    beside->Refresh();
+    ASSERT_TRUE(dispatchUntil([&] { return besidePaints > besideBefore; })) << step.what;
+    EXPECT_EQ(rowPaints > rowsBefore, step.repaints) << step.what;
+  }
+  EXPECT_EQ(CellText(3, kColumnBattery), "80%");
+  EXPECT_EQ(CellText(3, kColumnLoss), "1.50%");
 }
 
 }  // namespace velmora::legend_list_ctrl_test
