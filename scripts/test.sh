@@ -9,7 +9,8 @@
 # targets run for a short fixed time each, plus every saved reproducer
 # (scripts/fuzz.sh). Last, the x86 (32-bit) build of the library, the
 # program and the library's tests (cmake/toolchains/i386-linux-gnu.cmake)
-# runs those tests under qemu-i386, less the suites labelled NoEmulator
+# runs those tests, on the machine's own kernel where it runs i386 programs
+# and otherwise under qemu-i386, less the suites labelled NoEmulator there
 # (tests/CMakeLists.txt says why), and both builds are installed into one
 # folder, whose launcher is checked (scripts/check-install.sh).
 # The sanitizer and x86 builds are clang 16's: it compiles the sanitized
@@ -172,7 +173,7 @@ cmake -S . -B build/x86 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i386-linux-gnu.cmake \
       -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_GUI_TESTS=OFF >/dev/null
 cmake --build build/x86 -j "$jobs"
-begin_stage "x86 tests under qemu-i386 (not NoEmulator), installed launcher"
+begin_stage "x86 tests (natively, or under qemu-i386 less NoEmulator), installed launcher"
 x86_status=0
 run_tests build/x86 -LE NoEmulator || x86_status=$?
 bash scripts/check-install.sh build/release build/x86 || x86_status=$?

@@ -1,10 +1,11 @@
 // The launcher velmorastudio: its choice of target, and the program itself
 // started from a copy in a folder of the test's own, beside stand-ins for
 // the GUI program that record how they were started (RecordArguments.c).
-// Under emulation (the x86 build's tests run under qemu-i386, whose uname
-// reports "i686") this build's programs are started through the emulator,
-// and the stand-ins are shell scripts: an emulated launcher's exec reaches
-// the machine's own kernel, which runs no i386 program. A script records the
+// Under emulation (the x86 build's tests on a machine that runs no i386
+// program itself go under qemu-i386, whose uname reports "i686") this
+// build's programs are started through the emulator, and the stand-ins are
+// shell scripts: an emulated launcher's exec reaches the machine's own
+// kernel, which runs no i386 program. A script records the
 // path it was started by in place of argv[0] (the launcher makes both the
 // target's path).
 
