@@ -1,12 +1,12 @@
 // A plot window's texts as measured and drawn on the context being drawn on,
 // in the window's font: each text's extent and its images (PlotTextImage),
-// kept while the ratios, the renderer and the font stand. Measuring through
-// the text layout library took a tenth of a render (bench_plot_render).
+// kept until the window drops them (new ratios or renderer, around an
+// export).
 //
-// Every emptying, the window's own (renderer, ratios, export) and the one
-// that bounds the count, starts a new generation, unique in the process: a
-// caller that keeps a reference to a text beyond one call (PlotDrawnLabels)
-// uses it only while the generation it took it in stands.
+// Every emptying, the window's own and the one that bounds the count, starts
+// a new generation, unique in the process: a caller that keeps a reference to
+// a text beyond one call (PlotDrawnLabels) uses it only while the generation
+// it took it in stands.
 //
 // Used on the thread that draws the window.
 #pragma once

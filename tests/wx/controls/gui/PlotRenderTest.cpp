@@ -82,6 +82,17 @@ protected:
     return count;
   }
 
+  // Pixels in which two images of one size differ.
+  static int DifferingPixels(const wxImage& got, const wxImage& want) {
+    int differing = 0;
+    for (int y = 0; y < got.GetHeight(); ++y)
+      for (int x = 0; x < got.GetWidth(); ++x)
+        differing += got.GetRed(x, y) != want.GetRed(x, y) ||
+                     got.GetGreen(x, y) != want.GetGreen(x, y) ||
+                     got.GetBlue(x, y) != want.GetBlue(x, y);
+    return differing;
+  }
+
   wxString Path(const wxString& name) const { return wxString(folder_) + "/" + name; }
 
   static std::string ReadText(const wxString& path) {
@@ -453,27 +464,10 @@ TEST_F(PlotRender, ARenderOnTheKeptBackdropShowsWhatDrawingAfreshShows) {
       const wxImage got = shown.ConvertToImage();
       const wxImage want = afresh.ConvertToImage();
       ASSERT_EQ(got.GetSize(), want.GetSize());
-      int differing = 0;
-      for (int y = 0; y < got.GetHeight(); ++y)
-        for (int x = 0; x < got.GetWidth(); ++x)
-          differing += got.GetRed(x, y) != want.GetRed(x, y) ||
-                       got.GetGreen(x, y) != want.GetGreen(x, y) ||
-                       got.GetBlue(x, y) != want.GetBlue(x, y);
-      EXPECT_EQ(differing, 0) << type << " " << c.name;
+      EXPECT_EQ(DifferingPixels(got, want), 0) << type << " " << c.name;
     }
   }
   EXPECT_GT(plot_->GetBackdropCount(), 0u);
-}
-
-// Pixels in which two images of one size differ.
-int DifferingPixels(const wxImage& got, const wxImage& want) {
-  int differing = 0;
-  for (int y = 0; y < got.GetHeight(); ++y)
-    for (int x = 0; x < got.GetWidth(); ++x)
-      differing += got.GetRed(x, y) != want.GetRed(x, y) ||
-                   got.GetGreen(x, y) != want.GetGreen(x, y) ||
-                   got.GetBlue(x, y) != want.GetBlue(x, y);
-  return differing;
 }
 
 // The x scale keeps the labels it drew, with the window's measured texts and
