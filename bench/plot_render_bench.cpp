@@ -159,7 +159,10 @@ BENCHMARK(BM_RenderGrid)
     ->MinTime(2.0);
 
 // The parts of one window's render: one curve's Plot (reduction and
-// drawing), the two scales, the clearing of the bitmap. Plain drawing.
+// drawing), the two scales, the clearing of the bitmap, the x scale alone
+// (the y scales are drawn on the kept backdrop), on a view that stands and
+// on one that follows the data a device pixel a render, as the live plots'
+// views do. Plain drawing.
 void BM_RenderParts(benchmark::State& state) {
   RenderGrid grid;
   mpWindow* plot = grid.plots.front();
@@ -172,19 +175,25 @@ void BM_RenderParts(benchmark::State& state) {
   dc.SetFont(plot->GetFont());
   plot->DrawLayers(dc);  // ratios and margins measured once
   const int part = static_cast<int>(state.range(0));
+  const double pixel = 1 / plot->GetView().GetScaleX();
+  double end = static_cast<double>(kHistory - 1) / kRateHz;
   for (auto _ : state) {
     if (part == 0) {
       grid.curves.front().front()->Plot(dc, *plot);
     } else if (part == 1) {
       plot->GetScaleX()->Plot(dc, *plot);
       plot->GetScaleY()->Plot(dc, *plot);
-    } else {
+    } else if (part == 2) {
       dc.Clear();
+    } else {
+      if (part == 4) plot->SetXEnd(end += pixel);
+      plot->GetScaleX()->Plot(dc, *plot);
     }
   }
-  state.SetLabel(part == 0 ? "one curve" : part == 1 ? "scales" : "clear");
+  const char* const labels[] = {"one curve", "scales", "clear", "x scale", "x scale, following"};
+  state.SetLabel(labels[part]);
 }
-BENCHMARK(BM_RenderParts)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderParts)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // Showing new renders: a frame laid out as the main window's (a managed pane
 // of 3 x 3 plot windows, one curve of 100 samples a second each, over a

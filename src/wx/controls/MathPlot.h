@@ -8,7 +8,7 @@
 #pragma once
 
 #include "wx/controls/PlotBackdrop.h"
-#include "wx/controls/PlotTextImage.h"
+#include "wx/controls/PlotKeptTexts.h"
 #include "wx/controls/PlotView.h"
 #include "wx/plot/PlotPaintCadence.h"
 
@@ -24,7 +24,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 class wxDC;
@@ -124,6 +123,16 @@ public:
   // degrees), in the context's text colour: from an image of it kept while
   // the ratios stand, where the context allows (PlotTextImage).
   void DrawText(wxDC& dc, const wxString& text, int x, int y, bool upward = false);
+  // The same through a text's kept entry, for a caller that keeps the entry
+  // across renders (the x scale's labels, drawn on every render): valid
+  // while GetTextsGeneration() stays what it was when KeptTextOf gave it.
+  // With a clip, only inside it, as under that clipping region: laid from
+  // the image, the clip costs the context nothing.
+  using KeptText = PlotKeptTexts::Text;
+  KeptText& KeptTextOf(wxDC& dc, const wxString& text) { return texts_.Of(dc, text); }
+  uint64_t GetTextsGeneration() const { return texts_.Generation(); }
+  void DrawText(wxDC& dc, const wxString& text, KeptText& kept, int x, int y, bool upward = false,
+                const wxRect* clip = nullptr);
 
   int GetRenderInterval() const { return cadence_.GetRenderInterval(); }
   void SetRenderInterval(int milliseconds) { cadence_.SetRenderInterval(milliseconds); }
@@ -254,14 +263,8 @@ private:
   bool scaleStale_ = true;
   double renderedPosX_ = 0;  // the view of the last render
   double renderedScaleX_ = 0;
-  // A text's extent and images, dropped with the ratios.
-  struct KeptText {
-    wxSize extent;
-    PlotTextImage flat;
-    PlotTextImage upward;
-  };
-  KeptText& KeptTextOf(wxDC& dc, const wxString& text);
-  std::unordered_map<wxString, KeptText> texts_;
+  // The texts' extents and images, dropped with the ratios.
+  PlotKeptTexts texts_;
   bool minimized_ = false;
   // The last paint step with work found the window hidden (PaintAll).
   bool foundHidden_ = false;

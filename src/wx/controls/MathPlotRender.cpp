@@ -276,19 +276,6 @@ PlotBackdrop::Key mpWindow::BackdropKey() const {
   return key;
 }
 
-mpWindow::KeptText& mpWindow::KeptTextOf(wxDC& dc, const wxString& text) {
-  // Labels change with the view; a long life of zooming must not grow this.
-  constexpr std::size_t kMostTexts = 512;
-  const auto kept = texts_.find(text);
-  if (kept != texts_.end()) return kept->second;
-  wxCoord width = 0, height = 0;
-  dc.GetTextExtent(text, &width, &height);
-  if (texts_.size() >= kMostTexts) texts_.clear();
-  KeptText& made = texts_[text];
-  made.extent = wxSize(width, height);
-  return made;
-}
-
 void mpWindow::TextExtent(wxDC& dc, const wxString& text, wxCoord& width, wxCoord& height) {
   const wxSize extent = KeptTextOf(dc, text).extent;
   width = extent.x;
@@ -296,21 +283,39 @@ void mpWindow::TextExtent(wxDC& dc, const wxString& text, wxCoord& width, wxCoor
 }
 
 void mpWindow::DrawText(wxDC& dc, const wxString& text, int x, int y, bool upward) {
+  if (PlotTextImage::CanDraw(dc.GetGraphicsContext())) {
+    DrawText(dc, text, KeptTextOf(dc, text), x, y, upward);
+  } else if (upward) {
+    dc.DrawRotatedText(text, x, y, 90);
+  } else {
+    dc.DrawText(text, x, y);
+  }
+}
+
+void mpWindow::DrawText(wxDC& dc, const wxString& text, KeptText& kept, int x, int y, bool upward,
+                        const wxRect* clip) {
   wxGraphicsContext* context = dc.GetGraphicsContext();
   if (PlotTextImage::CanDraw(context)) {
-    KeptText& kept = KeptTextOf(dc, text);
     PlotTextImage& image = upward ? kept.upward : kept.flat;
     if (!image.IsOk())
       image = PlotTextImage(*context, dc.GetFont(), text, kept.extent.x, kept.extent.y, upward);
     if (image.IsOk()) {
-      image.Draw(*context, x, y, dc.GetTextForeground());
+      image.Draw(*context, x, y, dc.GetTextForeground(), clip);
       return;
     }
   }
-  if (upward) {
-    dc.DrawRotatedText(text, x, y, 90);
+  const auto draw = [&] {
+    if (upward) {
+      dc.DrawRotatedText(text, x, y, 90);
+    } else {
+      dc.DrawText(text, x, y);
+    }
+  };
+  if (clip) {
+    wxDCClipper clipper(dc, *clip);
+    draw();
   } else {
-    dc.DrawText(text, x, y);
+    draw();
   }
 }
 

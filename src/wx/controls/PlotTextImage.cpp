@@ -1,5 +1,6 @@
 #include "wx/controls/PlotTextImage.h"
 
+#include <wx/gdicmn.h>
 #include <wx/graphics.h>
 
 #include <cairo.h>
@@ -7,13 +8,6 @@
 #include <memory>
 #include <numbers>
 #include <utility>
-
-namespace {
-
-// Room around the text's extent for glyphs reaching beyond it.
-constexpr int kPlotTextPad = 3;
-
-}  // namespace
 
 bool PlotTextImage::CanDraw(wxGraphicsContext* target) {
 #if wxUSE_CAIRO
@@ -28,8 +22,8 @@ PlotTextImage::PlotTextImage(wxGraphicsContext& target, const wxFont& font, cons
                              int width, int height, bool upward) {
 #if wxUSE_CAIRO
   if (!CanDraw(&target) || width <= 0 || height <= 0) return;
-  const int w = (upward ? height : width) + 2 * kPlotTextPad;
-  const int h = (upward ? width : height) + 2 * kPlotTextPad;
+  const int w = (upward ? height : width) + 2 * kPad;
+  const int h = (upward ? width : height) + 2 * kPad;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -46,16 +40,16 @@ PlotTextImage::PlotTextImage(wxGraphicsContext& target, const wxFont& font, cons
     context->SetAntialiasMode(target.GetAntialiasMode());
     context->SetFont(font, *wxWHITE);
     if (upward) {
-      context->DrawText(text, kPlotTextPad, kPlotTextPad + width, std::numbers::pi / 2);
+      context->DrawText(text, kPad, kPad + width, std::numbers::pi / 2);
     } else {
-      context->DrawText(text, kPlotTextPad, kPlotTextPad);
+      context->DrawText(text, kPad, kPad);
     }
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   surface_ = surface;
-  offsetX_ = -kPlotTextPad;
-  offsetY_ = -kPlotTextPad - (upward ? width : 0);
+  offsetX_ = -kPad;
+  offsetY_ = -kPad - (upward ? width : 0);
 #else
   (void)target, (void)font, (void)text, (void)width, (void)height, (void)upward;
 #endif
@@ -82,16 +76,22 @@ PlotTextImage& PlotTextImage::operator=(PlotTextImage&& other) noexcept {
   return *this;
 }
 
-void PlotTextImage::Draw(wxGraphicsContext& target, int x, int y, const wxColour& colour) const {
+void PlotTextImage::Draw(wxGraphicsContext& target, int x, int y, const wxColour& colour,
+                         const wxRect* clip) const {
 #if wxUSE_CAIRO
   if (!surface_ || !CanDraw(&target)) return;
   auto* cr = static_cast<cairo_t*>(target.GetNativeContext());
   cairo_save(cr);
+  if (clip) {
+    // As the context's own Clip does it.
+    cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
+    cairo_clip(cr);
+  }
   cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
                         colour.Alpha() / 255.0);
   cairo_mask_surface(cr, static_cast<cairo_surface_t*>(surface_), x + offsetX_, y + offsetY_);
   cairo_restore(cr);
 #else
-  (void)target, (void)x, (void)y, (void)colour;
+  (void)target, (void)x, (void)y, (void)colour, (void)clip;
 #endif
 }

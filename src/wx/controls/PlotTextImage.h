@@ -18,6 +18,7 @@
 #include <wx/string.h>
 
 class wxGraphicsContext;
+class wxRect;
 
 class PlotTextImage {
 public:
@@ -34,9 +35,14 @@ public:
   PlotTextImage& operator=(const PlotTextImage&) = delete;
 
   static bool CanDraw(wxGraphicsContext* target);
+  // Room around the text's extent for glyphs reaching beyond it: Draw
+  // touches no pixel farther out.
+  static constexpr int kPad = 3;
   bool IsOk() const { return surface_ != nullptr; }
-  // At (x, y) as wxDC::DrawText (or DrawRotatedText) would put the text.
-  void Draw(wxGraphicsContext& target, int x, int y, const wxColour& colour) const;
+  // At (x, y) as wxDC::DrawText (or DrawRotatedText) would put the text;
+  // with a clip, only inside it, as under that clipping region.
+  void Draw(wxGraphicsContext& target, int x, int y, const wxColour& colour,
+            const wxRect* clip = nullptr) const;
 
 private:
   void* surface_ = nullptr;

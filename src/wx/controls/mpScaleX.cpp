@@ -2,12 +2,14 @@
 
 #include "wx/controls/MathPlot.h"
 #include "wx/controls/PlotAxisLines.h"
+#include "wx/controls/PlotTextImage.h"
 #include "wx/plot/PlotTicks.h"
 
 #include <wx/dc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -18,29 +20,92 @@ int MpScaleXTextWidth(mpWindow& w, wxDC& dc, const wxString& text) {
 }
 }  // namespace
 
+// The clipping region the ticks and labels are drawn under: the plot right of
+// the y axis, as far as the bitmap goes. Where the texts are laid from images
+// nothing is drawn beyond a label's extent and the images' pad, so the region
+// is set only once a line is about to reach outside it, and a label reaching
+// outside it (a clock time's at the left edge) is clipped as its image is laid:
+// setting and dropping the region on the graphics context on every render
+// cost a sixth of drawing the x scale (scripts/measure-cpu.sh --perf;
+// bench_plot_render BM_RenderParts "x scale"). Elsewhere (SVG output) the
+// region is set at once.
+class mpScaleX::Clip {
+public:
+  Clip(wxDC& dc, int left, int width, int height)
+      : dc_(dc), box_(left, 0, std::max(width - left, 1), std::max(height, 1)) {
+    if (!PlotTextImage::CanDraw(dc.GetGraphicsContext())) Set();
+  }
+  // Before anything is drawn into the w x h box at (x, y).
+  void Cover(int x, int y, int w, int h) {
+    if (!set_ && !box_.Contains(wxRect(x, y, w, h))) Set();
+  }
+  // The clip a text drawn into the w x h box at (x, y) needs of its own.
+  const wxRect* For(int x, int y, int w, int h) const {
+    return set_ || box_.Contains(wxRect(x, y, w, h)) ? nullptr : &box_;
+  }
+  // What lines.Draw(pen, ...) draws, under the region where it reaches out.
+  void Line(PlotAxisLines& lines, const wxPen& pen, int x1, int y1, int x2, int y2) {
+    const int width = std::max(pen.GetWidth(), 1);
+    const int before = width / 2;
+    Cover(std::min(x1, x2) - before, std::min(y1, y2) - before, std::abs(x2 - x1) + width,
+          std::abs(y2 - y1) + width);
+    lines.Draw(pen, x1, y1, x2, y2);
+  }
+  void End() {
+    if (set_) dc_.DestroyClippingRegion();
+    set_ = false;
+  }
+
+private:
+  void Set() {
+    dc_.SetClippingRegion(box_);
+    set_ = true;
+  }
+  wxDC& dc_;
+  const wxRect box_;
+  bool set_ = false;
+};
+
 mpScaleX::mpScaleX(const wxString& title, bool grid)
     : mpScale(title, grid, mpLAYER_XSCALE, 3, PlotXLabelFormat, FormatPlotXLabel) {}
 
-wxString mpScaleX::Label(double value, int decimals, bool coarse) {
+PlotDrawnLabels::Label& mpScaleX::Label(double value, int decimals, bool coarse) {
   // Minutes:seconds labels show whole milliseconds without decimals on
-  // coarse ticks. A clock time follows the time zone of the moment: never
-  // kept.
-  if (coarse && labelMode_ == 3) return texts_.Text(3, std::trunc(value * 1000) / 1000, 0);
-  if (labelMode_ == 5) return FormatPlotXLabel(labelMode_, value, decimals);
-  return texts_.Text(labelMode_, value, decimals);
+  // coarse ticks.
+  if (coarse && labelMode_ == 3) {
+    value = std::trunc(value * 1000) / 1000;
+    decimals = 0;
+  }
+  if (PlotDrawnLabels::Label* drawn = labels_.Find(labelMode_, value, decimals)) return *drawn;
+  // A clock time follows the time zone of the moment: kept for one render.
+  if (labelMode_ == 5)
+    return labels_.Add(5, value, decimals, FormatPlotXLabel(5, value, decimals), false);
+  return labels_.Add(labelMode_, value, decimals, texts_.Text(labelMode_, value, decimals), true);
 }
 
-void mpScaleX::PlotTick(PlotAxisLines& lines, mpWindow& w, int column, int axisY, bool labelled) {
-  lines.Draw(wxPen(w.GetForegroundColourTheme(), pen_.GetWidth(), wxPENSTYLE_SOLID), column, axisY,
-             column, axisY + w.DIPToDC(labelled ? 7 : 4));
-  if (grid_ && labelled) {
-    lines.Draw(wxPen(w.GetGridColour(), 1, wxPENSTYLE_SOLID), column, axisY, column,
-               w.WindowToDC(w.GetView().GetMarginTop()));
-  }
+int mpScaleX::Width(PlotDrawnLabels::Label& label, mpWindow& w, wxDC& dc) {
+  return PlotDrawnLabels::Kept(label, w, dc).extent.x;
+}
+
+void mpScaleX::Draw(PlotDrawnLabels::Label& label, Clip& clip, mpWindow& w, wxDC& dc, int x,
+                    int y) {
+  mpWindow::KeptText& kept = PlotDrawnLabels::Kept(label, w, dc);
+  constexpr int pad = PlotTextImage::kPad;
+  const wxRect* around =
+      clip.For(x - pad, y - pad, kept.extent.x + 2 * pad, kept.extent.y + 2 * pad);
+  w.DrawText(dc, label.text, kept, x, y, false, around);
+}
+
+void mpScaleX::PlotTick(PlotAxisLines& lines, Clip& clip, const TickPens& pens, int column,
+                        int axisY, bool labelled) {
+  clip.Line(lines, pens.tick, column, axisY, column,
+            axisY + (labelled ? pens.longLength : pens.shortLength));
+  if (grid_ && labelled) clip.Line(lines, pens.grid, column, axisY, column, pens.top);
 }
 
 void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
   if (!visible_) return;
+  labels_.Begin();
   const PlotView& view = w.GetView();
   const int width = w.WindowToDC(view.GetClientWidth());
   const int height = w.WindowToDC(view.GetClientHeight());
@@ -49,11 +114,13 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
   const wxColour& fg = w.GetForegroundColourTheme();
   const wxPen axisPen(fg, pen_.GetWidth(), wxPENSTYLE_SOLID);
   dc.SetPen(axisPen);
-  dc.SetTextForeground(fg);
+  // A graphics context makes its font again on every new text colour.
+  if (dc.GetTextForeground() != fg) dc.SetTextForeground(fg);
   PlotAxisLines(dc).Draw(axisPen, 0, axisY, width, axisY);
-  const int clipLeft = left - pen_.GetWidth() - 1;
-  dc.SetClippingRegion(clipLeft, 0, std::max(width - clipLeft, 1), std::max(height, 1));
+  Clip clip(dc, left - pen_.GetWidth() - 1, width, height);
   PlotAxisLines ticks(dc);
+  const TickPens pens{axisPen, wxPen(w.GetGridColour(), 1, wxPENSTYLE_SOLID), w.DIPToDC(4),
+                      w.DIPToDC(7), w.WindowToDC(view.GetMarginTop())};
 
   const int right = w.WindowToDC(view.GetClientWidth() - view.GetMarginRight()) - w.DIPToDC(5);
   const double lo = view.GetMarginLeft() / view.GetScaleX() + view.GetPosX();
@@ -61,20 +128,24 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
       (view.GetClientWidth() - view.GetMarginRight()) / view.GetScaleX() + view.GetPosX();
   if (right != left && hi - lo > 0) {
     if (UsesFinePlotXTicks(labelMode_, view.GetScaleX())) {
-      PlotFine(dc, ticks, w, axisY, right, lo, hi);
+      PlotFine(dc, ticks, clip, pens, w, axisY, right, lo, hi);
     } else {
-      PlotCoarse(dc, ticks, w, axisY, right, lo, hi);
+      PlotCoarse(dc, ticks, clip, pens, w, axisY, right, lo, hi);
     }
   }
   ticks.Fill();
-  dc.DestroyClippingRegion();
+  clip.End();
 
-  wxCoord tw = 0, th = 0;
-  w.TextExtent(dc, name_, tw, th);
+  if (title_.text != name_) {
+    title_.text = name_;
+    title_.kept = nullptr;
+  }
+  mpWindow::KeptText& title = PlotDrawnLabels::Kept(title_, w, dc);
+  const int tw = title.extent.x, th = title.extent.y;
   const int textRow = height - th - w.DIPToDC(5);
   if (axisY < textRow) {
-    const int x = std::max(0, std::min(right - static_cast<int>(tw), (left + right - tw) / 2));
-    w.DrawText(dc, name_, x, textRow);
+    const int x = std::max(0, std::min(right - tw, (left + right - tw) / 2));
+    w.DrawText(dc, name_, title, x, textRow);
   }
   if (lockLower_ || lockUpper_) {
     const wxString symbol = PlotLockSymbol();
@@ -93,16 +164,16 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
   }
 }
 
-void mpScaleX::PlotCoarse(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, int right,
-                          double lo, double hi) {
+void mpScaleX::PlotCoarse(wxDC& dc, PlotAxisLines& lines, Clip& clip, const TickPens& pens,
+                          mpWindow& w, int axisY, int right, double lo, double hi) {
   using End = PlotView::AxisEnd;
   const PlotView& view = w.GetView();
   const int left = w.WindowToDC(view.GetMarginLeft());
   const PlotXRange range =
       PlotXCoarseRange(labelMode_, lo, hi, view.IsLocked(End::XMin), view.GetLockValue(End::XMin),
                        view.IsLocked(End::XMax), view.GetLockValue(End::XMax));
-  const int widest = std::max(MpScaleXTextWidth(w, dc, Label(range.first, range.decimals, true)),
-                              MpScaleXTextWidth(w, dc, Label(range.last, range.decimals, true)));
+  const int firstWidth = Width(Label(range.first, range.decimals, true), w, dc);
+  const int widest = std::max(firstWidth, Width(Label(range.last, range.decimals, true), w, dc));
   const bool numbers = labelMode_ == 0 || labelMode_ == 1;
   const double scaleDC = view.GetScaleX() * w.GetWindowToDCRatio();
   const PlotTickLayout ticks =
@@ -113,10 +184,10 @@ void mpScaleX::PlotCoarse(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY
     const double value = ticks.values[i];
     const int column = PlotView::PixelOf(std::round((value - view.GetPosX()) * scaleDC));
     const bool labelled = ticks.IsLabelled(i);
-    if (column >= left && column <= right) PlotTick(lines, w, column, axisY, labelled);
+    if (column >= left && column <= right) PlotTick(lines, clip, pens, column, axisY, labelled);
     if (!labelled) continue;
-    const wxString text = Label(value, ticks.decimals, true);
-    const int tw = MpScaleXTextWidth(w, dc, text);
+    PlotDrawnLabels::Label& label = Label(value, ticks.decimals, true);
+    const int tw = Width(label, w, dc);
     int x = column - tw / 2;
     if (!numbers) {
       if (x + tw < left || x > right) continue;
@@ -132,7 +203,7 @@ void mpScaleX::PlotCoarse(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY
       x = right - tw;
       if (x <= limit) x = limit + 1;
     }
-    w.DrawText(dc, text, x, textY);
+    Draw(label, clip, w, dc, x, textY);
   }
   if (labelMode_ == 1) {
     const wxString low = PlotFrequencyLabel(lo);
@@ -140,13 +211,18 @@ void mpScaleX::PlotCoarse(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY
     wxCoord tw = 0, th = 0;
     w.TextExtent(dc, high, tw, th);
     const int y = w.WindowToDC(view.GetClientHeight()) - th - w.DIPToDC(5);
+    constexpr int pad = PlotTextImage::kPad;
+    wxCoord lw = 0, lh = 0;
+    w.TextExtent(dc, low, lw, lh);
+    clip.Cover(left - pad, y - pad, lw + 2 * pad, lh + 2 * pad);
     w.DrawText(dc, low, left, y);
+    clip.Cover(right - tw - pad, y - pad, tw + 2 * pad, th + 2 * pad);
     w.DrawText(dc, high, right - tw, y);
   }
 }
 
-void mpScaleX::PlotFine(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, int right,
-                        double lo, double hi) {
+void mpScaleX::PlotFine(wxDC& dc, PlotAxisLines& lines, Clip& clip, const TickPens& pens,
+                        mpWindow& w, int axisY, int right, double lo, double hi) {
   const PlotView& view = w.GetView();
   const int left = w.WindowToDC(view.GetMarginLeft());
   const double scaleDC = view.GetScaleX() * w.GetWindowToDCRatio();
@@ -154,17 +230,17 @@ void mpScaleX::PlotFine(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, 
   auto valueAt = [&](int column) {
     return TruncateToDecimals(column / scaleDC + view.GetPosX(), decimals);
   };
-  const int widest = MpScaleXTextWidth(w, dc, Label(valueAt(right), decimals, false));
+  const int widest = Width(Label(valueAt(right), decimals, false), w, dc);
   const PlotFineTicks ticks = LayoutXFineTicks(left, right, w.DIPToDC(36) + widest);
   const int textY = axisY + w.DIPToDC(8);
   int firstLabelX = right;
   for (std::size_t i = 0; i < ticks.columns.size(); ++i) {
     const int column = ticks.columns[i];
     const bool labelled = i % ticks.labelEvery == 0;
-    PlotTick(lines, w, column, axisY, labelled);
+    PlotTick(lines, clip, pens, column, axisY, labelled);
     if (!labelled) continue;
-    const wxString text = Label(valueAt(column), decimals, false);
-    const int tw = MpScaleXTextWidth(w, dc, text);
+    PlotDrawnLabels::Label& label = Label(valueAt(column), decimals, false);
+    const int tw = Width(label, w, dc);
     int x = column - tw / 2;
     if (i == 0) {
       x = column + 1 - tw;  // ends one pixel after the right edge's tick
@@ -172,6 +248,6 @@ void mpScaleX::PlotFine(wxDC& dc, PlotAxisLines& lines, mpWindow& w, int axisY, 
     } else if (i == 1 && x + tw > firstLabelX - w.DIPToDC(18)) {
       x -= tw / 4;
     }
-    w.DrawText(dc, text, x, textY);
+    Draw(label, clip, w, dc, x, textY);
   }
 }

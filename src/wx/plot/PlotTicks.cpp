@@ -207,7 +207,7 @@ std::size_t PlotLabelTexts::KeyHash::operator()(const Key& key) const {
                                (uint64_t(uint32_t(key.decimals)) << 32));
 }
 
-wxString PlotLabelTexts::Text(int mode, double value, int decimals) {
+const wxString& PlotLabelTexts::Text(int mode, double value, int decimals) {
   constexpr std::size_t kMostTexts = 256;
   const Key key{mode, decimals, std::bit_cast<uint64_t>(value)};
   if (const auto kept = texts_.find(key); kept != texts_.end()) return kept->second;

@@ -87,7 +87,8 @@ class PlotLabelTexts {
 public:
   using Format = wxString (*)(int mode, double value, int decimals);
   explicit PlotLabelTexts(Format format) : format_(format) {}
-  wxString Text(int mode, double value, int decimals);
+  // Valid until the next call.
+  const wxString& Text(int mode, double value, int decimals);
 
 private:
   struct Key {

@@ -82,6 +82,17 @@ protected:
     return count;
   }
 
+  // Pixels in which two images of one size differ.
+  static int DifferingPixels(const wxImage& got, const wxImage& want) {
+    int differing = 0;
+    for (int y = 0; y < got.GetHeight(); ++y)
+      for (int x = 0; x < got.GetWidth(); ++x)
+        differing += got.GetRed(x, y) != want.GetRed(x, y) ||
+                     got.GetGreen(x, y) != want.GetGreen(x, y) ||
+                     got.GetBlue(x, y) != want.GetBlue(x, y);
+    return differing;
+  }
+
   wxString Path(const wxString& name) const { return wxString(folder_) + "/" + name; }
 
   static std::string ReadText(const wxString& path) {
@@ -453,16 +464,102 @@ TEST_F(PlotRender, ARenderOnTheKeptBackdropShowsWhatDrawingAfreshShows) {
       const wxImage got = shown.ConvertToImage();
       const wxImage want = afresh.ConvertToImage();
       ASSERT_EQ(got.GetSize(), want.GetSize());
-      int differing = 0;
-      for (int y = 0; y < got.GetHeight(); ++y)
-        for (int x = 0; x < got.GetWidth(); ++x)
-          differing += got.GetRed(x, y) != want.GetRed(x, y) ||
-                       got.GetGreen(x, y) != want.GetGreen(x, y) ||
-                       got.GetBlue(x, y) != want.GetBlue(x, y);
-      EXPECT_EQ(differing, 0) << type << " " << c.name;
+      EXPECT_EQ(DifferingPixels(got, want), 0) << type << " " << c.name;
     }
   }
   EXPECT_GT(plot_->GetBackdropCount(), 0u);
+}
+
+// The x scale keeps the labels it drew, with the window's measured texts and
+// images of them, from render to render: once the window has dropped its
+// texts (another renderer or antialiasing, a DPI change, an export), or the
+// labels read otherwise (another label mode), what it draws is what a window
+// drawing them for the first time draws.
+TEST_F(PlotRender, XLabelsKeptFromTheLastRendersShowWhatAFreshWindowShows) {
+  struct Plot {
+    wxFrame* frame;
+    mpWindow* plot;
+    mpScaleX* scaleX;
+  };
+  const auto make = [](int type, bool antialias, int mode) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "labels", wxDefaultPosition, wxSize(400, 300));
+    auto* plot = new mpWindow(frame, "labels plot");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(plot, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    frame->Layout();
+    plot->UpdateSize();
+    auto* scaleX = new mpScaleX("Time (m:s)", true);
+    scaleX->SetLabelMode(mode);
+    plot->AddLayer(scaleX);
+    plot->AddLayer(new mpScaleY("a/b", true));
+    plot->SetAutoScaleY(false);
+    plot->FitY(-2, 2);
+    plot->SetRenderer(type, antialias);
+    return Plot{frame, plot, scaleX};
+  };
+  // Where the fresh window's view ends; the kept one scrolls up to it.
+  constexpr double kEnd = 3725.25;
+  const auto show = [](const Plot& p, double end) {
+    p.plot->SetXZoom(20);
+    p.plot->SetXEnd(end);
+    p.plot->RenderBitmap();
+    return p.plot->GetRenderBitmap().ConvertToImage();
+  };
+  const struct {
+    const char* name;
+    int type = 4;
+    bool antialias = false;
+    int mode = 3;
+    std::function<void(const Plot&)> change;
+    bool exports = false;
+  } cases[] = {
+      {"antialiased", 4, true, 3, [](const Plot& p) { p.plot->SetRenderer(4, true); }},
+      {"plain drawing", 0, false, 3, [](const Plot& p) { p.plot->SetRenderer(0, false); }},
+      {"DPI changed", 4, false, 3,
+       [](const Plot& p) {
+         wxDPIChangedEvent changed(wxSize(96, 96), wxSize(96, 96));
+         changed.SetEventObject(p.plot);
+         p.plot->ProcessWindowEvent(changed);
+       }},
+      {"seconds", 4, false, 2, [](const Plot& p) { p.scaleX->SetLabelMode(2); }},
+      {"clock time", 4, false, 5, [](const Plot& p) { p.scaleX->SetLabelMode(5); }},
+      {"plain numbers", 4, false, 0, [](const Plot& p) { p.scaleX->SetLabelMode(0); }},
+      // Far more labels than the window keeps texts of.
+      {"zoomed through many spans", 4, false, 3,
+       [&](const Plot& p) {
+         for (int i = 1; i <= 120; ++i) {
+           p.plot->SetXZoom(0.3 * i);
+           p.plot->SetXEnd(kEnd + 17.125 * i);
+           p.plot->RenderBitmap();
+         }
+       }},
+      {"exported", 4, false, 3, [](const Plot&) {}, true},
+  };
+  for (const auto& c : cases) {
+    const Plot kept = make(4, false, 3);
+    for (int step = 20; step > 0; --step) show(kept, kEnd - step * 0.05);
+    c.change(kept);
+    const Plot fresh = make(c.type, c.antialias, c.mode);
+    if (c.exports) {
+      show(kept, kEnd);
+      show(fresh, kEnd);
+      ASSERT_TRUE(kept.plot->ExportTo(Path("kept.png"))) << c.name;
+      ASSERT_TRUE(fresh.plot->ExportTo(Path("fresh.png"))) << c.name;
+      wxImage got, want;
+      ASSERT_TRUE(got.LoadFile(Path("kept.png"), wxBITMAP_TYPE_PNG)) << c.name;
+      ASSERT_TRUE(want.LoadFile(Path("fresh.png"), wxBITMAP_TYPE_PNG)) << c.name;
+      ASSERT_EQ(got.GetSize(), want.GetSize()) << c.name;
+      EXPECT_EQ(DifferingPixels(got, want), 0) << c.name << ": the export";
+    }
+    const wxImage got = show(kept, kEnd);
+    const wxImage want = show(fresh, kEnd);
+    ASSERT_EQ(got.GetSize(), want.GetSize()) << c.name;
+    EXPECT_EQ(DifferingPixels(got, want), 0) << c.name;
+    delete kept.frame;
+    delete fresh.frame;
+  }
 }
 
 // The declared width of an SVG document, in centimetres; NaN without one.
