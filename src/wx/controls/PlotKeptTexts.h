@@ -33,7 +33,7 @@ public:
   // The text's entry, measured on dc when new: valid while Generation()
   // stays what it was.
   Text& Of(wxDC& dc, const wxString& text);
-  // Drops every text (as the map the window kept before).
+  // Drops every text; a new generation starts.
   void clear();
   uint64_t Generation() const { return generation_; }
 
