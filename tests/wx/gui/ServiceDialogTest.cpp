@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/ServiceMessage.h"
+#include "support/PipeNodeKit.h"
 #include "wx/Prompter.h"
 #include "wx/ServiceWindow.h"
 #include "wx/VelmoraStudio.h"
