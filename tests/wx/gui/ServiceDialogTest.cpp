@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "data/ServiceMessage.h"
-#include "support/PipeNodeKit.h"
 #include "wx/Prompter.h"
 #include "wx/ServiceWindow.h"
 #include "wx/VelmoraStudio.h"
@@ -152,10 +151,7 @@ TEST_F(ServiceDialogShell, OpensWithItsCommandsVersionsAndTheSelectedPortsNodes)
             "Select the node to which the service command should be send.");
   EXPECT_EQ(dialog->GetNodeIDs(), (std::vector<uint32_t>{5, 6}));
   EXPECT_EQ(Nodes()->GetCount(), 2u);
-  // A node the library loses leaves the choice. The gateway goes silent
-  // first: a late message of node 6 would list it again.
-  ASSERT_TRUE(test::SilenceGateway(port.ToStdWstring(), gateway, *recorder));
-  Settle();
+  // A node the library loses leaves the choice.
   window->UpdateNodeList(port.ToStdWstring(), 6, true, false);
   Settle();
   EXPECT_EQ(dialog->GetNodeIDs(), std::vector<uint32_t>{5});
