@@ -80,6 +80,11 @@ bool HeardAnswers(const std::wstring& port, const RecordingListener& listener,
 
 bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
                     const RecordingListener& listener) {
+  return SilenceGateway(port, gateway, listener, SimulatedGateway::State{});
+}
+
+bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
+                    const RecordingListener& listener, const SimulatedGateway::State& since) {
   gateway.SetSilent(true);
   if (!gateway.WaitIdle()) {
     ADD_FAILURE() << "the gateway stayed busy";
@@ -88,12 +93,26 @@ bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
   // One answer per configuration request and per version or serial-number
   // request; the gateway answered nothing else that reaches a window as a set
   // or an identity.
+  const auto identities = [](const SimulatedGateway::State& state, uint32_t node, size_t from) {
+    size_t count = 0;
+    const auto it = state.serviceRequests.find(node);
+    if (it == state.serviceRequests.end()) return count;
+    for (size_t i = from; i < it->second.size(); ++i) {
+      const auto& [group, type] = it->second[i];
+      count += group == ServiceGroup::Device && (type == 2 || type == 3);
+    }
+    return count;
+  };
   const SimulatedGateway::State state = gateway.Snapshot();
   std::map<uint32_t, size_t> answered;
-  for (const auto& [node, count] : state.configRequests) answered[node] += count;
+  for (const auto& [node, count] : state.configRequests) {
+    const auto before = since.configRequests.find(node);
+    answered[node] += count - (before == since.configRequests.end() ? 0 : before->second);
+  }
   for (const auto& [node, requests] : state.serviceRequests) {
-    for (const auto& [group, type] : requests)
-      answered[node] += group == ServiceGroup::Device && (type == 2 || type == 3);
+    const auto before = since.serviceRequests.find(node);
+    answered[node] +=
+        identities(state, node, before == since.serviceRequests.end() ? 0 : before->second.size());
   }
   return HeardAnswers(port, listener, answered, [](const RecordingListener::Event& e) {
     return IsSetEvent(e) || IsIdentityEvent(e);

@@ -11,11 +11,11 @@
 
 #include "data/VelmoraConfig.h"
 #include "dll/ExternalConnSettings.h"
+#include "support/SimulatedGateway.h"
 
 namespace velmora::test {
 
 class RecordingListener;
-class SimulatedGateway;
 
 // Attaches `gateway` to the reader of the open pipe connection `port`, then
 // waits until `listener` has had the decoded configuration of each of
@@ -35,6 +35,10 @@ std::shared_ptr<ExternalConnReader> AttachGateway(const std::wstring& port,
 // recorded, when the gateway or the listener stays busy past the watchdog.
 bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
                     const RecordingListener& listener);
+// The same for a listener cleared when the gateway was at `since`: only the
+// answers given after it are waited for.
+bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
+                    const RecordingListener& listener, const SimulatedGateway::State& since);
 
 // Leaves the gateway's nodes answering everything but requests for their
 // sets, then waits until `listener` has heard on `port` every set they

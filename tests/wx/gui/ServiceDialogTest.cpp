@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/ServiceMessage.h"
+#include "support/PipeNodeKit.h"
 #include "wx/Prompter.h"
 #include "wx/ServiceWindow.h"
 #include "wx/VelmoraStudio.h"
@@ -151,7 +152,10 @@ TEST_F(ServiceDialogShell, OpensWithItsCommandsVersionsAndTheSelectedPortsNodes)
             "Select the node to which the service command should be send.");
   EXPECT_EQ(dialog->GetNodeIDs(), (std::vector<uint32_t>{5, 6}));
   EXPECT_EQ(Nodes()->GetCount(), 2u);
-  // A node the library loses leaves the choice.
+  // A node the library loses leaves the choice. The gateway goes silent
+  // first: a late answer of node 6 would list it again.
+  ASSERT_TRUE(test::SilenceGateway(port.ToStdWstring(), gateway, *recorder, opened));
+  Settle();
   window->UpdateNodeList(port.ToStdWstring(), 6, true, false);
   Settle();
   EXPECT_EQ(dialog->GetNodeIDs(), std::vector<uint32_t>{5});
