@@ -9,6 +9,7 @@
 
 #include "wx/controls/PlotBackdrop.h"
 #include "wx/controls/PlotKeptTexts.h"
+#include "wx/controls/PlotRenderSurface.h"
 #include "wx/controls/PlotView.h"
 #include "wx/plot/PlotPaintCadence.h"
 
@@ -168,7 +169,8 @@ public:
   // renders when the paint step made a render due and something changed,
   // or when nothing was drawn yet. True when it rendered.
   bool RenderIfDue();
-  const wxBitmap& GetRenderBitmap() const { return renderBitmap_; }
+  // The last render's pixels (a copy where it went to the screen's surface).
+  const wxBitmap& GetRenderBitmap() const;
   // Clears the context and draws every layer; gathers the automatic y range.
   void DrawLayers(wxDC& dc);
   // Writes the plot to the path: SVG for an ".svg" path in any case, else an
@@ -244,6 +246,8 @@ private:
   void EnsureSize();
   // Draws on a bitmap through the window's renderer, as its renders do.
   bool DrawOnBitmap(wxBitmap& bitmap, const std::function<void(wxDC&)>& draw);
+  // Shows the last render on dc (the window's own, or its paint event's).
+  void ShowRender(wxDC& dc);
   PlotBackdrop::Key BackdropKey() const;
   std::vector<PlotDataBounds> CollectDataBounds();
   // Mirrors the lock flags into the menu's check marks and the scales' lock
@@ -275,6 +279,8 @@ private:
   bool antialias_ = false;
   bool threaded_ = false;
   wxBitmap renderBitmap_;
+  PlotRenderSurface surface_;     // instead of the bitmap where it can be
+  mutable wxBitmap surfaceCopy_;  // what GetRenderBitmap last returned of it
   PlotBackdrop backdrop_;
   bool layBackdrop_ = false;  // while RenderBitmap draws the layers
   unsigned long renders_ = 0;

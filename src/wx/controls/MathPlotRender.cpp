@@ -97,6 +97,7 @@ std::vector<int> mpWindow::GetAvailableRenderers() {
 void mpWindow::UseThread(bool on) {
   if (!CanUseThread() || on == threaded_) return;
   threaded_ = on;
+  surface_.Forget();
   if (thread_) {
     thread_->Delete(nullptr, wxTHREAD_WAIT_BLOCK);
     thread_.reset();
@@ -151,10 +152,8 @@ void mpWindow::Paint(unsigned stepNumber) {
   // event's way.
   if (!threaded_ && !leftDown_ && !step.updateSizeAndView && CanDrawOutsidePaint()) {
     RenderIfDue();
-    if (renderBitmap_.IsOk()) {
-      wxClientDC dc(this);
-      dc.DrawBitmap(renderBitmap_, 0, 0, false);
-    }
+    wxClientDC dc(this);
+    ShowRender(dc);
     return;
   }
   Refresh(false);
@@ -176,7 +175,7 @@ void mpWindow::OnPaint(wxPaintEvent&) {
     if (displayBitmap_.IsOk()) dc.DrawBitmap(displayBitmap_, 0, 0, false);
   } else {
     RenderIfDue();
-    if (renderBitmap_.IsOk()) dc.DrawBitmap(renderBitmap_, 0, 0, false);
+    ShowRender(dc);
   }
   if (!leftDown_) return;
   if (grabbed_) {
@@ -194,8 +193,19 @@ void mpWindow::OnPaint(wxPaintEvent&) {
   dc.DrawRectangle(wxRect(mouseDown_, pointer));
 }
 
+void mpWindow::ShowRender(wxDC& dc) {
+  if (surface_.IsOk() && surface_.Present(dc)) return;
+  if (renderBitmap_.IsOk()) dc.DrawBitmap(renderBitmap_, 0, 0, false);
+}
+
+const wxBitmap& mpWindow::GetRenderBitmap() const {
+  if (!surface_.IsOk()) return renderBitmap_;
+  surfaceCopy_ = surface_.ToBitmap();
+  return surfaceCopy_;
+}
+
 bool mpWindow::RenderIfDue() {
-  if (!cadence_.OnPaint(renderBitmap_.IsOk())) return false;
+  if (!cadence_.OnPaint(renderBitmap_.IsOk() || surface_.IsOk())) return false;
   RenderBitmap();
   return true;
 }
@@ -206,6 +216,17 @@ void mpWindow::RenderBitmap() {
   const int w = std::max(view_.GetClientWidth(), 1);
   const int h = std::max(view_.GetClientHeight(), 1);
   const double scale = GetDPIScaleFactor();
+  // Renders shown at once, outside a paint event, go to the surface the
+  // screen's memory is shared from; the render thread's stay bitmaps.
+  // (UseThread forgets the surface on the GUI thread before the render
+  // thread starts.)
+  if (!threaded_ && CanDrawOutsidePaint() && surface_.Make(*this, wxSize(w, h))) {
+    renderBitmap_ = wxBitmap();
+    layBackdrop_ = true;
+    surface_.Draw(renderer_, antialias_, GetFont(), [this](wxDC& dc) { DrawLayers(dc); });
+    layBackdrop_ = false;
+    return;
+  }
   if (!renderBitmap_.IsOk() || renderBitmap_.GetDIPSize().x < w ||
       renderBitmap_.GetDIPSize().y < h || renderBitmap_.GetScaleFactor() != scale)
     renderBitmap_.CreateWithDIPSize(wxSize(w, h), scale, wxBITMAP_SCREEN_DEPTH);
@@ -247,8 +268,8 @@ bool mpWindow::DrawOnBitmap(wxBitmap& bitmap, const std::function<void(wxDC&)>& 
 
 PlotBackdrop::Key mpWindow::BackdropKey() const {
   PlotBackdrop::Key key;
-  key.dipSize = renderBitmap_.GetDIPSize();
-  key.scaleFactor = renderBitmap_.GetScaleFactor();
+  key.dipSize = surface_.IsOk() ? surface_.GetSize() : renderBitmap_.GetDIPSize();
+  key.scaleFactor = surface_.IsOk() ? 1.0 : renderBitmap_.GetScaleFactor();
   key.clientWidth = view_.GetClientWidth();
   key.clientHeight = view_.GetClientHeight();
   key.marginTop = view_.GetMarginTop();

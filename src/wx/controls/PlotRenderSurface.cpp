@@ -1,0 +1,112 @@
+#include "wx/controls/PlotRenderSurface.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcgraph.h>
+#include <wx/font.h>
+#include <wx/graphics.h>
+#include <wx/window.h>
+
+#ifdef __WXGTK3__
+#include <cairo.h>
+#endif
+
+namespace {
+
+#ifdef __WXGTK3__
+cairo_t* PlotRenderSurfaceCairoOf(wxDC& dc) {
+  wxGraphicsContext* context = dc.GetGraphicsContext();
+  auto* cr = context ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+  return cr && cairo_status(cr) == CAIRO_STATUS_SUCCESS ? cr : nullptr;
+}
+#endif
+
+}  // namespace
+
+PlotRenderSurface::~PlotRenderSurface() { Forget(); }
+
+void PlotRenderSurface::Forget() {
+#ifdef __WXGTK3__
+  if (surface_) cairo_surface_destroy(static_cast<cairo_surface_t*>(surface_));
+#endif
+  surface_ = nullptr;
+  size_ = wxSize();
+}
+
+bool PlotRenderSurface::Make([[maybe_unused]] wxWindow& window,
+                             [[maybe_unused]] const wxSize& size) {
+#ifdef __WXGTK3__
+  if (surface_ && size_.x >= size.x && size_.y >= size.y) return true;
+  Forget();
+  if (size.x <= 0 || size.y <= 0 || window.GetDPIScaleFactor() != 1.0) return false;
+  wxClientDC screen(&window);
+  cairo_t* cr = PlotRenderSurfaceCairoOf(screen);
+  if (!cr) return false;
+  cairo_surface_t* target = cairo_get_target(cr);
+  // Only an X11 window's: a surface of another kind gives images of no
+  // shared memory, and its renders go the bitmap's way.
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB) return false;
+  cairo_surface_t* image =
+      cairo_surface_create_similar_image(target, CAIRO_FORMAT_RGB24, size.x, size.y);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return false;
+  }
+  surface_ = image;
+  size_ = size;
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool PlotRenderSurface::Draw([[maybe_unused]] wxGraphicsRenderer* renderer,
+                             [[maybe_unused]] bool antialias, [[maybe_unused]] const wxFont& font,
+                             [[maybe_unused]] const std::function<void(wxDC&)>& draw) {
+#ifdef __WXGTK3__
+  if (!surface_) return false;
+  wxGraphicsRenderer* cairo = renderer ? renderer : wxGraphicsRenderer::GetCairoRenderer();
+  if (!cairo) return false;
+  cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(surface_));
+  wxGraphicsContext* context = cairo->CreateContextFromNativeContext(cr);
+  cairo_destroy(cr);  // the context holds its own reference
+  if (!context) return false;
+  context->SetAntialiasMode(renderer && antialias ? wxANTIALIAS_DEFAULT : wxANTIALIAS_NONE);
+  // As the toolkit's own contexts on a bitmap: odd pens centred on pixels.
+  context->EnableOffset(true);
+  wxGCDC dc(context);  // owns the context
+  dc.SetFont(font);
+  draw(dc);
+  cairo_surface_flush(static_cast<cairo_surface_t*>(surface_));
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool PlotRenderSurface::Present([[maybe_unused]] wxDC& dc) const {
+#ifdef __WXGTK3__
+  cairo_t* cr = PlotRenderSurfaceCairoOf(dc);
+  if (!surface_ || !cr) return false;
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface_), 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return true;
+#else
+  return false;
+#endif
+}
+
+wxBitmap PlotRenderSurface::ToBitmap() const {
+  wxBitmap bitmap;
+#ifdef __WXGTK3__
+  if (!surface_ || !bitmap.Create(size_, wxBITMAP_SCREEN_DEPTH)) return wxBitmap();
+  cairo_t* cr = bitmap.CairoCreate();
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface_), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+#endif
+  return bitmap;
+}
