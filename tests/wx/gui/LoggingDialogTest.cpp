@@ -853,7 +853,10 @@ TEST_F(LoggingDialogShell, TheNodeListShowsOnlyRealNodesOfALivePort) {
   window->UpdateNodeList(port.ToStdWstring(), 0xffff, false, true);
   Settle();
   EXPECT_EQ(List()->GetItemCount(), 2);
-  // A node that leaves loses its row and its state.
+  // A node that leaves loses its row and its state. The gateway goes silent
+  // first: a late answer of node 6 would list it again.
+  ASSERT_TRUE(test::SilenceGateway(port.ToStdWstring(), gateway, *recorder));
+  Settle();
   dialog->FlashLoggingUpdate(port, 6, true, true, true);
   window->UpdateNodeList(port.ToStdWstring(), 6, true, true);
   Settle();
