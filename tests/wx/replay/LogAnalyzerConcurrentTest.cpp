@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 
@@ -25,6 +26,10 @@ using State = ReplayRules::State;
 
 // The log of 5000 steps: nodes 3 and 4, one duplicate, one gap.
 constexpr int kSteps = 5000;
+// The analysis runs at the lowest priority a thread can have: on a machine
+// busy with other tests at the normal one, its second of work took over a
+// minute. The watchdog is there for a deadlock, not for that.
+constexpr std::chrono::seconds kWatchdog{600};
 
 class LogAnalyzerConcurrent : public test::ReplayTest {
 protected:
@@ -54,7 +59,7 @@ protected:
 };
 
 TEST_F(LogAnalyzerConcurrent, TheWholeFileIsAnalysedAndHandedOverAtItsEnd) {
-  test::Watchdog watchdog("an analysis to its end");
+  test::Watchdog watchdog("an analysis to its end", kWatchdog);
   rules.Start(false);
   ASSERT_EQ(rules.GetState(), State::Running);
   EXPECT_EQ(host.clears, 1);
@@ -88,7 +93,7 @@ TEST_F(LogAnalyzerConcurrent, TheWholeFileIsAnalysedAndHandedOverAtItsEnd) {
 }
 
 TEST_F(LogAnalyzerConcurrent, PauseStopsWithinOnePassAndResumeGoesOnWhereItStood) {
-  test::Watchdog watchdog("a paused analysis");
+  test::Watchdog watchdog("a paused analysis", kWatchdog);
   host.CloseGate();
   rules.Start(false);
   // The thread stands at its first post, after its first pull.
@@ -112,7 +117,7 @@ TEST_F(LogAnalyzerConcurrent, PauseStopsWithinOnePassAndResumeGoesOnWhereItStood
 }
 
 TEST_F(LogAnalyzerConcurrent, StopMidwayGivesTheSummaryOfWhatWasChecked) {
-  test::Watchdog watchdog("an analysis stopped mid-way");
+  test::Watchdog watchdog("an analysis stopped mid-way", kWatchdog);
   host.CloseGate();
   rules.Start(false);
   host.WaitAtGate();
@@ -143,7 +148,7 @@ TEST_F(LogAnalyzerConcurrent, StopMidwayGivesTheSummaryOfWhatWasChecked) {
 }
 
 TEST_F(LogAnalyzerConcurrent, ChangedCheckBoxesReachTheRunningAnalysis) {
-  test::Watchdog watchdog("check boxes during an analysis");
+  test::Watchdog watchdog("check boxes during an analysis", kWatchdog);
   settings.replayEnableAnalysisPlots = false;
   host.CloseGate();
   rules.Start(false);
@@ -163,7 +168,7 @@ TEST_F(LogAnalyzerConcurrent, ChangedCheckBoxesReachTheRunningAnalysis) {
 }
 
 TEST_F(LogAnalyzerConcurrent, ALogRecordedFromTheNodeIsAnalysedWithItsIdentityAndRate) {
-  test::Watchdog watchdog("an analysis of a recorded log");
+  test::Watchdog watchdog("an analysis of a recorded log", kWatchdog);
   constexpr uint32_t kNode = test::RecordedLog::kNode;
   test::RecordedLog recorded;
   settings.replayLogfile = recorded.Record(dir_.File("node.vmlog"), 50);
@@ -185,7 +190,7 @@ TEST_F(LogAnalyzerConcurrent, ALogRecordedFromTheNodeIsAnalysedWithItsIdentityAn
 }
 
 TEST_F(LogAnalyzerConcurrent, AFileTheLibraryRefusesEndsWithAnEmptySummary) {
-  test::Watchdog watchdog("an analysis of a refused file");
+  test::Watchdog watchdog("an analysis of a refused file", kWatchdog);
   const std::wstring bvh = dir_.File("walk.bvh");
   test::WriteText(bvh, "HIERARCHY\n");
   settings.replayLogfile = bvh;
@@ -202,7 +207,7 @@ TEST_F(LogAnalyzerConcurrent, AFileTheLibraryRefusesEndsWithAnEmptySummary) {
 // stopped and another one starts in the same call (the main window's Connect
 // on another log): that end belongs to the stopped one and stops nothing.
 TEST_F(LogAnalyzerConcurrent, AnEndPostedBeforeAStopLeavesTheNextAnalysisRunning) {
-  test::Watchdog watchdog("an analysis after a stopped one");
+  test::Watchdog watchdog("an analysis after a stopped one", kWatchdog);
   // Ends are counted, not acted on: the held analysis cannot be joined.
   host.onEnded = {};
   const std::wstring bvh = dir_.File("walk.bvh");
@@ -229,7 +234,7 @@ TEST_F(LogAnalyzerConcurrent, AnEndPostedBeforeAStopLeavesTheNextAnalysisRunning
 }
 
 TEST_F(LogAnalyzerConcurrent, TheOwnerDestroyedMidwayJoinsTheThread) {
-  test::Watchdog watchdog("an analysis whose owner goes");
+  test::Watchdog watchdog("an analysis whose owner goes", kWatchdog);
   auto flags = std::make_shared<AnalysisFlags>();
   // The calls run on the analysis thread itself, the first once the test
   // has paused the analysis; only the end is counted.
