@@ -35,9 +35,13 @@ void PlotRenderSurface::Forget() {
 bool PlotRenderSurface::Make([[maybe_unused]] wxWindow& window,
                              [[maybe_unused]] const wxSize& size) {
 #ifdef __WXGTK3__
+  // A window moved to a scaled screen goes the bitmap's way from then on.
+  if (size.x <= 0 || size.y <= 0 || window.GetDPIScaleFactor() != 1.0) {
+    Forget();
+    return false;
+  }
   if (surface_ && size_.x >= size.x && size_.y >= size.y) return true;
   Forget();
-  if (size.x <= 0 || size.y <= 0 || window.GetDPIScaleFactor() != 1.0) return false;
   wxClientDC screen(&window);
   cairo_t* cr = PlotRenderSurfaceCairoOf(screen);
   if (!cr) return false;
