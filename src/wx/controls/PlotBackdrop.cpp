@@ -1,5 +1,7 @@
 #include "wx/controls/PlotBackdrop.h"
 
+#include "wx/controls/PlotCairo.h"
+
 #include <wx/dc.h>
 #include <wx/graphics.h>
 
@@ -7,21 +9,9 @@
 #include <cairo.h>
 #endif
 
-namespace {
-
-#ifdef __WXGTK3__
-cairo_t* PlotBackdropCairoOf(wxDC& dc) {
-  wxGraphicsContext* context = dc.GetGraphicsContext();
-  auto* cr = context ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
-  return cr && cairo_status(cr) == CAIRO_STATUS_SUCCESS ? cr : nullptr;
-}
-#endif
-
-}  // namespace
-
 bool PlotBackdrop::CanLay([[maybe_unused]] wxDC& dc) {
 #ifdef __WXGTK3__
-  return PlotBackdropCairoOf(dc) != nullptr;
+  return PlotCairoOf(dc) != nullptr;
 #else
   return false;
 #endif
@@ -30,7 +20,7 @@ bool PlotBackdrop::CanLay([[maybe_unused]] wxDC& dc) {
 bool PlotBackdrop::Lay([[maybe_unused]] wxDC& dc, [[maybe_unused]] const Key& key,
                        [[maybe_unused]] const Painter& paint) {
 #ifdef __WXGTK3__
-  cairo_t* cr = PlotBackdropCairoOf(dc);
+  cairo_t* cr = PlotCairoOf(dc);
   if (!cr) return false;
   if (!kept_ || !(key == key_)) {
     kept_ = false;

@@ -1,5 +1,7 @@
 #include "wx/controls/PlotRenderSurface.h"
 
+#include "wx/controls/PlotCairo.h"
+
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
 #include <wx/font.h>
@@ -9,18 +11,6 @@
 #ifdef __WXGTK3__
 #include <cairo.h>
 #endif
-
-namespace {
-
-#ifdef __WXGTK3__
-cairo_t* PlotRenderSurfaceCairoOf(wxDC& dc) {
-  wxGraphicsContext* context = dc.GetGraphicsContext();
-  auto* cr = context ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
-  return cr && cairo_status(cr) == CAIRO_STATUS_SUCCESS ? cr : nullptr;
-}
-#endif
-
-}  // namespace
 
 PlotRenderSurface::~PlotRenderSurface() { Forget(); }
 
@@ -43,7 +33,7 @@ bool PlotRenderSurface::Make([[maybe_unused]] wxWindow& window,
   if (surface_ && size_.x >= size.x && size_.y >= size.y) return true;
   Forget();
   wxClientDC screen(&window);
-  cairo_t* cr = PlotRenderSurfaceCairoOf(screen);
+  cairo_t* cr = PlotCairoOf(screen);
   if (!cr) return false;
   cairo_surface_t* target = cairo_get_target(cr);
   // Only an X11 window's: a surface of another kind gives images of no
@@ -89,7 +79,7 @@ bool PlotRenderSurface::Draw([[maybe_unused]] wxGraphicsRenderer* renderer,
 
 bool PlotRenderSurface::Present([[maybe_unused]] wxDC& dc) const {
 #ifdef __WXGTK3__
-  cairo_t* cr = PlotRenderSurfaceCairoOf(dc);
+  cairo_t* cr = PlotCairoOf(dc);
   if (!surface_ || !cr) return false;
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
