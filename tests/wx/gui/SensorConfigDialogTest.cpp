@@ -646,9 +646,10 @@ TEST_F(SensorConfigDialogShell, AnIOConfigurationReachesTheIODialogAndAPendingCa
 TEST_F(SensorConfigDialogShell, CalibrationResultsGoToTheSensorsRecord) {
   OpenGateway({5});
   dialog->UpdateNodeID(-1, false);
-  // The node's answers reach the dialog through the main window first.
-  ASSERT_TRUE(gateway->WaitIdle());
-  test::DrainIoThread(AsyncThread::Listen);
+  // The node's answers reach the dialog through the main window first. The
+  // node then answers no later request for its set: the library asks again
+  // on timers of its own, and a late answer landed among the calls below.
+  ASSERT_TRUE(test::QuietSets(port, *gateway, *recorder));
   Settle();
   dialog->Taken();
   dialog->Store().Current(port)[5].AddConfig(std::make_shared<CompassConfig>());
