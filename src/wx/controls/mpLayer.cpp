@@ -1,6 +1,7 @@
 #include "wx/controls/mpLayer.h"
 
 #include "wx/controls/MathPlot.h"
+#include "wx/controls/PlotClip.h"
 #include "wx/controls/PlotSpanPainter.h"
 #include "wx/controls/mpFXYVector.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 mpLayer::mpLayer()
     : pen_(*wxBLACK, 1, wxPENSTYLE_SOLID), brush_(*wxWHITE, wxBRUSHSTYLE_TRANSPARENT) {}
@@ -136,14 +138,15 @@ void mpFXY::Plot(wxDC& dc, mpWindow& w) {
     hasVisiblePoints_ = false;
     return;
   }
-  const bool clip = !view.GetAutoScaleY();
-  if (clip) {
-    const int left = frame.Left();
-    dc.SetClippingRegion(left, w.WindowToDC(view.GetMarginTop()), frame.rightLimit - left,
-                         frame.height);
+  {
+    std::optional<PlotClip> clip;
+    if (!view.GetAutoScaleY()) {
+      const int left = frame.Left();
+      clip.emplace(dc, wxRect(left, w.WindowToDC(view.GetMarginTop()), frame.rightLimit - left,
+                              frame.height));
+    }
+    DrawVertices(dc);
   }
-  DrawVertices(dc);
-  if (clip) dc.DestroyClippingRegion();
   hasVisiblePoints_ = !vertices_.empty();
 
   const double minRange = GetMinYRange() * (view.IsFitted() ? 3 : 1);

@@ -2,6 +2,7 @@
 
 #include "wx/controls/MathPlot.h"
 #include "wx/controls/PlotAxisLines.h"
+#include "wx/controls/PlotClip.h"
 #include "wx/controls/PlotTextImage.h"
 #include "wx/plot/PlotTicks.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -52,18 +54,19 @@ public:
     lines.Draw(pen, x1, y1, x2, y2);
   }
   void End() {
-    if (set_) dc_.DestroyClippingRegion();
+    region_.reset();
     set_ = false;
   }
 
 private:
   void Set() {
-    dc_.SetClippingRegion(box_);
+    region_.emplace(dc_, box_);
     set_ = true;
   }
   wxDC& dc_;
   const wxRect box_;
   bool set_ = false;
+  std::optional<PlotClip> region_;
 };
 
 mpScaleX::mpScaleX(const wxString& title, bool grid)

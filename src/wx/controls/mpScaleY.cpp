@@ -2,6 +2,7 @@
 
 #include "wx/controls/MathPlot.h"
 #include "wx/controls/PlotAxisLines.h"
+#include "wx/controls/PlotClip.h"
 #include "wx/plot/PlotTicks.h"
 
 #include <wx/dc.h>
@@ -24,35 +25,36 @@ void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
   dc.SetPen(axisPen);
   dc.SetTextForeground(fg);
   PlotAxisLines(dc).Draw(axisPen, axisX - 1, 0, axisX - 1, height);
-  dc.SetClippingRegion(0, 0, std::max(width, 1), std::max(plotBottom, 1));
-  PlotAxisLines lines(dc);
-  const wxPen gridPen(w.GetGridColour(), 1, wxPENSTYLE_SOLID);
+  {
+    const PlotClip clip(dc, wxRect(0, 0, std::max(width, 1), std::max(plotBottom, 1)));
+    PlotAxisLines lines(dc);
+    const wxPen gridPen(w.GetGridColour(), 1, wxPENSTYLE_SOLID);
 
-  const double top = view.GetPosY() - view.GetMarginTop() / view.GetScaleY();
-  const double bottom =
-      view.GetPosY() - (view.GetClientHeight() - view.GetMarginBottom()) / view.GetScaleY();
-  const PlotTickLayout ticks =
-      LayoutYTicks(bottom, top, view.GetScaleY(), w.DCToWindow(w.DIPToDC(24)), integerTicks_);
-  const double scaleDC = view.GetScaleY() * w.GetWindowToDCRatio();
-  const int gridEnd = w.WindowToDC(view.GetClientWidth() - view.GetMarginRight()) - w.DIPToDC(5);
-  for (std::size_t i = 0; i < ticks.values.size(); ++i) {
-    const double value = ticks.values[i];
-    const int row = PlotView::PixelOf((view.GetPosY() - value) * scaleDC);
-    const bool labelled = ticks.IsLabelled(i);
-    if (row >= plotTop && row <= plotBottom) {
-      const int length = w.DIPToDC(labelled ? 5 : 3);
-      lines.Draw(axisPen, axisX - length - 1, row, axisX - 1, row);
-      if (grid_) lines.Draw(gridPen, axisX, row, gridEnd, row);
+    const double top = view.GetPosY() - view.GetMarginTop() / view.GetScaleY();
+    const double bottom =
+        view.GetPosY() - (view.GetClientHeight() - view.GetMarginBottom()) / view.GetScaleY();
+    const PlotTickLayout ticks =
+        LayoutYTicks(bottom, top, view.GetScaleY(), w.DCToWindow(w.DIPToDC(24)), integerTicks_);
+    const double scaleDC = view.GetScaleY() * w.GetWindowToDCRatio();
+    const int gridEnd = w.WindowToDC(view.GetClientWidth() - view.GetMarginRight()) - w.DIPToDC(5);
+    for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+      const double value = ticks.values[i];
+      const int row = PlotView::PixelOf((view.GetPosY() - value) * scaleDC);
+      const bool labelled = ticks.IsLabelled(i);
+      if (row >= plotTop && row <= plotBottom) {
+        const int length = w.DIPToDC(labelled ? 5 : 3);
+        lines.Draw(axisPen, axisX - length - 1, row, axisX - 1, row);
+        if (grid_) lines.Draw(gridPen, axisX, row, gridEnd, row);
+      }
+      if (labelled) {
+        const wxString text = texts_.Text(labelMode_, value, ticks.decimals);
+        wxCoord tw = 0, th = 0;
+        w.TextExtent(dc, text, tw, th);
+        w.DrawText(dc, text, axisX - w.DIPToDC(7) - 1 - tw, row - th / 2);
+      }
     }
-    if (labelled) {
-      const wxString text = texts_.Text(labelMode_, value, ticks.decimals);
-      wxCoord tw = 0, th = 0;
-      w.TextExtent(dc, text, tw, th);
-      w.DrawText(dc, text, axisX - w.DIPToDC(7) - 1 - tw, row - th / 2);
-    }
+    lines.Fill();
   }
-  lines.Fill();
-  dc.DestroyClippingRegion();
 
   wxCoord tw = 0, th = 0;
   w.TextExtent(dc, name_, tw, th);

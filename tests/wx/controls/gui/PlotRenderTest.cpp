@@ -44,7 +44,8 @@ protected:
     frame_->Show();
     frame_->Layout();
     plot_->UpdateSize();
-    plot_->AddLayer(new mpScaleX("Time (s)", true));
+    scaleX_ = new mpScaleX("Time (s)", true);
+    plot_->AddLayer(scaleX_);
     scaleY_ = new mpScaleY("a/b", true);
     plot_->AddLayer(scaleY_);
     series_ = new mpFXYVector("sine");
@@ -105,6 +106,7 @@ protected:
 
   wxFrame* frame_ = nullptr;
   mpWindow* plot_ = nullptr;
+  mpScaleX* scaleX_ = nullptr;
   mpScaleY* scaleY_ = nullptr;
   mpFXYVector* series_ = nullptr;
   std::string folder_;
@@ -559,6 +561,49 @@ TEST_F(PlotRender, XLabelsKeptFromTheLastRendersShowWhatAFreshWindowShows) {
     EXPECT_EQ(DifferingPixels(got, want), 0) << c.name;
     delete kept.frame;
     delete fresh.frame;
+  }
+}
+
+// Every curve of a plot shows, render after render, with the y range locked
+// (each curve is drawn under a clipping region) or automatic, and with x
+// labels reaching past the plot's edges (the x scale clips them).
+TEST_F(PlotRender, EveryCurveShowsUnderALockedRangeAndClippedLabels) {
+  auto* second = new mpFXYVector("cosine");
+  second->SetPen(wxPen(*wxBLUE, 2, wxPENSTYLE_SOLID));
+  {
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 200; ++i) {
+      xs.push_back(i * 0.05);
+      ys.push_back(0.5 + std::cos(i * 0.1));
+    }
+    mpFXYLocker lock(second);
+    second->SetData(xs, ys);
+  }
+  plot_->AddLayer(second);
+  const struct {
+    const char* name;
+    bool autoY;
+    int labelMode;
+  } cases[] = {
+      {"locked y", false, 0},
+      {"automatic y", true, 0},
+      {"locked y, clock labels", false, 5},
+      {"automatic y, clock labels", true, 5},
+  };
+  for (const int type : {0, 4}) {
+    plot_->SetRenderer(type, false);
+    for (const auto& c : cases) {
+      plot_->SetAutoScaleY(c.autoY);
+      if (!c.autoY) plot_->FitY(-2, 2);
+      scaleX_->SetLabelMode(c.labelMode);
+      for (int render = 1; render <= 3; ++render) {
+        plot_->FitX(0.3 * render, 9 + 0.3 * render);
+        plot_->RenderBitmap();
+        const wxImage got = plot_->GetRenderBitmap().ConvertToImage();
+        EXPECT_GT(CountColour(got, *wxRED), 200) << type << " " << c.name << " render " << render;
+        EXPECT_GT(CountColour(got, *wxBLUE), 200) << type << " " << c.name << " render " << render;
+      }
+    }
   }
 }
 
