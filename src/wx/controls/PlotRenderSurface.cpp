@@ -8,6 +8,8 @@
 #include <wx/graphics.h>
 #include <wx/window.h>
 
+#include <memory>
+
 #ifdef __WXGTK3__
 #include <cairo.h>
 #endif
@@ -15,6 +17,7 @@
 PlotRenderSurface::~PlotRenderSurface() { Forget(); }
 
 void PlotRenderSurface::Forget() {
+  dc_.reset();
 #ifdef __WXGTK3__
   if (surface_) cairo_surface_destroy(static_cast<cairo_surface_t*>(surface_));
 #endif
@@ -58,18 +61,27 @@ bool PlotRenderSurface::Draw([[maybe_unused]] wxGraphicsRenderer* renderer,
                              [[maybe_unused]] const std::function<void(wxDC&)>& draw) {
 #ifdef __WXGTK3__
   if (!surface_) return false;
-  wxGraphicsRenderer* cairo = renderer ? renderer : wxGraphicsRenderer::GetCairoRenderer();
-  if (!cairo) return false;
-  cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(surface_));
-  wxGraphicsContext* context = cairo->CreateContextFromNativeContext(cr);
-  cairo_destroy(cr);  // the context holds its own reference
-  if (!context) return false;
-  context->SetAntialiasMode(renderer && antialias ? wxANTIALIAS_DEFAULT : wxANTIALIAS_NONE);
-  // As the toolkit's own contexts on a bitmap: odd pens centred on pixels.
-  context->EnableOffset(true);
-  wxGCDC dc(context);  // owns the context
-  dc.SetFont(font);
-  draw(dc);
+  if (!dc_ || dcRenderer_ != renderer || dcAntialias_ != antialias) {
+    dc_.reset();
+    wxGraphicsRenderer* cairo = renderer ? renderer : wxGraphicsRenderer::GetCairoRenderer();
+    if (!cairo) return false;
+    cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(surface_));
+    wxGraphicsContext* context = cairo->CreateContextFromNativeContext(cr);
+    cairo_destroy(cr);  // the context holds its own reference
+    if (!context) return false;
+    context->SetAntialiasMode(renderer && antialias ? wxANTIALIAS_DEFAULT : wxANTIALIAS_NONE);
+    // As the toolkit's own contexts on a bitmap: odd pens centred on pixels.
+    context->EnableOffset(true);
+    dc_ = std::make_unique<wxGCDC>(context);  // owns the context
+    dcRenderer_ = renderer;
+    dcAntialias_ = antialias;
+    dcFont_ = wxFont();
+  }
+  if (dcFont_ != font) {
+    dc_->SetFont(font);
+    dcFont_ = font;
+  }
+  draw(*dc_);
   cairo_surface_flush(static_cast<cairo_surface_t*>(surface_));
   return true;
 #else
@@ -86,6 +98,22 @@ bool PlotRenderSurface::Present([[maybe_unused]] wxDC& dc) const {
   cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface_), 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool PlotRenderSurface::Present([[maybe_unused]] wxWindow& window) const {
+#ifdef __WXGTK3__
+  if (!surface_) return false;
+  wxGraphicsRenderer* cairo = wxGraphicsRenderer::GetCairoRenderer();
+  const std::unique_ptr<wxGraphicsContext> context(cairo ? cairo->CreateContext(&window) : nullptr);
+  auto* cr = context ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+  if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface_), 0, 0);
+  cairo_paint(cr);
   return true;
 #else
   return false;

@@ -19,10 +19,13 @@
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 
+#include <wx/font.h>
+
 #include <functional>
+#include <memory>
 
 class wxDC;
-class wxFont;
+class wxGCDC;
 class wxGraphicsRenderer;
 class wxWindow;
 
@@ -43,16 +46,31 @@ public:
 
   // Draws onto the surface through a DC over a graphics context of
   // `renderer` (the plain drawing's own when null: no antialiasing) with
-  // `font` set, as a window draws onto its bitmap.
+  // `font` set, as a window draws onto its bitmap. The DC is kept for the
+  // next render while the surface, renderer and antialiasing stay, with the
+  // pens, colours and font the last render left set: making it and its
+  // context cost a twentieth of the GUI thread's time with one live node,
+  // as much again as the toolkit's font made for the first text colour set
+  // (scripts/measure-cpu.sh --nodes 1 --rate 100 --perf).
   bool Draw(wxGraphicsRenderer* renderer, bool antialias, const wxFont& font,
             const std::function<void(wxDC&)>& draw);
   // Shows the surface at the DC's origin, pixel for pixel. False when dc
   // draws through no Cairo context.
   bool Present(wxDC& dc) const;
+  // Shows the surface in the window at once, outside a paint event, through
+  // a graphics context on the window: a client DC made around that context
+  // cost a tenth of the GUI thread's time with one live node (made once a
+  // render; scripts/measure-cpu.sh --nodes 1 --rate 100 --perf).
+  bool Present(wxWindow& window) const;
   // A copy of the surface as a bitmap (for what reads the render's pixels).
   wxBitmap ToBitmap() const;
 
 private:
   void* surface_ = nullptr;  // cairo_surface_t, kept out of the header
   wxSize size_;
+  // The DC the last render drew through, and what it was made for.
+  std::unique_ptr<wxGCDC> dc_;
+  wxGraphicsRenderer* dcRenderer_ = nullptr;
+  bool dcAntialias_ = false;
+  wxFont dcFont_;
 };
