@@ -81,6 +81,12 @@ bool PlotRenderSurface::Draw([[maybe_unused]] wxGraphicsRenderer* renderer,
     dc_->SetFont(font);
     dcFont_ = font;
   }
+  // The curves set their pens and brushes on the context itself, past the
+  // DC's own record of them: each render starts from a fresh DC's.
+  dc_->SetPen(wxNullPen);
+  dc_->SetPen(*wxBLACK_PEN);
+  dc_->SetBrush(wxNullBrush);
+  dc_->SetBrush(*wxWHITE_BRUSH);
   draw(*dc_);
   cairo_surface_flush(static_cast<cairo_surface_t*>(surface_));
   return true;

@@ -17,9 +17,8 @@
 #pragma once
 
 #include <wx/bitmap.h>
-#include <wx/gdicmn.h>
-
 #include <wx/font.h>
+#include <wx/gdicmn.h>
 
 #include <functional>
 #include <memory>
@@ -48,10 +47,10 @@ public:
   // `renderer` (the plain drawing's own when null: no antialiasing) with
   // `font` set, as a window draws onto its bitmap. The DC is kept for the
   // next render while the surface, renderer and antialiasing stay, with the
-  // pens, colours and font the last render left set: making it and its
-  // context cost a twentieth of the GUI thread's time with one live node,
-  // as much again as the toolkit's font made for the first text colour set
-  // (scripts/measure-cpu.sh --nodes 1 --rate 100 --perf).
+  // font and text colour the last render left set (each render starts from
+  // a fresh DC's pen and brush): making the DC, its context and the font
+  // for its first text colour took 6 % of the GUI thread's time with one
+  // live node (scripts/measure-cpu.sh --nodes 1 --rate 100 --perf).
   bool Draw(wxGraphicsRenderer* renderer, bool antialias, const wxFont& font,
             const std::function<void(wxDC&)>& draw);
   // Shows the surface at the DC's origin, pixel for pixel. False when dc
@@ -59,8 +58,9 @@ public:
   bool Present(wxDC& dc) const;
   // Shows the surface in the window at once, outside a paint event, through
   // a graphics context on the window: a client DC made around that context
-  // cost a tenth of the GUI thread's time with one live node (made once a
-  // render; scripts/measure-cpu.sh --nodes 1 --rate 100 --perf).
+  // for each render took 7 % of the GUI thread's time with one live node,
+  // the context alone half of it (scripts/measure-cpu.sh --nodes 1 --rate
+  // 100 --perf).
   bool Present(wxWindow& window) const;
   // A copy of the surface as a bitmap (for what reads the render's pixels).
   wxBitmap ToBitmap() const;

@@ -564,12 +564,14 @@ TEST_F(PlotRender, XLabelsKeptFromTheLastRendersShowWhatAFreshWindowShows) {
   }
 }
 
-// Every curve of a plot shows, render after render, with the y range locked
-// (each curve is drawn under a clipping region) or automatic, and with x
-// labels reaching past the plot's edges (the x scale clips them).
-TEST_F(PlotRender, EveryCurveShowsUnderALockedRangeAndClippedLabels) {
+// Every curve of a plot shows in its own pen, render after render, with the
+// y range locked (each curve is drawn under a clipping region) or automatic,
+// and with x labels reaching past the plot's edges (the x scale clips them).
+// The sine's columns are filled and the lines between them stroked with its
+// pen; the cosine's dashed pen strokes it whole.
+TEST_F(PlotRender, EveryCurveShowsInItsPenUnderALockedRangeAndClippedLabels) {
   auto* second = new mpFXYVector("cosine");
-  second->SetPen(wxPen(*wxBLUE, 2, wxPENSTYLE_SOLID));
+  second->SetPen(wxPen(*wxBLUE, 2, wxPENSTYLE_SHORT_DASH));
   {
     std::vector<double> xs, ys;
     for (int i = 0; i < 200; ++i) {
@@ -601,7 +603,7 @@ TEST_F(PlotRender, EveryCurveShowsUnderALockedRangeAndClippedLabels) {
         plot_->RenderBitmap();
         const wxImage got = plot_->GetRenderBitmap().ConvertToImage();
         EXPECT_GT(CountColour(got, *wxRED), 200) << type << " " << c.name << " render " << render;
-        EXPECT_GT(CountColour(got, *wxBLUE), 200) << type << " " << c.name << " render " << render;
+        EXPECT_GT(CountColour(got, *wxBLUE), 100) << type << " " << c.name << " render " << render;
       }
     }
   }
