@@ -82,11 +82,12 @@ bool PlotRenderSurface::Draw([[maybe_unused]] wxGraphicsRenderer* renderer,
     dcFont_ = font;
   }
   // The curves set their pens and brushes on the context itself, past the
-  // DC's own record of them: each render starts from a fresh DC's.
+  // DC's own record of them: each render starts with none on the DC, so
+  // that the first a layer sets reaches the context. Every layer sets its
+  // own; a fresh DC's black pen and white brush, made again on every
+  // render, took 2 % of the GUI thread.
   dc_->SetPen(wxNullPen);
-  dc_->SetPen(*wxBLACK_PEN);
   dc_->SetBrush(wxNullBrush);
-  dc_->SetBrush(*wxWHITE_BRUSH);
   draw(*dc_);
   cairo_surface_flush(static_cast<cairo_surface_t*>(surface_));
   return true;

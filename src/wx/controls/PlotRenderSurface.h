@@ -47,8 +47,8 @@ public:
   // `renderer` (the plain drawing's own when null: no antialiasing) with
   // `font` set, as a window draws onto its bitmap. The DC is kept for the
   // next render while the surface, renderer and antialiasing stay, with the
-  // font and text colour the last render left set (each render starts from
-  // a fresh DC's pen and brush): making the DC, its context and the font
+  // font and text colour the last render left set (each render starts with
+  // no pen or brush set): making the DC, its context and the font
   // for its first text colour took 6 % of the GUI thread's time with one
   // live node (scripts/measure-cpu.sh --nodes 1 --rate 100 --perf).
   bool Draw(wxGraphicsRenderer* renderer, bool antialias, const wxFont& font,
