@@ -59,8 +59,8 @@ public:
   // Shows the surface in the window at once, outside a paint event, through
   // a graphics context on the window: a client DC made around that context
   // for each render took 7 % of the GUI thread's time with one live node,
-  // the context alone half of it (scripts/measure-cpu.sh --nodes 1 --rate
-  // 100 --perf).
+  // showing through the context alone half as much (scripts/measure-cpu.sh
+  // --nodes 1 --rate 100 --perf).
   bool Present(wxWindow& window) const;
   // A copy of the surface as a bitmap (for what reads the render's pixels).
   wxBitmap ToBitmap() const;
