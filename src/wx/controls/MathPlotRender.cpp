@@ -152,7 +152,7 @@ void mpWindow::Paint(unsigned stepNumber) {
   // event's way.
   if (!threaded_ && !leftDown_ && !step.updateSizeAndView && CanDrawOutsidePaint()) {
     RenderIfDue();
-    if (surface_.IsOk() && surface_.Present(*this)) return;
+    if (surface_.Present(*this)) return;
     wxClientDC dc(this);
     ShowRender(dc);
     return;

@@ -7,10 +7,14 @@
 #include <cairo.h>
 #endif
 
-cairo_t* PlotCairoOf([[maybe_unused]] wxDC& dc) {
-#ifdef __WXGTK3__
+cairo_t* PlotCairoOf(wxDC& dc) {
   wxGraphicsContext* context = dc.GetGraphicsContext();
-  auto* cr = context ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+  return context ? PlotCairoOf(*context) : nullptr;
+}
+
+cairo_t* PlotCairoOf([[maybe_unused]] wxGraphicsContext& context) {
+#ifdef __WXGTK3__
+  auto* cr = static_cast<cairo_t*>(context.GetNativeContext());
   return cr && cairo_status(cr) == CAIRO_STATUS_SUCCESS ? cr : nullptr;
 #else
   return nullptr;

@@ -12,6 +12,19 @@
 
 #ifdef __WXGTK3__
 #include <cairo.h>
+
+namespace {
+
+// Copies the surface onto cr's target at its origin, pixel for pixel.
+void PaintSurface(cairo_t* cr, void* surface) {
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface), 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace
 #endif
 
 PlotRenderSurface::~PlotRenderSurface() { Forget(); }
@@ -100,11 +113,7 @@ bool PlotRenderSurface::Present([[maybe_unused]] wxDC& dc) const {
 #ifdef __WXGTK3__
   cairo_t* cr = PlotCairoOf(dc);
   if (!surface_ || !cr) return false;
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface_), 0, 0);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  PaintSurface(cr, surface_);
   return true;
 #else
   return false;
@@ -116,11 +125,9 @@ bool PlotRenderSurface::Present([[maybe_unused]] wxWindow& window) const {
   if (!surface_) return false;
   wxGraphicsRenderer* cairo = wxGraphicsRenderer::GetCairoRenderer();
   const std::unique_ptr<wxGraphicsContext> context(cairo ? cairo->CreateContext(&window) : nullptr);
-  auto* cr = context ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
-  if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return false;
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface_), 0, 0);
-  cairo_paint(cr);
+  cairo_t* cr = context ? PlotCairoOf(*context) : nullptr;
+  if (!cr) return false;
+  PaintSurface(cr, surface_);
   return true;
 #else
   return false;
@@ -132,9 +139,7 @@ wxBitmap PlotRenderSurface::ToBitmap() const {
 #ifdef __WXGTK3__
   if (!surface_ || !bitmap.Create(size_, wxBITMAP_SCREEN_DEPTH)) return wxBitmap();
   cairo_t* cr = bitmap.CairoCreate();
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface_), 0, 0);
-  cairo_paint(cr);
+  PaintSurface(cr, surface_);
   cairo_destroy(cr);
 #endif
   return bitmap;

@@ -39,11 +39,11 @@ public:
   }
   // Before anything is drawn into the w x h box at (x, y).
   void Cover(int x, int y, int w, int h) {
-    if (!set_ && !box_.Contains(wxRect(x, y, w, h))) Set();
+    if (!region_ && !box_.Contains(wxRect(x, y, w, h))) Set();
   }
   // The clip a text drawn into the w x h box at (x, y) needs of its own.
   const wxRect* For(int x, int y, int w, int h) const {
-    return set_ || box_.Contains(wxRect(x, y, w, h)) ? nullptr : &box_;
+    return region_ || box_.Contains(wxRect(x, y, w, h)) ? nullptr : &box_;
   }
   // What lines.Draw(pen, ...) draws, under the region where it reaches out.
   void Line(PlotAxisLines& lines, const wxPen& pen, int x1, int y1, int x2, int y2) {
@@ -53,20 +53,13 @@ public:
           std::abs(y2 - y1) + width);
     lines.Draw(pen, x1, y1, x2, y2);
   }
-  void End() {
-    region_.reset();
-    set_ = false;
-  }
+  void End() { region_.reset(); }
 
 private:
-  void Set() {
-    region_.emplace(dc_, box_);
-    set_ = true;
-  }
+  void Set() { region_.emplace(dc_, box_); }
   wxDC& dc_;
   const wxRect box_;
-  bool set_ = false;
-  std::optional<PlotClip> region_;
+  std::optional<PlotClip> region_;  // while set
 };
 
 mpScaleX::mpScaleX(const wxString& title, bool grid)
